@@ -1,0 +1,17 @@
+// What one caller-log line does to the statistics: the 76 phrases, the caller number,
+// the call date and time, the speed class and the door-line echo, each changed value
+// repainted in its cell at once.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+#include "driver/call_stats.h"
+
+namespace talvor {
+
+// `line`: the piece of the log as the read loop delivers it (at most 95 characters, no
+// newline, already cut at its first NUL).
+void scan_line(console& con, call_stats& stats, std::string_view line);
+
+}  // namespace talvor

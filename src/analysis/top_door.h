@@ -1,0 +1,10 @@
+// The most used lettered door, chosen when the scan has ended.
+#pragma once
+
+#include "driver/call_stats.h"
+
+namespace talvor {
+
+void pick_top_door(call_stats& stats);
+
+}  // namespace talvor

@@ -1,0 +1,211 @@
+#include "console/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/system_memory.h"
+
+namespace talvor {
+
+namespace {
+
+void damage(screen_model& m, int row) { m.damaged_rows |= 1u << (row - 1); }
+
+void blank_row(screen_model& m, int row, int left, int right) {
+    for (int x = left; x <= right; ++x) m.cells[row - 1][x - 1] = cell{' ', m.attr};
+    damage(m, row);
+}
+
+// Moves rows top+1..bottom of the window up by one and blanks the bottom row.
+void scroll_window(screen_model& m, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+        std::memcpy(&m.cells[y - 1][left - 1], &m.cells[y][left - 1],
+                    sizeof(cell) * static_cast<std::size_t>(right - left + 1));
+        damage(m, y);
+    }
+    blank_row(m, bottom, left, right);
+}
+
+// The cursor may only stand inside the window when text is written into it.
+void keep_cursor_in_window(screen_model& m) {
+    const text_window& w = m.window;
+    if (m.cursor_x < w.left || m.cursor_x > w.right || m.cursor_y < w.top || m.cursor_y > w.bottom) {
+        m.cursor_x = w.left;
+        m.cursor_y = w.top;
+    }
+}
+
+void format_into(std::vector<char>& out, const char* format, std::va_list args) {
+    char small[256];
+    std::va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    if (n < 0) n = 0;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, small + n);
+    } else {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(again);
+}
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // standard output gone: nothing more can be said
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void window(console& con, int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left ||
+        bottom < top)
+        return;
+    screen_model& m = con.model;
+    m.window = text_window{left, top, right, bottom};
+    m.cursor_x = left;
+    m.cursor_y = top;
+}
+
+void clrscr(console& con) {
+    screen_model& m = con.model;
+    const text_window& w = m.window;
+    for (int y = w.top; y <= w.bottom; ++y) blank_row(m, y, w.left, w.right);
+    m.cursor_x = w.left;
+    m.cursor_y = w.top;
+}
+
+void textattr(console& con, std::uint8_t attribute) { con.model.attr = attribute; }
+
+void normvideo(console& con) { con.model.attr = con.model.startup_attr; }
+
+void put_text(console& con, std::string_view bytes) {
+    screen_model& m = con.model;
+    if (bytes.empty()) return;
+    keep_cursor_in_window(m);
+    const text_window w = m.window;
+    for (unsigned char c : bytes) {
+        if (c == '\r') {
+            m.cursor_x = w.left;
+        } else if (c == '\n') {
+            ++m.cursor_y;
+        } else {
+            m.cells[m.cursor_y - 1][m.cursor_x - 1] = cell{c, m.attr};
+            damage(m, m.cursor_y);
+            ++m.cursor_x;
+        }
+        if (m.cursor_x > w.right) {
+            m.cursor_x = w.left;
+            ++m.cursor_y;
+        }
+        if (m.cursor_y > w.bottom) {
+            scroll_window(m, w.left, w.top, w.right, w.bottom);
+            m.cursor_y = w.bottom;
+        }
+    }
+}
+
+void put_decimal(console& con, std::int64_t value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    put_text(con, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void put_unsigned(console& con, std::uint64_t value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    put_text(con, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void vcprintf(console& con, const char* format, std::va_list args) {
+    std::vector<char> text;
+    format_into(text, format, args);
+    put_text(con, std::string_view(text.data(), text.size()));
+}
+
+void cprintf(console& con, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    vcprintf(con, format, args);
+    va_end(args);
+}
+
+void _setcursortype(console& con, int type) {
+    con.model.cursor_visible = type != no_cursor;
+    damage(con.model, con.model.cursor_y);
+}
+
+bool kbhit(console& con) { return con.keys != nullptr && con.keys->key_waiting(); }
+
+int getch(console& con) {
+    if (con.keys == nullptr) return 0;
+    console_refresh(con, true);  // whatever waits for a key has been shown first
+    return con.keys->read_key();
+}
+
+std::uint64_t farcoreleft(console& con) {
+    return con.memory != nullptr ? con.memory() : system_available_memory();
+}
+
+void console_stdout(console& con, std::string_view text) {
+    screen_model& m = con.model;
+    // Standard output ignores the window: it writes at the cursor over the whole screen,
+    // each line feed ending the line (carriage return and line feed).
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            m.cursor_x = 1;
+            ++m.cursor_y;
+        } else if (c == '\r') {
+            m.cursor_x = 1;
+        } else {
+            cell& target = m.cells[m.cursor_y - 1][m.cursor_x - 1];
+            target.ch = c;  // the cell keeps its attribute, as a teletype write does
+            damage(m, m.cursor_y);
+            if (++m.cursor_x > screen_columns) {
+                m.cursor_x = 1;
+                ++m.cursor_y;
+            }
+        }
+        if (m.cursor_y > screen_rows) {
+            scroll_window(m, 1, 1, screen_columns, screen_rows);
+            m.cursor_y = screen_rows;
+        }
+    }
+    if (con.view != nullptr)
+        con.view->stdout_written(m);
+    else
+        write_all(con.stdout_fd, text);
+}
+
+void console_printf(console& con, const char* format, ...) {
+    std::vector<char> text;
+    std::va_list args;
+    va_start(args, format);
+    format_into(text, format, args);
+    va_end(args);
+    console_stdout(con, std::string_view(text.data(), text.size()));
+}
+
+void console_refresh(console& con, bool force) {
+    if (con.view != nullptr) con.view->present(con.model, force);
+}
+
+std::string row_text(const screen_model& model, int row) {
+    std::string text(screen_columns, ' ');
+    for (int x = 1; x <= screen_columns; ++x) text[x - 1] = static_cast<char>(model.at(x, row).ch);
+    return text;
+}
+
+}  // namespace talvor

@@ -1,0 +1,81 @@
+// The text console: conio-style operations on the screen model, a keyboard and a
+// free-memory figure. The same calls drive a real terminal, a headless run and the tests;
+// only the view and the keyboard plugged in differ.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.h"
+
+namespace talvor {
+
+// Where the model is shown. A headless run has none.
+struct console_view {
+    virtual ~console_view() = default;
+    // Show the model if a frame is due (or at once when `force`); cheap when it is not.
+    virtual void present(screen_model& model, bool force) = 0;
+    // Standard output text that the model has just taken at its cursor: the view
+    // shows it (forced frame, real cursor placed at the model's cursor).
+    virtual void stdout_written(screen_model& model) = 0;
+};
+
+// Keystrokes as the console delivers them: bytes 0-255, a function or cursor key
+// being 0 and then its PC scan code.
+struct key_source {
+    virtual ~key_source() = default;
+    virtual bool key_waiting() = 0;  // polled once per line: must be cheap
+    virtual int read_key() = 0;      // waits for a key without burning a CPU
+};
+
+// Bytes of memory still available, as the system reports it.
+using memory_probe = std::uint64_t (*)();
+
+struct console {
+    screen_model model;
+    console_view* view = nullptr;  // nullptr: headless
+    key_source* keys = nullptr;    // nullptr: no key is ever waiting
+    memory_probe memory = nullptr; // nullptr: the system's figure
+    int stdout_fd = 1;             // where standard output text goes when headless
+};
+
+inline constexpr int no_cursor = 0;
+inline constexpr int solid_cursor = 1;
+inline constexpr int normal_cursor = 2;
+
+// window: makes the rectangle current, cursor to its top-left; an invalid one changes nothing.
+void window(console& con, int left, int top, int right, int bottom);
+// clrscr: blanks the current window in the current attribute, cursor to its top-left.
+void clrscr(console& con);
+void textattr(console& con, std::uint8_t attribute);
+void normvideo(console& con);
+// cprintf: printf formatting, then the bytes are written with put_text's rules.
+void cprintf(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void vcprintf(console& con, const char* format, std::va_list args);
+// Writes bytes at the cursor in the current attribute: "\r" to the left column, "\n" one
+// row down, any other byte shown as its glyph; past the right column the cursor wraps,
+// past the bottom row the window scrolls up one row and its bottom row goes blank.
+void put_text(console& con, std::string_view bytes);
+// The same bytes as cprintf with "%d", "%ld" or "%lu", without the formatting cost.
+void put_decimal(console& con, std::int64_t value);
+void put_unsigned(console& con, std::uint64_t value);
+void _setcursortype(console& con, int type);
+bool kbhit(console& con);
+int getch(console& con);
+std::uint64_t farcoreleft(console& con);
+
+// Standard output text ("\n" ends a line): taken by the model at the cursor whatever
+// the window (a line feed on row 25 scrolls the whole screen), then shown by the view;
+// headless it goes to `stdout_fd` as it stands. printf formatting.
+void console_printf(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void console_stdout(console& con, std::string_view text);
+
+// Gives the view its chance to show a frame (throttled by the view).
+void console_refresh(console& con, bool force = false);
+
+// The text of one screen row, for tests and diagnostics (code page 437 bytes).
+std::string row_text(const screen_model& model, int row);
+
+}  // namespace talvor

@@ -1,0 +1,29 @@
+// The two bulletin display files, <base>.BBS and <base>.CLR.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "display/output_file.h"
+#include "driver/call_stats.h"
+
+namespace talvor {
+
+struct display_files {
+    output_file plain;  // <base>.BBS
+    output_file ansi;   // <base>.CLR
+};
+
+// Opens <base>.BBS, then <base>.CLR. A file that cannot be opened ends the run with
+// "Cannot open: \"%s\"\n" and its upper-cased name; nothing earlier on disk is touched.
+void open_display_files(console& con, display_files& files, std::string_view base);
+
+void write_plain_display(console& con, call_stats& stats, output_file& plain);
+void write_ansi_display(console& con, call_stats& stats, output_file& ansi);
+
+// Flushes both files and puts them in place of any earlier ones. A failure ends the run
+// with "Cannot write: \"%s\"\n"; the earlier files are then left exactly as they were.
+void close_display_files(console& con, display_files& files);
+
+}  // namespace talvor

@@ -1,0 +1,120 @@
+// The statistics record of one run: every counter, captured text, transfer-rate class,
+// the day span, the top door and the progress and memory readings. The driver owns it
+// and hands it by reference to every step of the run.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace talvor {
+
+// A text of at most N characters held in place (no allocation).
+template <std::size_t N>
+struct fixed_text {
+    char data[N + 1] = {};
+    std::uint8_t size = 0;
+
+    void assign(std::string_view text) {
+        size = static_cast<std::uint8_t>(std::min(text.size(), N));
+        std::memcpy(data, text.data(), size);
+        data[size] = '\0';
+    }
+    std::string_view view() const { return {data, size}; }
+    const char* c_str() const { return data; }
+    bool empty() const { return size == 0; }
+    bool operator==(const fixed_text& other) const { return view() == other.view(); }
+};
+
+// Counters grow by one and wrap like two's-complement 32-bit numbers.
+inline void bump(std::int32_t& counter) {
+    counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
+
+// The 24 lettered doors: A to Z without G and Q.
+inline constexpr std::array<char, 24> door_letters = {'A', 'B', 'C', 'D', 'E', 'F', 'H', 'I',
+                                                      'J', 'K', 'L', 'M', 'N', 'O', 'P', 'R',
+                                                      'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
+
+// The ten connection speeds that `speed_calls` counts, in index order.
+inline constexpr std::array<int, 10> connect_speeds = {300,   1200,  2400,  4800,  9600,
+                                                       12000, 14400, 16800, 19200, 38400};
+
+inline constexpr int node_count = 8;
+
+// The class of the latest connect at 1200, 2400, 9600 or 14400; selects the rate class
+// that a transfer line feeds.
+enum class speed_class : std::uint8_t { none, s1200, s2400, s9600, s14400 };
+
+// One speed class's transfer rates, in characters per second.
+struct rate_class {
+    std::uint32_t max = 0;      // largest sample accepted
+    std::uint32_t samples = 0;  // samples accepted
+    std::uint64_t sum = 0;      // their sum, wide enough never to wrap
+    std::uint32_t average = 0;  // sum / samples, truncated
+    bool operator==(const rate_class&) const = default;
+};
+
+struct call_stats {
+    // Run bookkeeping.
+    std::int32_t line_number = 1;
+    std::int64_t log_length = 0;  // bytes; a log may pass 2 GiB
+    std::int32_t percent = 0;
+    std::uint64_t free_memory = 0;  // bytes
+
+    // Callers and call times.
+    std::int32_t callers = 0;
+    fixed_text<8> caller_number;
+    fixed_text<8> last_date;
+    fixed_text<8> last_time;
+    fixed_text<8> first_date;
+    fixed_text<8> first_time;
+    bool have_first_call = false;
+
+    // Connections.
+    std::int32_t local_logons = 0;
+    std::array<std::int32_t, 10> speed_calls{};  // indexed like connect_speeds
+    std::array<std::int32_t, 8> node_calls{};    // nodes 1 to 8
+    std::int32_t error_corr = 0;
+    talvor::speed_class speed_class = talvor::speed_class::none;
+
+    // General statistics.
+    std::int32_t uploads = 0;
+    std::int32_t downloads = 0;
+    std::int32_t ext_xfers = 0;
+    std::int32_t messages_left = 0;
+    std::int32_t deleted_msgs = 0;
+    std::int32_t bulletins_read = 0;
+    std::int32_t invalid_pw = 0;
+    std::int32_t changed_pw = 0;
+    std::int32_t used_ansi = 0;
+    std::int32_t comments = 0;
+    std::int32_t node_chats = 0;
+    std::int32_t phone_changes = 0;
+    std::int32_t new_callers = 0;
+    std::int32_t sysop_pages = 0;
+    std::int32_t sleep_timeouts = 0;
+
+    // Doors.
+    std::int32_t doors_run = 0;
+    std::int32_t bad_returns = 0;
+    std::int32_t lakota_runs = 0;
+    std::int32_t sfmail_runs = 0;
+    std::int32_t jetmail_runs = 0;
+    std::array<std::int32_t, 24> door_runs{};  // indexed like door_letters
+    bool door_line_pending = false;
+    fixed_text<1> top_door;
+    std::int32_t top_door_runs = 0;
+    fixed_text<79> top_door_sentence;
+
+    // Transfer rates and day span.
+    rate_class rate_1200;
+    rate_class rate_2400;
+    rate_class rate_9600;
+    rate_class rate_14400;
+    std::int32_t day_span = 0;
+};
+
+}  // namespace talvor

@@ -1,0 +1,88 @@
+#include "driver/run.h"
+
+#include <string>
+
+#include "analysis/calendar.h"
+#include "analysis/sample_rate.h"
+#include "analysis/scan_line.h"
+#include "analysis/top_door.h"
+#include "display/display_files.h"
+#include "driver/call_stats.h"
+#include "driver/fatal.h"
+#include "driver/log_reader.h"
+#include "screen/closing_screen.h"
+#include "screen/paint.h"
+#include "screen/progress.h"
+#include "screen/status_screen.h"
+
+namespace talvor {
+
+namespace {
+
+int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+// One iteration per piece the log delivers, until the end of the text or a key other
+// than P. P pauses until the next key, which is then thrown away.
+void scan_log(console& con, call_stats& stats, log_reader& log) {
+    std::string_view line;
+    while (read_piece(log, line)) {
+        show_progress(con, stats, log_position(log));
+        if (kbhit(con)) {
+            if (upper_case(getch(con)) != 'P') break;
+            getch(con);
+        }
+        select_cell(con, cells::line_number);
+        put_decimal(con, stats.line_number);
+        bump(stats.line_number);
+        scan_line(con, stats, line);
+        sample_rate(con, stats, line);
+        show_free_memory(con, stats);
+        show_daily_averages(con, stats);
+        console_refresh(con);
+    }
+}
+
+int run(console& con, int argc, char** argv) {
+    draw_banner(con);
+    if (argc < 2) {
+        console_stdout(con, "No command line specified!\nExiting...\n");
+        return exit_failure;
+    }
+    if (argc < 3) {
+        console_stdout(con, "No output file specified!\nExiting...\n");
+        return exit_failure;
+    }
+    const std::string directory = argv[1];
+    log_reader log;
+    if (!open_log(log, directory)) fail_cannot_open(con, directory + "/CALLERS.LOG");
+    _setcursortype(con, no_cursor);
+    call_stats stats;
+    draw_status_screen(con);
+    stats.log_length = log_length(log);
+
+    scan_log(con, stats, log);
+
+    close_log(log);
+    pick_top_door(stats);
+    show_free_memory(con, stats);
+    display_files files;
+    open_display_files(con, files, argv[2]);
+    show_free_memory(con, stats);
+    show_daily_averages(con, stats);
+    write_plain_display(con, stats, files.plain);
+    write_ansi_display(con, stats, files.ansi);
+    draw_closing_screen(con, stats, [&] { close_display_files(con, files); });
+    return exit_ok;
+}
+
+}  // namespace
+
+int run_talvor(console& con, int argc, char** argv) {
+    try {
+        return run(con, argc, argv);
+    } catch (const fatal_exit& failure) {
+        return failure.status;
+    }
+}
+
+}  // namespace talvor

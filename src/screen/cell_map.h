@@ -1,0 +1,81 @@
+// Where every live value of the status screen is painted: one row-high window each.
+// Every painter takes its positions from here.
+#pragma once
+
+#include <array>
+
+namespace talvor {
+
+struct screen_cell {
+    int left;
+    int row;
+    int right;
+};
+
+// A counter's cell: six columns, room for five characters before the window's edge.
+constexpr screen_cell counter_cell(int left, int row) { return {left, row, left + 5}; }
+
+namespace cells {
+
+inline constexpr screen_cell line_number{12, 2, 22};
+inline constexpr screen_cell caller_number{37, 2, 50};
+inline constexpr screen_cell last_date{57, 2, 65};
+inline constexpr screen_cell last_time{72, 2, 80};
+
+inline constexpr screen_cell callers = counter_cell(10, 4);
+inline constexpr screen_cell local_logons = counter_cell(10, 5);
+inline constexpr std::array<screen_cell, 8> node_calls = {
+    counter_cell(25, 4), counter_cell(40, 4), counter_cell(55, 4), counter_cell(70, 4),
+    counter_cell(25, 5), counter_cell(40, 5), counter_cell(55, 5), counter_cell(70, 5)};
+// In the order of connect_speeds: 300 1200 2400 4800 9600 12000 14400 16800 19200 38400.
+inline constexpr std::array<screen_cell, 10> speed_calls = {
+    counter_cell(10, 6), counter_cell(25, 6), counter_cell(40, 6), counter_cell(55, 6),
+    counter_cell(70, 6), counter_cell(10, 7), counter_cell(25, 7), counter_cell(40, 7),
+    counter_cell(55, 7), counter_cell(70, 7)};
+
+inline constexpr screen_cell uploads = counter_cell(15, 9);
+inline constexpr screen_cell messages_left = counter_cell(35, 9);
+inline constexpr screen_cell bulletins_read = counter_cell(55, 9);
+inline constexpr screen_cell invalid_pw = counter_cell(75, 9);
+inline constexpr screen_cell downloads = counter_cell(15, 10);
+inline constexpr screen_cell deleted_msgs = counter_cell(35, 10);
+inline constexpr screen_cell used_ansi = counter_cell(55, 10);
+inline constexpr screen_cell changed_pw = counter_cell(75, 10);
+inline constexpr screen_cell ext_xfers = counter_cell(15, 11);
+inline constexpr screen_cell comments = counter_cell(35, 11);
+inline constexpr screen_cell node_chats = counter_cell(55, 11);
+inline constexpr screen_cell phone_changes = counter_cell(75, 11);
+inline constexpr screen_cell new_callers = counter_cell(15, 12);
+inline constexpr screen_cell sysop_pages = counter_cell(35, 12);
+inline constexpr screen_cell error_corr = counter_cell(55, 12);
+inline constexpr screen_cell sleep_timeouts = counter_cell(75, 12);
+
+inline constexpr screen_cell calls_per_day{23, 13, 28};
+inline constexpr screen_cell downloads_per_day{47, 13, 52};
+inline constexpr screen_cell doors_per_day{72, 13, 77};
+
+inline constexpr screen_cell rate_line{1, 15, 80};
+
+inline constexpr screen_cell door_line_area{1, 17, 39};
+inline constexpr screen_cell doors_run = counter_cell(54, 17);
+inline constexpr screen_cell bad_returns = counter_cell(74, 17);
+inline constexpr screen_cell lakota_runs = counter_cell(50, 18);
+inline constexpr screen_cell sfmail_runs = counter_cell(61, 18);
+inline constexpr screen_cell jetmail_runs = counter_cell(74, 18);
+
+// Door letter k of door_letters: three rows down, then across in steps of ten columns.
+constexpr screen_cell door_run(int k) { return counter_cell(4 + 10 * (k / 3), 19 + k % 3); }
+
+// Progress cell k (1 to 50) stands for 2k percent; each is a two-column window.
+inline constexpr int progress_cells = 50;
+constexpr screen_cell progress_cell(int k) { return {5 + k, 23, 6 + k}; }
+inline constexpr screen_cell percent{60, 23, 64};
+
+inline constexpr screen_cell free_memory{74, 24, 80};
+
+// The display-file phase of row 24: the caption, then one block per line written.
+inline constexpr screen_cell writing_caption{1, 24, 55};
+inline constexpr screen_cell writing_blocks{19, 24, 48};
+
+}  // namespace cells
+}  // namespace talvor
