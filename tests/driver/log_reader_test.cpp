@@ -1,0 +1,161 @@
+#include "driver/log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::temp_dir;
+using testing::write_file;
+
+struct piece_read {
+    std::string text;
+    std::int64_t position;
+    bool operator==(const piece_read&) const = default;
+};
+
+std::vector<piece_read> read_all(const std::string& directory) {
+    log_reader log;
+    EXPECT_TRUE(open_log(log, directory));
+    std::vector<piece_read> pieces;
+    std::string_view text;
+    while (read_piece(log, text)) pieces.push_back({std::string(text), log_position(log)});
+    close_log(log);
+    return pieces;
+}
+
+std::vector<piece_read> read_bytes(std::string_view bytes) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", bytes);
+    return read_all(dir.str());
+}
+
+// The stream rules read plainly, one byte at a time: the reference the block reader
+// must agree with.
+std::vector<piece_read> reference_read(std::string_view bytes) {
+    std::vector<piece_read> pieces;
+    std::size_t at = 0;
+    bool stopped = false;
+    while (!stopped) {
+        std::string piece;
+        bool newline = false;
+        while (at < bytes.size()) {
+            char c = bytes[at];
+            if (c == 26) {
+                stopped = true;
+                break;
+            }
+            ++at;
+            if (c == '\r') continue;
+            if (c == '\n') {
+                newline = true;
+                break;
+            }
+            piece += c;
+            if (piece.size() == 95) break;
+        }
+        if (at >= bytes.size()) stopped = true;
+        if (piece.empty() && !newline) break;
+        std::size_t nul = piece.find('\0');
+        if (nul != std::string::npos) piece.resize(nul);
+        pieces.push_back({piece, static_cast<std::int64_t>(at)});
+    }
+    return pieces;
+}
+
+TEST(LogReader, FollowsTheTextStreamRules) {
+    const std::string x94(94, 'x'), x95(95, 'x'), x190(190, 'y'), x200(200, 'z');
+    struct example {
+        const char* what;
+        std::string bytes;
+        std::vector<piece_read> pieces;
+    } examples[] = {
+        {"empty file", "", {}},
+        {"carriage return and line feed", "abc\r\ndef\r\n", {{"abc", 5}, {"def", 10}}},
+        {"every carriage return dropped", "a\rb\r\r\nc\r", {{"ab", 6}, {"c", 8}}},
+        {"no final newline", "abc\ndef", {{"abc", 4}, {"def", 7}}},
+        {"Ctrl-Z ends the text unconsumed", "abc\nde\x1a" "f\n", {{"abc", 4}, {"de", 6}}},
+        {"Ctrl-Z right after a line", "abc\n\x1a", {{"abc", 4}}},
+        {"text ends at its first NUL", std::string("ab\0cd\nef\n", 9), {{"ab", 6}, {"ef", 9}}},
+        {"94 characters and newline: one piece", x94 + "\r\n", {{x94, 96}}},
+        {"95 characters: a second, empty piece", x95 + "\r\n", {{x95, 95}, {"", 97}}},
+        {"190 characters", x190 + "\n", {{x190.substr(0, 95), 95}, {x190.substr(95), 190}, {"", 191}}},
+        {"200 characters", x200 + "\n",
+         {{x200.substr(0, 95), 95}, {x200.substr(95, 95), 190}, {x200.substr(190), 201}}},
+        {"empty lines", "\n\r\n\n", {{"", 1}, {"", 3}, {"", 4}}},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EQ(read_bytes(e.bytes), e.pieces);
+        EXPECT_EQ(reference_read(e.bytes), e.pieces);
+    }
+}
+
+TEST(LogReader, AgreesWithTheByteByByteRulesOverRandomLogs) {
+    // Logs of several blocks, so that lines, carriage-return runs and long lines
+    // straddle the block boundaries.
+    std::mt19937 random(20261222);
+    const char alphabet[] = "abcXYZ #:-\r\r\r\n\n\n\n";
+    for (int round = 0; round < 12; ++round) {
+        std::string bytes;
+        std::size_t size = 100'000 + random() % 700'000;
+        while (bytes.size() < size) {
+            int kind = static_cast<int>(random() % 100);
+            if (kind < 60) {
+                bytes += std::string(random() % 120, 'a' + static_cast<char>(random() % 26)) + "\r\n";
+            } else if (kind < 95) {
+                bytes += alphabet[random() % (sizeof alphabet - 1)];
+            } else if (kind < 99) {
+                bytes += std::string(random() % 400, '\r');
+            } else {
+                bytes += '\0';
+            }
+        }
+        if (round % 3 == 0) bytes[bytes.size() - 1000] = 26;
+        SCOPED_TRACE(round);
+        EXPECT_EQ(read_bytes(bytes), reference_read(bytes));
+    }
+}
+
+TEST(LogReader, FindsTheLogInAnyLetterCase) {
+    temp_dir dir;
+    write_file(dir / "callers.log", "CALLER #1\n");
+    auto pieces = read_all(dir.str());
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].text, "CALLER #1");
+}
+
+TEST(LogReader, RefusesAMissingLog) {
+    temp_dir dir;
+    log_reader log;
+    EXPECT_FALSE(open_log(log, dir.str()));
+    EXPECT_FALSE(open_log(log, dir / "no-such-directory"));
+}
+
+TEST(LogReader, AReadErrorEndsTheTextLikeTheEndOfFile) {
+    temp_dir dir;
+    std::filesystem::create_directory(dir / "CALLERS.LOG");  // opens, but every read fails
+    log_reader log;
+    ASSERT_TRUE(open_log(log, dir.str()));
+    std::string_view text;
+    EXPECT_FALSE(read_piece(log, text));
+    close_log(log);
+}
+
+TEST(LogReader, LengthIsTheBytesOnDisk) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", "abc\r\n\x1a\x1a\x1a");
+    log_reader log;
+    ASSERT_TRUE(open_log(log, dir.str()));
+    EXPECT_EQ(log_length(log), 8);
+    close_log(log);
+}
+
+}  // namespace
+}  // namespace talvor

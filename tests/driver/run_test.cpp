@@ -1,0 +1,108 @@
+#include "driver/run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_keys.h"
+#include "screen/cell_map.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::read_file;
+using testing::temp_dir;
+using testing::write_file;
+
+std::uint64_t fixed_memory() { return 512 * 1024; }
+
+// One run of the driver on a console whose standard output goes to a file.
+struct driver_run {
+    temp_dir dir;
+    console con;
+    int status = -1;
+
+    driver_run() { con.memory = fixed_memory; }
+
+    int run(std::vector<std::string> args) {
+        std::string out = dir / "stdout.txt";
+        con.stdout_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        status = run_talvor(con, static_cast<int>(args.size()), argv.data());
+        ::close(con.stdout_fd);
+        return status;
+    }
+    std::string standard_output() { return read_file(dir / "stdout.txt"); }
+    std::string cell_text(const screen_cell& c) {
+        return row_text(con.model, c.row).substr(c.left - 1, c.right - c.left + 1);
+    }
+};
+
+TEST(Driver, CommandLineFailures) {
+    struct example {
+        std::vector<std::string> args;
+        std::string message;
+    } examples[] = {
+        {{"talvor"}, "No command line specified!\nExiting...\n"},
+        {{"talvor", "logs"}, "No output file specified!\nExiting...\n"},
+        {{"talvor", "/no/such/board", "out"}, "Cannot open: \"/NO/SUCH/BOARD/CALLERS.LOG\"\n"},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.message);
+        driver_run r;
+        EXPECT_EQ(r.run(e.args), 255);
+        EXPECT_EQ(r.standard_output(), e.message);
+        // The message stands under the banner, from column 1 of row 3.
+        std::string first_line = e.message.substr(0, e.message.find('\n'));
+        EXPECT_EQ(row_text(r.con.model, 3).substr(0, first_line.size()), first_line);
+    }
+}
+
+TEST(Driver, ExtraArgumentsChangeNothing) {
+    driver_run r;
+    write_file(r.dir / "CALLERS.LOG", "one\r\ntwo\r\n");
+    EXPECT_EQ(r.run({"talvor", r.dir.str(), r.dir / "OUT", "extra", "more"}), 0);
+    EXPECT_EQ(r.cell_text(cells::line_number), "2          ");
+}
+
+TEST(Driver, KeysDuringTheScan) {
+    const int P = 'P', p = 'p', x = 'x', esc = 27;
+    struct example {
+        const char* what;
+        std::deque<scripted_keys::key_press> keys;
+        const char* last_line_shown;  // the line-number cell after the run
+        std::size_t keys_left = 0;
+    } examples[] = {
+        {"no key: every line", {}, "6          "},
+        {"a key waiting at the first line stops before it is counted", {{0, x}}, "           "},
+        {"a key at the third line", {{2, esc}}, "2          "},
+        {"P pauses, the next key resumes", {{1, P}, {1, x}}, "6          "},
+        {"p pauses like P, a second P resumes and does not pause", {{1, p}, {1, P}}, "6          "},
+        {"a key after the pause stops", {{1, P}, {1, x}, {3, x}}, "3          "},
+        {"a two-code key stops with its first code", {{1, 0}, {1, 72}}, "1          ", 1},
+        {"in a pause a two-code key resumes, its second code stops at the next line",
+         {{1, P}, {1, 0}, {1, 72}}, "2          "},
+        {"in a pause a two-code key ending in 80 pauses again", {{1, P}, {1, 0}, {1, 80}, {1, x}},
+         "6          "},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.what);
+        driver_run r;
+        scripted_keys keys(e.keys);
+        r.con.keys = &keys;
+        write_file(r.dir / "CALLERS.LOG", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n");
+        EXPECT_EQ(r.run({"talvor", r.dir.str(), r.dir / "OUT"}), 0);
+        EXPECT_EQ(r.cell_text(cells::line_number), e.last_line_shown);
+        EXPECT_EQ(keys.script.size(), e.keys_left);
+    }
+}
+
+}  // namespace
+}  // namespace talvor
