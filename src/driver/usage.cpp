@@ -1,0 +1,47 @@
+#include "driver/usage.h"
+
+#include <cstring>
+
+#ifndef TALVOR_VERSION
+#define TALVOR_VERSION "unknown"
+#endif
+
+namespace talvor {
+
+namespace {
+
+constexpr const char* help_text =
+    "Usage: talvor <log directory> <output base name>\n"
+    "   or: talvor --help | --version\n"
+    "\n"
+    "Reads <log directory>/CALLERS.LOG, the caller log of a multi-node bulletin board\n"
+    "(a file named callers.log in any letter case is found too), counts calls, connect\n"
+    "speeds, nodes, transfers, messages and doors, samples transfer rates, and writes two\n"
+    "bulletin display files for the board to show its callers:\n"
+    "  <output base name>.BBS  code page 437 text\n"
+    "  <output base name>.CLR  the same with ANSI colours\n"
+    "Each file is replaced only once it is complete; on any failure the earlier files\n"
+    "stay as they were.\n"
+    "\n"
+    "On a terminal a live 80 x 25 status screen is shown. With standard output\n"
+    "redirected (a nightly script, cron) nothing is painted; the files are the same.\n"
+    "\n"
+    "Keys while the log is read:\n"
+    "  P         pause; the next key goes on\n"
+    "  any other stop reading; the display files are written from what was counted\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the display files were written\n"
+    "  255  bad command line, or a file that cannot be opened or written\n";
+
+}  // namespace
+
+std::string information_request(int argc, char** argv) {
+    if (argc != 2) return {};
+    if (std::strcmp(argv[1], "--help") == 0) return help_text;
+    if (std::strcmp(argv[1], "--version") == 0)
+        return std::string("talvor ") + TALVOR_VERSION + "\n";
+    return {};
+}
+
+}  // namespace talvor
