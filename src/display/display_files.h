@@ -1,7 +1,6 @@
 // The two bulletin display files, <base>.BBS and <base>.CLR.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -15,15 +14,18 @@ struct display_files {
     output_file ansi;   // <base>.CLR
 };
 
-// Opens <base>.BBS, then <base>.CLR. A file that cannot be opened ends the run with
-// "Cannot open: \"%s\"\n" and its upper-cased name; nothing earlier on disk is touched.
+// Opens <base>.BBS, then <base>.CLR (the base name exactly as typed). A file that cannot
+// be opened ends the run with "Cannot open: \"%s\"\n" and its upper-cased name; nothing
+// on disk is changed.
 void open_display_files(console& con, display_files& files, std::string_view base);
 
+// The 22 lines of each file, one block per line on row 24 of the status screen.
 void write_plain_display(console& con, call_stats& stats, output_file& plain);
 void write_ansi_display(console& con, call_stats& stats, output_file& ansi);
 
-// Flushes both files and puts them in place of any earlier ones. A failure ends the run
-// with "Cannot write: \"%s\"\n"; the earlier files are then left exactly as they were.
+// Flushes both files and puts them in place of any earlier ones, both or neither. A
+// failure ends the run with "Cannot write: \"%s\"\n"; the earlier files are then left
+// exactly as they were.
 void close_display_files(console& con, display_files& files);
 
 }  // namespace talvor

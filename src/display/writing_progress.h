@@ -1,0 +1,16 @@
+// Row 24 of the status screen while the display files are written: the caption, then
+// one block per line written.
+#pragma once
+
+#include "console/console.h"
+
+namespace talvor {
+
+// "Writing displays: " in columns 1 to 18.
+void show_writing_caption(console& con);
+// Blanks the block window (columns 19 to 48) and leaves it current, cursor at its left.
+void clear_writing_blocks(console& con);
+// One block at the cursor of the block window, for a line handed to its file.
+void paint_line_block(console& con);
+
+}  // namespace talvor
