@@ -1,6 +1,200 @@
 #include "console/terminal.h"
-// Placeholder: the terminal view and keyboard land with their own change.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "console/terminal_keyboard.h"
+#include "console/terminal_restore.h"
+#include "console/terminal_signals.h"
+#include "console/terminal_view.h"
+
 namespace talvor {
-void start_console(console&) {}
-void stop_console(console&) {}
+
+namespace {
+
+constexpr int input_fd = 0;
+constexpr int output_fd = 1;
+
+// The one console of the process that has a terminal, while it has one.
+struct terminal_session {
+    console* con = nullptr;
+    terminal_view* view = nullptr;
+    terminal_keyboard* keyboard = nullptr;
+    termios raw_modes{};
+    bool exit_hooks_installed = false;
+    std::terminate_handler previous_terminate = nullptr;
+};
+
+terminal_session session;
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction previous_actions[sizeof all_signals / sizeof all_signals[0]];
+
+// Output the view may change, and the bytes that put it back.
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view reset_colours = "\x1b[0m";
+
+bool is_smart_terminal(int fd) {
+    if (!::isatty(fd)) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "dumb") != 0;
+}
+
+// Signal handlers: only async-signal-safe calls.
+
+// Puts the cursor at the start of the line below the painted screen area.
+void leave_screen_area() {
+    const int row = terminal_signals.bottom_row;
+    if (row <= 0) return;
+    char text[16] = "\x1b[";
+    std::size_t n = 2;
+    char digits[4];
+    int d = 0;
+    for (int v = row; v > 0 && d < 4; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
+    while (d > 0) text[n++] = digits[--d];
+    for (char c : {';', '1', 'H', '\r', '\n'}) text[n++] = c;
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t w = ::write(output_fd, text + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+void on_ending_signal(int sig) {
+    const int saved_errno = errno;
+    leave_screen_area();
+    undo_terminal_changes(true);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // delivered with its default action once the handler returns
+    errno = saved_errno;
+}
+
+void on_resume(int) {
+    const int saved_errno = errno;
+    if (session.keyboard != nullptr) ::tcsetattr(input_fd, TCSANOW, &session.raw_modes);
+    terminal_signals.resumed = 1;
+    errno = saved_errno;
+}
+
+void on_resize(int) { terminal_signals.resized = 1; }
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(sig, &action, nullptr);
+}
+
+// Suspend: the terminal handed back, then the default stop; on coming back the
+// SIGCONT handler re-enters raw mode and the next frame repaints everything.
+void on_suspend(int) {
+    const int saved_errno = errno;
+    leave_screen_area();
+    undo_terminal_changes(false);
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP);
+    install(SIGTSTP, on_suspend);
+    errno = saved_errno;
+}
+
+void install_signal_handlers() {
+    for (std::size_t i = 0; i < sizeof all_signals / sizeof all_signals[0]; ++i)
+        ::sigaction(all_signals[i], nullptr, &previous_actions[i]);
+    for (int sig : ending_signals) {
+        // A signal ignored when the program started stays ignored (nohup, background jobs).
+        struct sigaction current {};
+        ::sigaction(sig, nullptr, &current);
+        if (current.sa_handler != SIG_IGN) install(sig, on_ending_signal);
+    }
+    install(SIGTSTP, on_suspend);
+    install(SIGCONT, on_resume);
+    install(SIGWINCH, on_resize);
+}
+
+void remove_signal_handlers() {
+    for (std::size_t i = 0; i < sizeof all_signals / sizeof all_signals[0]; ++i)
+        ::sigaction(all_signals[i], &previous_actions[i], nullptr);
+}
+
+void stop_at_exit() {
+    if (session.con != nullptr) stop_console(*session.con);
+}
+
+void stop_at_terminate() {
+    stop_at_exit();
+    if (session.previous_terminate != nullptr) session.previous_terminate();
+    std::abort();
+}
+
+void repaint_while_waiting() {
+    if (session.view != nullptr && session.con != nullptr) session.view->present(session.con->model, true);
+}
+
+}  // namespace
+
+void start_console(console& con) {
+    if (session.con != nullptr) return;
+    const bool has_view = is_smart_terminal(output_fd);
+    termios original{};
+    const bool has_keyboard = ::isatty(input_fd) && ::tcgetattr(input_fd, &original) == 0;
+    if (!has_view && !has_keyboard) return;
+
+    session.con = &con;
+    install_signal_handlers();
+    if (!session.exit_hooks_installed) {
+        session.exit_hooks_installed = true;
+        std::atexit(stop_at_exit);
+        session.previous_terminate = std::set_terminate(stop_at_terminate);
+    }
+    if (has_keyboard) {
+        // Raw input without echo; signals keep their keys. TCSANOW keeps the keys typed ahead.
+        termios raw = original;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        record_mode_change(input_fd, original);
+        session.raw_modes = raw;
+        ::tcsetattr(input_fd, TCSANOW, &raw);
+        session.keyboard = new terminal_keyboard(input_fd);
+        session.keyboard->on_wake = repaint_while_waiting;
+        con.keys = session.keyboard;
+    }
+    if (has_view) {
+        record_output_change(output_fd, show_cursor);
+        record_output_change(output_fd, reset_colours);
+        terminal_signals.resized = 0;
+        terminal_signals.resumed = 0;
+        session.view = new terminal_view(output_fd, query_terminal_size(output_fd));
+        con.view = session.view;
+    }
+}
+
+void stop_console(console& con) {
+    if (session.con != &con) return;
+    if (session.view != nullptr) session.view->present(con.model, true);
+    terminal_signals.bottom_row = 0;
+    undo_terminal_changes(true);
+    remove_signal_handlers();
+    con.view = nullptr;
+    con.keys = nullptr;
+    delete session.view;
+    delete session.keyboard;
+    session.view = nullptr;
+    session.keyboard = nullptr;
+    session.con = nullptr;
+}
+
 }  // namespace talvor
