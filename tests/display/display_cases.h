@@ -1,0 +1,219 @@
+// Statistics records whose display files are stored under golden/, and helpers to write
+// and read display files in a test.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "display/display_files.h"
+#include "driver/call_stats.h"
+#include "driver/fatal.h"
+#include "support/temp_dir.h"
+
+namespace talvor::testing {
+
+inline std::uint64_t fixed_memory() { return 512 * 1024; }
+
+inline int door_index(char letter) {
+    for (int k = 0; k < 24; ++k)
+        if (door_letters[k] == letter) return k;
+    return -1;
+}
+
+inline void set_rates(rate_class& r, std::uint32_t average, std::uint32_t max) {
+    r.average = average;
+    r.max = max;
+}
+
+inline void set_sentence(call_stats& s, const char* text) { s.top_door_sentence.assign(text); }
+
+// The made-up counts of the rendered sample: 01-02-93 to 03-03-93, 60 days.
+inline call_stats sample_stats() {
+    call_stats s;
+    s.first_date.assign("01-02-93");
+    s.first_time.assign("00:04:51");
+    s.last_date.assign("03-03-93");
+    s.last_time.assign("23:41:09");
+    s.callers = 1482;
+    s.node_calls = {612, 455, 301, 98, 0, 0, 0, 0};
+    s.local_logons = 16;
+    s.speed_calls = {3, 41, 388, 12, 207, 9, 655, 102, 61, 4};
+    s.uploads = 87;
+    s.messages_left = 934;
+    s.bulletins_read = 211;
+    s.invalid_pw = 23;
+    s.downloads = 1120;
+    s.deleted_msgs = 57;
+    s.used_ansi = 1301;
+    s.changed_pw = 6;
+    s.ext_xfers = 14;
+    s.comments = 31;
+    s.node_chats = 44;
+    s.phone_changes = 3;
+    s.new_callers = 72;
+    s.sysop_pages = 18;
+    s.error_corr = 990;
+    s.sleep_timeouts = 27;
+    set_rates(s.rate_1200, 112, 118);
+    set_rates(s.rate_2400, 231, 240);
+    set_rates(s.rate_9600, 1045, 1101);
+    set_rates(s.rate_14400, 1580, 1690);
+    set_sentence(s, "Most Used Door: Door K, 140 uses!");
+    s.doors_run = 506;
+    s.bad_returns = 2;
+    s.lakota_runs = 40;
+    s.sfmail_runs = 118;
+    s.jetmail_runs = 25;
+    const std::pair<char, int> doors[] = {{'A', 12}, {'D', 5},  {'H', 71}, {'K', 140},
+                                          {'N', 7},  {'U', 26}, {'I', 9},  {'L', 18},
+                                          {'S', 52}, {'Y', 4},  {'C', 33}, {'P', 3},
+                                          {'W', 11}, {'Z', 115}};
+    for (auto [letter, runs] : doors) s.door_runs[door_index(letter)] = runs;
+    s.day_span = 60;
+    return s;
+}
+
+// An empty log: every count 0, the span made 1, the sentence of no door run.
+inline call_stats empty_stats() {
+    call_stats s;
+    set_sentence(s, "Most Used Door: Door Z, 0 uses!");
+    s.day_span = 1;
+    return s;
+}
+
+// Calls without a single " called at " line: the four date and time texts stay empty.
+inline call_stats no_call_line_stats() {
+    call_stats s;
+    s.callers = 2;
+    s.node_calls[0] = 2;
+    s.speed_calls[2] = 2;
+    s.uploads = 1;
+    s.messages_left = 4;
+    s.downloads = 5;
+    set_rates(s.rate_2400, 230, 236);
+    s.doors_run = 3;
+    s.door_runs[door_index('K')] = 3;
+    s.lakota_runs = 1;
+    set_sentence(s, "Most Used Door: Door K, 3 uses!");
+    s.day_span = 1;
+    return s;
+}
+
+// Counts of five and more characters, negative ones among them, over 7 days.
+inline call_stats big_counts_stats() {
+    call_stats s;
+    s.first_date.assign("01-01-94");
+    s.first_time.assign("00:00:01");
+    s.last_date.assign("01-08-94");
+    s.last_time.assign("12:00:00");
+    s.callers = 40000;
+    s.node_calls = {32767, 10000, 99999, 2147483647, -1, -2147483647 - 1, 0, 123456};
+    s.local_logons = 12345;
+    s.speed_calls = {100000, 0, 54321, 0, 1, 0, 99999, 0, 0, 10000};
+    s.uploads = 10000;
+    s.downloads = 123456;
+    s.used_ansi = 32768;
+    s.error_corr = 77777;
+    s.doors_run = 2147483647;
+    s.bad_returns = -2147483647 - 1;
+    s.lakota_runs = 65536;
+    s.jetmail_runs = 10000;
+    s.door_runs[door_index('A')] = 10000;
+    s.door_runs[door_index('K')] = 99999;
+    s.door_runs[door_index('Z')] = 2147483647;
+    set_sentence(s, "Most Used Door: Door Z, 2147483647 uses!");
+    s.day_span = 7;
+    return s;
+}
+
+// Every rate class sampled, one average and maximum beyond the signed 32-bit range.
+inline call_stats all_rates_stats() {
+    call_stats s;
+    s.first_date.assign("12-01-93");
+    s.first_time.assign("08:00:00");
+    s.last_date.assign("12-31-93");
+    s.last_time.assign("22:15:30");
+    s.callers = 310;
+    s.node_calls[0] = 310;
+    s.speed_calls = {0, 20, 60, 0, 100, 0, 130, 0, 0, 0};
+    s.uploads = 12;
+    s.downloads = 95;
+    s.error_corr = 230;
+    set_rates(s.rate_1200, 109, 120);
+    set_rates(s.rate_2400, 228, 241);
+    set_rates(s.rate_9600, 1012, 1150);
+    set_rates(s.rate_14400, 2147483648u, 4294967295u);
+    s.doors_run = 45;
+    s.door_runs[door_index('A')] = 10;
+    s.door_runs[door_index('B')] = 15;
+    s.door_runs[door_index('H')] = 20;
+    set_sentence(s, "Most Used Door: Door H, 20 uses!");
+    s.day_span = 30;
+    return s;
+}
+
+struct golden_case {
+    const char* name;  // golden/<name>.BBS and golden/<name>.CLR
+    call_stats (*stats)();
+};
+
+inline const golden_case golden_cases[] = {
+    {"sample", sample_stats},
+    {"empty", empty_stats},
+    {"no_call_line", no_call_line_stats},
+    {"big_counts", big_counts_stats},
+    {"all_rates", all_rates_stats},
+};
+
+inline std::string golden(const std::string& name) {
+    return read_file(std::string(TALVOR_SOURCE_DIR) + "/tests/display/golden/" + name);
+}
+
+// A console whose standard output goes to a file, as the failures write there.
+struct test_console {
+    temp_dir out_dir;
+    console con;
+    test_console() {
+        con.memory = fixed_memory;
+        std::string out = out_dir / "stdout.txt";
+        con.stdout_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        textattr(con, 7);
+    }
+    ~test_console() { ::close(con.stdout_fd); }
+    std::string standard_output() { return read_file(out_dir / "stdout.txt"); }
+};
+
+// Opens, writes and closes both files of `base` the way the end of a run does.
+inline void write_displays(console& con, call_stats stats, const std::string& base) {
+    display_files files;
+    open_display_files(con, files, base);
+    write_plain_display(con, stats, files.plain);
+    write_ansi_display(con, stats, files.ansi);
+    close_display_files(con, files);
+}
+
+// The lines of a display file, split at "\r\n".
+inline std::vector<std::string> file_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) break;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+inline std::string without_escapes(const std::string& text) {
+    static const std::regex sequence("\x1b\\[[0-9;]*m");
+    return std::regex_replace(text, sequence, "");
+}
+
+}  // namespace talvor::testing
