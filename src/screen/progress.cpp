@@ -1,5 +1,6 @@
 #include "screen/progress.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -12,27 +13,6 @@ namespace talvor {
 namespace {
 
 constexpr int bar_row = cells::progress_cell(1).row;
-
-// True when the cells of `c` from its left column on hold `text` in attribute `attr`.
-bool cells_hold(const screen_model& m, const screen_cell& c, std::string_view text, std::uint8_t attr) {
-    const cell* at = &m.cells[c.row - 1][c.left - 1];
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (at[i] != cell{static_cast<std::uint8_t>(text[i]), attr}) return false;
-    return true;
-}
-
-// True when bar cells 1 to count all show the shade in attribute `attr`.
-bool bar_drawn(const screen_model& m, int count, std::uint8_t attr) {
-    // A row of shaded cells to compare against, made again only when the attribute changes.
-    static cell drawn_row[cells::progress_cells];
-    static int drawn_attr = -1;
-    if (drawn_attr != attr) {
-        for (cell& c : drawn_row) c = cell{static_cast<std::uint8_t>(glyph::shade), attr};
-        drawn_attr = attr;
-    }
-    const cell* first = &m.cells[bar_row - 1][cells::progress_cell(1).left - 1];
-    return std::memcmp(first, drawn_row, sizeof(cell) * static_cast<std::size_t>(count)) == 0;
-}
 
 // 100 * position / length, truncated and kept to 0..100: a log can grow while it is read,
 // may pass 2 GiB, and has length 0 when it grew from empty (that counts as complete).
@@ -47,20 +27,68 @@ std::int32_t progress_percent(std::int64_t position, std::int64_t length) {
     return static_cast<std::int32_t>(position * 100 / length);
 }
 
-// "%3ld%" for 0 to 100.
-struct percent_text {
-    char bytes[4];
-    std::string_view view() const { return {bytes, sizeof bytes}; }
+// The positions from..to-1 that give `percent` of `length`. A scan stays in one percentage
+// for a hundredth of the log, so the division is made once per hundredth.
+struct percent_span {
+    std::int64_t length = 0;
+    std::int64_t from = 1;  // empty until the first reading
+    std::int64_t to = 0;
+    std::int32_t percent = 0;
 };
 
-percent_text format_percent(std::int32_t percent) {
-    percent_text t{{' ', ' ', ' ', '%'}};
-    int i = 2;
-    do {
-        t.bytes[static_cast<std::size_t>(i--)] = static_cast<char>('0' + percent % 10);
-        percent /= 10;
-    } while (percent > 0 && i >= 0);
-    return t;
+percent_span span_of(std::int32_t percent, std::int64_t length) {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    if (length <= 0) return {length, lowest, highest, 100};
+    if (length > highest / 101) return {};  // too long to work out: no span
+    // floor(100 * p / length) is `percent` exactly when ceil(percent * length / 100) <= p
+    // and p < ceil((percent + 1) * length / 100).
+    const std::int64_t from = percent == 0 ? lowest : (percent * length + 99) / 100;
+    const std::int64_t to = percent == 100 ? highest : ((percent + 1) * length + 99) / 100;
+    return {length, from, to, percent};
+}
+
+std::int32_t percent_at(std::int64_t position, std::int64_t length) {
+    static percent_span span;
+    if (length == span.length && position >= span.from && position < span.to) return span.percent;
+    const std::int32_t percent = progress_percent(position, length);
+    span = span_of(percent, length);
+    return percent;
+}
+
+// "%3ld%" for 0 to 100.
+using percent_text = std::array<char, 4>;
+
+const percent_text& format_percent(std::int32_t percent) {
+    static constexpr auto texts = [] {
+        std::array<percent_text, 101> t{};
+        for (int p = 0; p <= 100; ++p)
+            t[static_cast<std::size_t>(p)] = {p >= 100 ? static_cast<char>('0' + p / 100) : ' ',
+                                              p >= 10 ? static_cast<char>('0' + p / 10 % 10) : ' ',
+                                              static_cast<char>('0' + p % 10), '%'};
+        return t;
+    }();
+    return texts[static_cast<std::size_t>(percent)];
+}
+
+// True when the percentage cells show `text` in attribute `attr`.
+bool percent_shown(const screen_model& m, const percent_text& text, std::uint8_t attr) {
+    cell expected[4];
+    for (std::size_t i = 0; i < text.size(); ++i) expected[i] = cell{static_cast<std::uint8_t>(text[i]), attr};
+    return std::memcmp(&m.cells[cells::percent.row - 1][cells::percent.left - 1], expected, sizeof expected) == 0;
+}
+
+// True when bar cells 1 to count all show the shade in attribute `attr`.
+bool bar_drawn(const screen_model& m, int count, std::uint8_t attr) {
+    // A row of shaded cells to compare against, made again only when the attribute changes.
+    static cell drawn_row[cells::progress_cells];
+    static int drawn_attr = -1;
+    if (drawn_attr != attr) {
+        for (cell& c : drawn_row) c = cell{static_cast<std::uint8_t>(glyph::shade), attr};
+        drawn_attr = attr;
+    }
+    const cell* first = &m.cells[bar_row - 1][cells::progress_cell(1).left - 1];
+    return std::memcmp(first, drawn_row, sizeof(cell) * static_cast<std::size_t>(count)) == 0;
 }
 
 // The readout stays clear of the last column of its window.
@@ -101,15 +129,15 @@ memory_text format_memory(std::uint64_t bytes) {
 // cells already hold its text in the current attribute is skipped. The last write of the
 // full repaint is always made, so that window and cursor end where that repaint leaves them.
 void show_progress(console& con, call_stats& stats, std::int64_t position) {
-    const std::int32_t percent = progress_percent(position, stats.log_length);
+    const std::int32_t percent = percent_at(position, stats.log_length);
     stats.percent = percent;
-    const percent_text text = format_percent(percent);
     const int drawn = percent / 2;
     const screen_model& m = con.model;
 
-    if (drawn == 0 || !cells_hold(m, cells::percent, text.view(), m.attr)) {
+    const percent_text& text = format_percent(percent);
+    if (drawn == 0 || !percent_shown(m, text, m.attr)) {
         select_cell(con, cells::percent);
-        put_text(con, text.view());
+        put_text(con, std::string_view(text.data(), text.size()));
     }
     if (drawn == 0) return;
     if (!bar_drawn(m, drawn - 1, m.attr)) {
