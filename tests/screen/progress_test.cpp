@@ -89,6 +89,23 @@ TEST(Progress, PercentageAndBarFromThePosition) {
     }
 }
 
+TEST(Progress, PercentageIsExactAtEveryPosition) {
+    // Rising, then falling, then jumping about: every byte position of logs of a few lengths.
+    painted_screen s;
+    for (std::int64_t length : {1, 2, 7, 99, 100, 101, 1030, 12345}) {
+        s.stats.log_length = length;
+        std::vector<std::int64_t> positions;
+        for (std::int64_t p = -2; p <= length + 2; ++p) positions.push_back(p);
+        for (std::int64_t p = length + 2; p >= -2; --p) positions.push_back(p);
+        for (std::int64_t i = 0; i <= length + 4; ++i) positions.push_back((i * 7919) % (length + 5) - 2);
+        for (std::int64_t position : positions) {
+            show_progress(s.con, s.stats, position);
+            const std::int64_t exact = std::clamp<std::int64_t>(position * 100 / length, 0, 100);
+            ASSERT_EQ(s.stats.percent, exact) << "length " << length << ", position " << position;
+        }
+    }
+}
+
 TEST(Progress, ScanStoppedByCtrlZStaysBelowOneHundred) {
     // Ten lines of 100 bytes, then a Ctrl-Z and 30 bytes that are never read.
     painted_screen s;
