@@ -1,6 +1,7 @@
 // The bytes of both display files against fixtures made by hand from the layout tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
