@@ -74,8 +74,10 @@ const percent_text& format_percent(std::int32_t percent) {
 // True when the percentage cells show `text` in attribute `attr`.
 bool percent_shown(const screen_model& m, const percent_text& text, std::uint8_t attr) {
     cell expected[4];
-    for (std::size_t i = 0; i < text.size(); ++i) expected[i] = cell{static_cast<std::uint8_t>(text[i]), attr};
-    return std::memcmp(&m.cells[cells::percent.row - 1][cells::percent.left - 1], expected, sizeof expected) == 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        expected[i] = cell{static_cast<std::uint8_t>(text[i]), attr};
+    const cell* shown = &m.cells[cells::percent.row - 1][cells::percent.left - 1];
+    return std::memcmp(shown, expected, sizeof expected) == 0;
 }
 
 // True when bar cells 1 to count all show the shade in attribute `attr`.

@@ -129,8 +129,8 @@ void draw_status_screen(console& con) {
 
     row_window(con, 23);
     textattr(con, light_grey);
-    put_text(con, "    " + std::string(1, glyph::right_joint) + repeated(glyph::square, cells::progress_cells) +
-                      glyph::left_joint + "        Complete");
+    const std::string empty_bar = repeated(glyph::square, cells::progress_cells);
+    put_text(con, "    " + (glyph::right_joint + empty_bar) + glyph::left_joint + "        Complete");
     row_window(con, 24);
     textattr(con, yellow);
     put_text(con, "Press any key to stop, <P> to pause...                 Available Memory: ");

@@ -110,7 +110,8 @@ TEST(Progress, ScanStoppedByCtrlZStaysBelowOneHundred) {
     // Ten lines of 100 bytes, then a Ctrl-Z and 30 bytes that are never read.
     painted_screen s;
     s.stats.log_length = 1030;
-    for (std::int64_t position = 100; position <= 1000; position += 100) show_progress(s.con, s.stats, position);
+    for (std::int64_t position = 100; position <= 1000; position += 100)
+        show_progress(s.con, s.stats, position);
     EXPECT_EQ(s.stats.percent, 97);
     EXPECT_EQ(screen_text(s.con.model, 23, 60, 63), " 97%");
     EXPECT_EQ(screen_text(s.con.model, 23, 6, 55), bar_of(48));
@@ -200,7 +201,8 @@ TEST(Readouts, ModelIsThatOfThePlainRepaintAfterEveryCall) {
         if (call % 7 == 0) jitter = next() % 4096 * 1000;
         const std::uint64_t memory = (std::uint64_t{1} << (12 + (call / 40) % 26)) + jitter;
         if (call % 1500 == 700)  // someone else's attribute, and someone else's paint on the bar
-            for (painted_screen* s : {&fast, &plain}) textattr(s->con, static_cast<std::uint8_t>(9 + call % 5));
+            for (painted_screen* s : {&fast, &plain})
+                textattr(s->con, static_cast<std::uint8_t>(9 + call % 5));
         if (call % 1234 == 600)
             for (painted_screen* s : {&fast, &plain}) {
                 window(s->con, 20, 23, 21, 23);
