@@ -1,0 +1,66 @@
+// A tiny program on the real console for the terminal tests: it paints a few cells in
+// colours, waits for a key and writes the key codes it got into a file.
+//   console_demo <key file> [<milliseconds to sleep before the console starts>]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+namespace {
+
+void write_file(const std::string& name, const std::string& text) {
+    const std::string temporary = name + ".part";
+    if (FILE* f = std::fopen(temporary.c_str(), "w")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        std::rename(temporary.c_str(), name.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string key_file = argv[1];
+    if (argc > 2) {
+        write_file(key_file + ".sleeping", "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+    }
+    talvor::console con;
+    talvor::start_console(con);
+    using namespace talvor;
+    _setcursortype(con, no_cursor);
+    window(con, 1, 1, 80, 1);
+    textattr(con, 14);
+    cprintf(con, "Yellow \x01 \xc4\xdb\xb3");
+    window(con, 1, 2, 80, 2);
+    textattr(con, 0x1f);
+    cprintf(con, "White on blue");
+    window(con, 1, 3, 80, 3);
+    textattr(con, 0x8c);
+    cprintf(con, "Blinking red");
+    window(con, 1, 5, 80, 5);
+    textattr(con, 7);
+    for (int i = 0; i < 79; ++i) cprintf(con, "%d", i % 10);
+    window(con, 1, 25, 80, 25);
+    cprintf(con, "bottom row");
+    window(con, 1, 7, 80, 7);
+    console_refresh(con, true);
+    write_file(key_file + ".ready", "");
+
+    std::string codes = std::to_string(getch(con));
+    while (kbhit(con)) codes += " " + std::to_string(getch(con));
+    window(con, 1, 1, 80, 25);
+    normvideo(con);
+    _setcursortype(con, normal_cursor);
+    console_stdout(con, std::string(7, '\n'));
+    stop_console(con);
+    write_file(key_file, codes + "\n");
+    return 0;
+}

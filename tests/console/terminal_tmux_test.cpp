@@ -1,0 +1,210 @@
+// The console on a real terminal (tmux on a private server): glyphs and colours as
+// painted, clipping, keys typed ahead, and the terminal's modes handed back after a
+// normal end, a signal and a suspend.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::quoted;
+using testing::read_file;
+using testing::shell_output;
+using testing::temp_dir;
+using testing::tmux_session;
+
+// One cell of a captured pane: its glyph and the colours tmux reports for it.
+struct shown_cell {
+    std::string glyph;
+    int fg = -1, bg = -1;  // SGR numbers (30-37, 90-97; 40-47), -1 default
+    bool blink = false;
+};
+
+// capture-pane -p -e: text with SGR sequences, one line per row.
+std::vector<std::vector<shown_cell>> parse_capture(const std::string& text) {
+    std::vector<std::vector<shown_cell>> rows(1);
+    shown_cell pen;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t end = text.find('m', i);
+            std::string params = text.substr(i + 2, end - i - 2);
+            std::size_t start = 0;
+            while (start <= params.size()) {
+                std::size_t semi = params.find(';', start);
+                if (semi == std::string::npos) semi = params.size();
+                const int p = semi > start ? std::stoi(params.substr(start, semi - start)) : 0;
+                if (p == 0) pen = shown_cell{};
+                else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.fg = p;
+                else if (p >= 40 && p <= 47) pen.bg = p;
+                else if (p == 39) pen.fg = -1;
+                else if (p == 49) pen.bg = -1;
+                else if (p == 5) pen.blink = true;
+                else if (p == 25) pen.blink = false;
+                start = semi + 1;
+            }
+            i = end + 1;
+        } else {
+            const std::size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+            shown_cell cell = pen;
+            cell.glyph = text.substr(i, length);
+            rows.back().push_back(cell);
+            i += length;
+        }
+    }
+    return rows;
+}
+
+std::string row_glyphs(const std::vector<shown_cell>& row) {
+    std::string s;
+    for (const shown_cell& c : row) s += c.glyph;
+    return s;
+}
+
+// The demo program in a tmux pane under sh, with the terminal's modes taken before and
+// after it, its exit status, and the key codes it read.
+struct demo_run {
+    temp_dir dir;
+    tmux_session tmux;
+
+    explicit demo_run(int width = 80, int height = 25, const std::string& demo_arguments = "")
+        : tmux("trap : INT QUIT; ulimit -c 0; cd " + quoted(dir.str()) + "; stty -a > before; " + quoted(CONSOLE_DEMO) + " keys " +
+                   demo_arguments + "; echo $? > status.part; mv status.part status; stty -a > after.part; "
+                   "mv after.part after; exec sleep 30",
+               width, height) {}
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+    bool wait_file(const std::string& name) const {
+        return tmux.wait_for([&] { return exists(name); });
+    }
+    std::vector<std::vector<shown_cell>> screen() const { return parse_capture(tmux.capture(true)); }
+    std::string pane_tty() const { return tmux.format("#{pane_tty}"); }
+    std::string modes_now() const { return shell_output("stty -a -F " + pane_tty() + " 2>&1"); }
+    // Waits for the demo and the shell after it to end.
+    void wait_end() const { ASSERT_TRUE(wait_file("after")) << tmux.capture(); }
+    std::string status() const { return read_file(dir / "status"); }
+};
+
+struct console_on_tmux : ::testing::Test {
+    void SetUp() override {
+        if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_F(console_on_tmux, PaintsGlyphsAndColoursAndHandsTheTerminalBack) {
+    demo_run run;
+    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    const auto rows = run.screen();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(row_glyphs(rows[0]).rfind("Yellow ☺ ─█│", 0), 0u) << row_glyphs(rows[0]);
+    EXPECT_EQ(rows[0][0].fg, 93);
+    EXPECT_EQ(rows[0][0].bg, 40) << "black background set explicitly";
+    EXPECT_EQ(rows[1][0].fg, 97);
+    EXPECT_EQ(rows[1][0].bg, 44) << "PC blue is ANSI 4";
+    EXPECT_EQ(row_glyphs(rows[2]).rfind("Blinking red", 0), 0u);
+    EXPECT_EQ(rows[2][0].fg, 91) << "PC light red is ANSI bright 1";
+    EXPECT_TRUE(rows[2][0].blink);
+    EXPECT_FALSE(rows[3].empty() ? false : rows[3][0].blink);
+    EXPECT_EQ(row_glyphs(rows[24]).rfind("bottom row", 0), 0u);
+    EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "0") << "the cursor is hidden as the model says";
+    EXPECT_NE(run.modes_now(), read_file(run.dir / "before")) << "raw mode while running";
+
+    run.tmux.send_keys("Up");
+    run.wait_end();
+    EXPECT_EQ(read_file(run.dir / "keys"), "0 72\n");
+    EXPECT_EQ(run.status(), "0\n");
+    EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
+    EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "1");
+    EXPECT_EQ(run.tmux.cursor(), (std::pair<int, int>{1, 8})) << "the real cursor ends at the model's";
+    EXPECT_EQ(row_glyphs(run.screen()[0]).rfind("Yellow", 0), 0u) << "what was painted stays";
+}
+
+TEST_F(console_on_tmux, KeysTypedBeforeTheStartAreWaiting) {
+    demo_run run(80, 25, "600");
+    ASSERT_TRUE(run.wait_file("keys.sleeping"));
+    run.tmux.send_keys("x F1");
+    run.wait_end();
+    EXPECT_EQ(read_file(run.dir / "keys"), "120 0 59\n");
+    EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
+}
+
+TEST_F(console_on_tmux, ASmallTerminalIsClippedNeverWrappedOrScrolled) {
+    demo_run run(60, 20);
+    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    const std::string text = run.tmux.capture();
+    const auto rows = run.screen();
+    EXPECT_EQ(row_glyphs(rows[0]).rfind("Yellow", 0), 0u) << text;
+    std::string digits;
+    for (int i = 0; i < 60; ++i) digits += static_cast<char>('0' + i % 10);
+    EXPECT_EQ(row_glyphs(rows[4]), digits);
+    EXPECT_EQ(row_glyphs(rows[5]), "") << "no wrapped rest";
+    EXPECT_EQ(text.find("bottom"), std::string::npos) << "row 25 is outside";
+    run.tmux.send_keys("q");
+    run.wait_end();
+    EXPECT_EQ(read_file(run.dir / "keys"), "113\n");
+    EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
+}
+
+TEST_F(console_on_tmux, ASignalRestoresTheTerminalAndEndsTheProgramByIt) {
+    const struct {
+        const char* name;
+        const char* keys;  // sent to the pane, or nullptr for kill
+        int sig;
+    } cases[] = {
+        {"Ctrl-C", "C-c", SIGINT},
+        {"Ctrl-\\", "'C-\\'", SIGQUIT},
+        {"SIGTERM", nullptr, SIGTERM},
+        {"SIGHUP", nullptr, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo_run run(80, 30);  // taller than the screen: the line below it is on the terminal
+        ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+        if (c.keys != nullptr)
+            run.tmux.send_keys(c.keys);
+        else
+            shell_output("pkill -" + std::to_string(c.sig) + " -x -t " + run.pane_tty().substr(5) +
+                         " console_demo");
+        run.wait_end();
+        EXPECT_EQ(run.status(), std::to_string(128 + c.sig) + "\n") << "the shell sees the signal death";
+        EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
+        EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "1");
+        // The cursor went to the line below the screen area; the shell may have told of the
+        // death there ("Terminated") and moved on by a line.
+        const auto rows = run.screen();
+        const int below = row_glyphs(rows[25]).empty() ? 26 : 27;
+        EXPECT_EQ(run.tmux.cursor(), (std::pair<int, int>{1, below})) << run.tmux.capture();
+        EXPECT_EQ(row_glyphs(rows[0]).rfind("Yellow", 0), 0u) << "what was painted stays";
+        EXPECT_EQ(row_glyphs(rows[24]).rfind("bottom row", 0), 0u);
+    }
+}
+
+TEST_F(console_on_tmux, SuspendHandsTheTerminalBackAndResumeRepaints) {
+    demo_run run(80, 30);
+    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    const std::string before = read_file(run.dir / "before");
+    run.tmux.send_keys("C-z");
+    ASSERT_TRUE(run.tmux.wait_for([&] { return run.modes_now() == before; })) << "modes restored while stopped";
+    EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "1");
+    shell_output("printf '\\033[H\\033[2J' > " + run.pane_tty());  // the screen is lost meanwhile
+    shell_output("pkill -CONT -t " + run.pane_tty().substr(5) + " .");
+    ASSERT_TRUE(run.tmux.wait_for([&] { return row_glyphs(run.screen()[0]).rfind("Yellow", 0) == 0; }))
+        << "repainted on resume: " << run.tmux.capture();
+    EXPECT_NE(run.modes_now(), before) << "raw mode again";
+    run.tmux.send_keys("r");
+    run.wait_end();
+    EXPECT_EQ(read_file(run.dir / "keys"), "114\n");
+    EXPECT_EQ(read_file(run.dir / "after"), before);
+}
+
+}  // namespace
+}  // namespace talvor
