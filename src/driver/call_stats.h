@@ -19,7 +19,7 @@ struct fixed_text {
 
     void assign(std::string_view text) {
         size = static_cast<std::uint8_t>(std::min(text.size(), N));
-        std::memcpy(data, text.data(), size);
+        if (size > 0) std::memcpy(data, text.data(), size);  // an empty view may have no data
         data[size] = '\0';
     }
     std::string_view view() const { return {data, size}; }
