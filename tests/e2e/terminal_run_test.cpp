@@ -1,0 +1,178 @@
+// The real binary on a real terminal: the finished screen, the cursor, the terminal's
+// modes afterwards, keys typed ahead, a small terminal and a redirected run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::shell_quoted;
+using testing::read_file;
+using testing::temp_dir;
+using testing::tmux_session;
+using testing::write_file;
+
+const std::string binary = TALVOR_BINARY;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A small log of two calls.
+const char* small_log =
+    "CALLER #1041\r\n"
+    "John Doe called at 18:02:11 on 11-02-93\r\n"
+    "at 2400 baud using Node 1\r\n"
+    "Downloaded TETRIS.ZIP\r\n"
+    "Zmodem download of TETRIS.ZIP at 2400 bps: 231 cps\r\n"
+    "Executed Door K\r\n"
+    "CALLER #1042\r\n"
+    "Jane Roe called at 09:15:40 on 11-09-93\r\n"
+    "at 14400 bps using Node 2\r\n";
+
+struct terminal_run : ::testing::Test {
+    temp_dir dir;
+    void SetUp() override {
+        if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    }
+    // The shell line that records the terminal's modes around the run, keeping its status
+    // (the shell itself survives a Ctrl-C; the program does not).
+    std::string wrapped(const std::string& arguments) {
+        return "trap : INT; stty -a >" + shell_quoted(dir / "stty.before") + "; " + binary + " " + arguments +
+               "; s=$?; stty -a >" + shell_quoted(dir / "stty.after") + "; (exit $s)";
+    }
+    void expect_modes_restored() {
+        EXPECT_EQ(read_file(dir / "stty.before"), read_file(dir / "stty.after"));
+    }
+};
+
+TEST_F(terminal_run, FinishedScreen) {
+    write_file(dir / "CALLERS.LOG", small_log);
+    tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT"));
+    ASSERT_TRUE(t.wait_finished());
+    EXPECT_EQ(t.exit_status(), 0);
+    auto rows = lines_of(t.capture());
+    ASSERT_GE(rows.size(), 24u);
+    EXPECT_EQ(rows[0].rfind("TALVOR v1.2 ■ ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("Log Line#: 9", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find("Caller#: 1042"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("Date: 11-09-93"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[14].rfind("BPS:avg/max ■ 1200:0/0 ■ 2400:231/231 ■ 9600:0/0 ■ 14400:0/0", 0), 0u)
+        << rows[14];
+    EXPECT_EQ(rows[16].rfind("Most Used Door: Door K, 1 uses!", 0), 0u) << rows[16];
+    EXPECT_NE(rows[22].find("├   100% Complete"), std::string::npos) << rows[22];
+    EXPECT_EQ(rows[23].rfind("Writing displays: " + std::string() + "██████████████████████ Done!",
+                             0),
+              0u)
+        << rows[23];
+    EXPECT_NE(rows[23].find("Available Memory: "), std::string::npos);
+    EXPECT_EQ(t.cursor(), std::make_pair(1, 24));
+
+    // Colours: the section titles yellow, a rule light blue, the banner's FREEWARE! blinking.
+    std::string coloured = t.capture(true);
+    EXPECT_NE(coloured.find("Calls by Node and Speed"), std::string::npos);
+    EXPECT_NE(coloured.find("\x1b[93m"), std::string::npos);  // yellow (bright)
+    EXPECT_NE(coloured.find("\x1b[94m"), std::string::npos);  // light blue
+    EXPECT_NE(coloured.find("\x1b[5m"), std::string::npos);   // blink
+
+    EXPECT_TRUE(std::filesystem::exists(dir / "OUT.BBS"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "OUT.CLR"));
+}
+
+TEST_F(terminal_run, ModesAreRestoredAfterANormalRunAFatalErrorAndCtrlC) {
+    write_file(dir / "CALLERS.LOG", small_log);
+    {
+        tmux_session t(wrapped(dir.str() + " " + (dir / "OUT")));
+        ASSERT_TRUE(t.wait_finished());
+        EXPECT_EQ(t.exit_status(), 0);
+        expect_modes_restored();
+    }
+    {
+        // The display files cannot be opened: the message after the scan, exit 255.
+        tmux_session t(wrapped(dir.str() + " " + (dir / "missing/OUT")));
+        ASSERT_TRUE(t.wait_finished());
+        EXPECT_EQ(t.exit_status(), 255);
+        expect_modes_restored();
+        std::string screen = t.capture();
+        screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
+        std::string name = dir / "missing/OUT.BBS";
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(screen.find("Cannot open: \"" + name + "\""), std::string::npos) << screen;
+    }
+    {
+        // A P typed ahead pauses the scan at its first line; Ctrl-C ends the run there.
+        tmux_session t("sleep 0.3; " + wrapped(dir.str() + " " + (dir / "OUT2")));
+        t.send_keys("p");
+        ASSERT_TRUE(t.wait_for([&] { return t.capture().find("Press any key") != std::string::npos; }));
+        t.send_keys("C-c");
+        ASSERT_TRUE(t.wait_finished());
+        EXPECT_EQ(t.exit_status(), 130);
+        expect_modes_restored();
+        EXPECT_FALSE(std::filesystem::exists(dir / "OUT2.BBS"));
+    }
+}
+
+TEST_F(terminal_run, KeysTypedAheadAreHonoured) {
+    struct example {
+        const char* keys;
+        bool whole_log_counted;
+    } examples[] = {
+        {"x", false},
+        {"p x", true},
+        {"Up", false},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.keys);
+        temp_dir run;
+        write_file(run / "CALLERS.LOG", small_log);
+        // The keys arrive while the shell still sleeps, before the program has started.
+        tmux_session t("sleep 0.5; " + binary + " " + run.str() + " " + (run / "OUT"));
+        t.send_keys(e.keys);
+        ASSERT_TRUE(t.wait_finished());
+        EXPECT_EQ(t.exit_status(), 0);
+        std::string bulletin = read_file(run / "OUT.BBS");
+        EXPECT_NE(bulletin.find(e.whole_log_counted ? " Callers: 2 " : " Callers: 0 "),
+                  std::string::npos)
+            << bulletin;
+    }
+}
+
+TEST_F(terminal_run, ASmallTerminalIsClippedNotScrolled) {
+    write_file(dir / "CALLERS.LOG", small_log);
+    tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT"), 60, 20);
+    ASSERT_TRUE(t.wait_finished());
+    auto rows = lines_of(t.capture());
+    // Row 1 still shows the banner: nothing scrolled it away.
+    EXPECT_EQ(rows[0].rfind("TALVOR v1.2 ■ ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[2].rfind("──────", 0), 0u) << rows[2];
+    for (const std::string& row : rows) EXPECT_LE(row.size(), 60u * 3) << row;
+}
+
+TEST_F(terminal_run, ARedirectedRunPaintsNothing) {
+    write_file(dir / "CALLERS.LOG", small_log);
+    tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT") + " >" + shell_quoted(dir / "stdout"));
+    ASSERT_TRUE(t.wait_finished());
+    EXPECT_EQ(t.exit_status(), 0);
+    std::string screen = t.capture();
+    EXPECT_EQ(screen.find_first_not_of("\n "), std::string::npos) << screen;
+    EXPECT_EQ(read_file(dir / "stdout"), std::string(23, '\n'));
+    EXPECT_TRUE(std::filesystem::exists(dir / "OUT.BBS"));
+}
+
+}  // namespace
+}  // namespace talvor
