@@ -186,20 +186,21 @@ TEST_F(model_test, CprintfFormatsLikePrintf) {
         std::string expected;
         std::string got;
     };
-    auto shown = [&](auto... args) {
-        con = console{};
+    // Row 1 of a fresh console after `write`, trailing blanks cut.
+    auto shown = [](void (*write)(console&)) {
+        console con;
         window(con, 1, 1, 80, 1);
-        cprintf(con, args...);
-        std::string row = text(1);
+        write(con);
+        std::string row = row_text(con.model, 1);
         return row.substr(0, row.find_last_not_of(' ') + 1);
     };
     const format_case cases[] = {
-        {"42", shown("%d", 42)},
-        {"-7  |", shown("%-4d|", -7)},
-        {"2147483647", shown("%ld", 2147483647L)},
-        {"   5", shown("%4u", 5u)},
-        {"x=\"hi\"", shown("x=\"%s\"", "hi")},
-        {"100%", shown("100%%")},
+        {"42", shown([](console& c) { cprintf(c, "%d", 42); })},
+        {"-7  |", shown([](console& c) { cprintf(c, "%-4d|", -7); })},
+        {"2147483647", shown([](console& c) { cprintf(c, "%ld", 2147483647L); })},
+        {"   5", shown([](console& c) { cprintf(c, "%4u", 5u); })},
+        {"x=\"hi\"", shown([](console& c) { cprintf(c, "x=\"%s\"", "hi"); })},
+        {"100%", shown([](console& c) { cprintf(c, "100%%"); })},
     };
     for (const format_case& c : cases) EXPECT_EQ(c.got, c.expected);
 }

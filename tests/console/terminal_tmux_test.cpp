@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
-#include "support/temp_dir.h"
+#include "console/tmux_pane.h"
 
 namespace talvor {
 namespace {
 
-using testing::quoted;
-using testing::read_file;
-using testing::shell_output;
-using testing::temp_dir;
-using testing::tmux_session;
+using testing::command_output;
+using testing::scratch_dir;
+using testing::shell_quoted;
+using testing::tmux_pane;
+using testing::wait_until;
+
+std::string read_file(const std::filesystem::path& name) { return testing::file_text(name); }
 
 // One cell of a captured pane: its glyph and the colours tmux reports for it.
 struct shown_cell {
@@ -73,22 +74,22 @@ std::string row_glyphs(const std::vector<shown_cell>& row) {
 // The demo program in a tmux pane under sh, with the terminal's modes taken before and
 // after it, its exit status, and the key codes it read.
 struct demo_run {
-    temp_dir dir;
-    tmux_session tmux;
+    scratch_dir dir;
+    tmux_pane tmux;
 
     explicit demo_run(int width = 80, int height = 25, const std::string& demo_arguments = "")
-        : tmux("trap : INT QUIT; ulimit -c 0; cd " + quoted(dir.str()) + "; stty -a > before; " + quoted(CONSOLE_DEMO) + " keys " +
+        : tmux("trap : INT QUIT; ulimit -c 0; cd " + shell_quoted(dir.str()) + "; stty -a > before; " + shell_quoted(CONSOLE_DEMO) + " keys " +
                    demo_arguments + "; echo $? > status.part; mv status.part status; stty -a > after.part; "
                    "mv after.part after; exec sleep 30",
                width, height) {}
 
     bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
     bool wait_file(const std::string& name) const {
-        return tmux.wait_for([&] { return exists(name); });
+        return wait_until([&] { return exists(name); });
     }
     std::vector<std::vector<shown_cell>> screen() const { return parse_capture(tmux.capture(true)); }
     std::string pane_tty() const { return tmux.format("#{pane_tty}"); }
-    std::string modes_now() const { return shell_output("stty -a -F " + pane_tty() + " 2>&1"); }
+    std::string modes_now() const { return command_output("stty -a -F " + pane_tty() + " 2>&1"); }
     // Waits for the demo and the shell after it to end.
     void wait_end() const { ASSERT_TRUE(wait_file("after")) << tmux.capture(); }
     std::string status() const { return read_file(dir / "status"); }
@@ -96,7 +97,7 @@ struct demo_run {
 
 struct console_on_tmux : ::testing::Test {
     void SetUp() override {
-        if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        if (!testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
     }
 };
 
@@ -172,7 +173,7 @@ TEST_F(console_on_tmux, ASignalRestoresTheTerminalAndEndsTheProgramByIt) {
         if (c.keys != nullptr)
             run.tmux.send_keys(c.keys);
         else
-            shell_output("pkill -" + std::to_string(c.sig) + " -x -t " + run.pane_tty().substr(5) +
+            command_output("pkill -" + std::to_string(c.sig) + " -x -t " + run.pane_tty().substr(5) +
                          " console_demo");
         run.wait_end();
         EXPECT_EQ(run.status(), std::to_string(128 + c.sig) + "\n") << "the shell sees the signal death";
@@ -193,11 +194,11 @@ TEST_F(console_on_tmux, SuspendHandsTheTerminalBackAndResumeRepaints) {
     ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
     const std::string before = read_file(run.dir / "before");
     run.tmux.send_keys("C-z");
-    ASSERT_TRUE(run.tmux.wait_for([&] { return run.modes_now() == before; })) << "modes restored while stopped";
+    ASSERT_TRUE(wait_until([&] { return run.modes_now() == before; })) << "modes restored while stopped";
     EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "1");
-    shell_output("printf '\\033[H\\033[2J' > " + run.pane_tty());  // the screen is lost meanwhile
-    shell_output("pkill -CONT -t " + run.pane_tty().substr(5) + " .");
-    ASSERT_TRUE(run.tmux.wait_for([&] { return row_glyphs(run.screen()[0]).rfind("Yellow", 0) == 0; }))
+    command_output("printf '\\033[H\\033[2J' > " + run.pane_tty());  // the screen is lost meanwhile
+    command_output("pkill -CONT -t " + run.pane_tty().substr(5) + " .");
+    ASSERT_TRUE(wait_until([&] { return row_glyphs(run.screen()[0]).rfind("Yellow", 0) == 0; }))
         << "repainted on resume: " << run.tmux.capture();
     EXPECT_NE(run.modes_now(), before) << "raw mode again";
     run.tmux.send_keys("r");
