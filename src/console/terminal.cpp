@@ -149,7 +149,10 @@ void start_console(console& con) {
     if (session.con != nullptr) return;
     const bool has_view = is_smart_terminal(output_fd);
     termios original{};
-    const bool has_keyboard = ::isatty(input_fd) && ::tcgetattr(input_fd, &original) == 0;
+    // A run in the background leaves the terminal's modes alone: changing them there
+    // would stop the job (SIGTTOU) until it is brought to the foreground.
+    const bool has_keyboard = ::isatty(input_fd) && ::tcgetpgrp(input_fd) == ::getpgrp() &&
+                              ::tcgetattr(input_fd, &original) == 0;
     if (!has_view && !has_keyboard) return;
 
     session.con = &con;

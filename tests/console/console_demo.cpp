@@ -1,6 +1,7 @@
 // A tiny program on the real console for the terminal tests: it paints a few cells in
 // colours, waits for a key and writes the key codes it got into a file.
-//   console_demo <key file> [<milliseconds to sleep before the console starts>]
+//   console_demo <key file> [sleep=<ms before the console starts>] [exit=<status>]
+// With exit=, it ends through std::exit without stopping the console itself.
 #include <unistd.h>
 
 #include <chrono>
@@ -28,9 +29,16 @@ void write_file(const std::string& name, const std::string& text) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string key_file = argv[1];
-    if (argc > 2) {
+    int sleep_ms = 0;
+    int exit_status = -1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option.rfind("sleep=", 0) == 0) sleep_ms = std::atoi(option.c_str() + 6);
+        if (option.rfind("exit=", 0) == 0) exit_status = std::atoi(option.c_str() + 5);
+    }
+    if (sleep_ms > 0) {
         write_file(key_file + ".sleeping", "");
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
     }
     talvor::console con;
     talvor::start_console(con);
@@ -60,7 +68,8 @@ int main(int argc, char** argv) {
     normvideo(con);
     _setcursortype(con, normal_cursor);
     console_stdout(con, std::string(7, '\n'));
-    stop_console(con);
     write_file(key_file, codes + "\n");
+    if (exit_status >= 0) std::exit(exit_status);
+    stop_console(con);
     return 0;
 }

@@ -77,9 +77,10 @@ struct demo_run {
     scratch_dir dir;
     tmux_pane tmux;
 
-    explicit demo_run(int width = 80, int height = 25, const std::string& demo_arguments = "")
-        : tmux("trap : INT QUIT; ulimit -c 0; cd " + shell_quoted(dir.str()) + "; stty -a > before; " + shell_quoted(CONSOLE_DEMO) + " keys " +
-                   demo_arguments + "; echo $? > status.part; mv status.part status; stty -a > after.part; "
+    explicit demo_run(int width = 80, int height = 25, const std::string& demo_arguments = "",
+                      const std::string& how = "")
+        : tmux("trap : INT QUIT; ulimit -c 0; cd " + shell_quoted(dir.str()) + "; stty -a > before; " + how +
+                   shell_quoted(CONSOLE_DEMO) + " keys " + demo_arguments + "; echo $? > status.part; mv status.part status; stty -a > after.part; "
                    "mv after.part after; exec sleep 30",
                width, height) {}
 
@@ -130,7 +131,7 @@ TEST_F(console_on_tmux, PaintsGlyphsAndColoursAndHandsTheTerminalBack) {
 }
 
 TEST_F(console_on_tmux, KeysTypedBeforeTheStartAreWaiting) {
-    demo_run run(80, 25, "600");
+    demo_run run(80, 25, "sleep=600");
     ASSERT_TRUE(run.wait_file("keys.sleeping"));
     run.tmux.send_keys("x F1");
     run.wait_end();
@@ -152,6 +153,49 @@ TEST_F(console_on_tmux, ASmallTerminalIsClippedNeverWrappedOrScrolled) {
     run.tmux.send_keys("q");
     run.wait_end();
     EXPECT_EQ(read_file(run.dir / "keys"), "113\n");
+    EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
+}
+
+TEST_F(console_on_tmux, AResizeDuringAPauseRepaintsForTheNewSize) {
+    demo_run run;
+    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    std::string digits;
+    for (int i = 0; i < 79; ++i) digits += static_cast<char>('0' + i % 10);
+    const struct {
+        int width, height;
+    } sizes[] = {{60, 20}, {80, 25}};
+    for (auto size : sizes) {
+        run.tmux.tmux("resize-window -t t -x " + std::to_string(size.width) + " -y " + std::to_string(size.height));
+        const std::string row5 = digits.substr(0, static_cast<std::size_t>(std::min(size.width, 79)));
+        EXPECT_TRUE(wait_until([&] {
+            const auto rows = run.screen();
+            return rows.size() > 5 && row_glyphs(rows[4]) == row5 && row_glyphs(rows[5]).empty() &&
+                   row_glyphs(rows[0]).rfind("Yellow", 0) == 0;
+        })) << size.width << "x" << size.height << "\n" << run.tmux.capture();
+    }
+    EXPECT_EQ(row_glyphs(run.screen()[24]).rfind("bottom row", 0), 0u) << "the rows below come back";
+    run.tmux.send_keys("z");
+    run.wait_end();
+    EXPECT_EQ(read_file(run.dir / "keys"), "122\n");
+}
+
+TEST_F(console_on_tmux, AnExitThroughStdExitHandsTheTerminalBack) {
+    demo_run run(80, 25, "exit=3");
+    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    run.tmux.send_keys("e");
+    run.wait_end();
+    EXPECT_EQ(run.status(), "3\n");
+    EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
+    EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "1");
+    EXPECT_EQ(run.tmux.cursor(), (std::pair<int, int>{1, 8})) << "the last frame was shown";
+}
+
+TEST_F(console_on_tmux, ABackgroundRunLeavesTheKeyboardAlone) {
+    // A job of its own in the background: no keyboard (no key ever comes), no stop.
+    demo_run run(80, 25, "& wait $!", "set -m; ");
+    run.wait_end();
+    EXPECT_EQ(run.status(), "0\n");
+    EXPECT_EQ(read_file(run.dir / "keys"), "0\n");
     EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
 }
 
