@@ -147,8 +147,6 @@ void _setcursortype(console& con, int type) {
     damage(con.model, con.model.cursor_y);
 }
 
-bool kbhit(console& con) { return con.keys != nullptr && con.keys->key_waiting(); }
-
 int getch(console& con) {
     if (con.keys == nullptr) return 0;
     console_refresh(con, true);  // whatever waits for a key has been shown first
@@ -196,10 +194,6 @@ void console_printf(console& con, const char* format, ...) {
     format_into(text, format, args);
     va_end(args);
     console_stdout(con, std::string_view(text.data(), text.size()));
-}
-
-void console_refresh(console& con, bool force) {
-    if (con.view != nullptr) con.view->present(con.model, force);
 }
 
 std::string row_text(const screen_model& model, int row) {

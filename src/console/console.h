@@ -62,7 +62,8 @@ void put_text(console& con, std::string_view bytes);
 void put_decimal(console& con, std::int64_t value);
 void put_unsigned(console& con, std::uint64_t value);
 void _setcursortype(console& con, int type);
-bool kbhit(console& con);
+// kbhit: a key is waiting (it stays waiting). Polled once per line, so inline.
+inline bool kbhit(console& con) { return con.keys != nullptr && con.keys->key_waiting(); }
 int getch(console& con);
 std::uint64_t farcoreleft(console& con);
 
@@ -72,8 +73,11 @@ std::uint64_t farcoreleft(console& con);
 void console_printf(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void console_stdout(console& con, std::string_view text);
 
-// Gives the view its chance to show a frame (throttled by the view).
-void console_refresh(console& con, bool force = false);
+// Gives the view its chance to show a frame (throttled by the view). Called once per
+// line, so it stays inline: a frame that is not due costs only the view's countdown.
+inline void console_refresh(console& con, bool force = false) {
+    if (con.view != nullptr) con.view->present(con.model, force);
+}
 
 // The text of one screen row, for tests and diagnostics (code page 437 bytes).
 std::string row_text(const screen_model& model, int row);

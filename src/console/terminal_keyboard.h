@@ -15,7 +15,7 @@ namespace talvor {
 
 struct terminal_keyboard final : key_source {
     static constexpr std::int64_t look_interval_ns = 1'000'000;
-    static constexpr int polls_between_clock_looks = 16;
+    static constexpr int polls_between_clock_looks = 64;
     // How long the rest of an escape sequence may take to arrive after its ESC.
     static constexpr int sequence_wait_ms = 25;
 

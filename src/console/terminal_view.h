@@ -15,7 +15,7 @@ namespace talvor {
 struct terminal_view final : console_view {
     static constexpr std::int64_t frame_interval_ns = 30'000'000;
     // present() is called once per log line: the clock is read only every this many calls.
-    static constexpr int calls_between_clock_looks = 32;
+    static constexpr int calls_between_clock_looks = 64;
 
     explicit terminal_view(int fd, terminal_size size, clock_function clock = monotonic_ns)
         : fd(fd), size(size), clock(clock) {}
