@@ -36,8 +36,8 @@ std::string differences(vt_screen& vt, const screen_model& model) {
         for (int x = 1; x <= vt.columns; ++x) {
             const bool painted = x <= columns && y <= rows && !(last_cell_inside && x == vt.columns && y == vt.rows);
             // Byte 0 shows as a blank, like the space.
-            const int byte = model.at(x, y).ch == 0 ? ' ' : model.at(x, y).ch;
-            const vt_cell want = painted ? vt_cell{byte, model.at(x, y).attr} : vt_cell{-1, -1};
+            vt_cell want{-1, -1};
+            if (painted) want = vt_cell{model.at(x, y).ch == 0 ? ' ' : model.at(x, y).ch, model.at(x, y).attr};
             if (!(vt.at(x, y) == want) && faults.size() < 2000)
                 faults += "cell " + std::to_string(x) + "," + std::to_string(y) + " shows " +
                           std::to_string(vt.at(x, y).byte) + "/" + std::to_string(vt.at(x, y).attr) +
