@@ -164,8 +164,7 @@ TEST_F(keyboard_test, TheInputIsLookedAtAtMostOncePerMillisecond) {
 TEST_F(keyboard_test, ReadKeyWaitsForASequenceSentInPieces) {
     std::thread typist([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        in.send("\x1b[");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        in.send("\x1b[");  // two writes: the reader may see the first one alone
         in.send("5~");
     });
     EXPECT_EQ(keys.read_key(), 0);
