@@ -1,12 +1,13 @@
 #include "console/system_memory.h"
 
+#include "console/monotonic_clock.h"
+
 #include <fcntl.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace talvor {
 
@@ -34,12 +35,6 @@ std::uint64_t read_available_memory() {
     return 0;
 }
 
-std::int64_t now_ns() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 }  // namespace
 
 std::uint64_t system_available_memory() {
@@ -52,7 +47,7 @@ std::uint64_t system_available_memory() {
 
     if (have_reading && ++calls < calls_between_clock_looks) return last_reading;
     calls = 0;
-    std::int64_t now = now_ns();
+    std::int64_t now = monotonic_ns();
     if (!have_reading || now - last_reading_ns >= reading_interval_ns) {
         last_reading = read_available_memory();
         last_reading_ns = now;
