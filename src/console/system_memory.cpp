@@ -1,13 +1,13 @@
 #include "console/system_memory.h"
 
-#include "console/monotonic_clock.h"
-
 #include <fcntl.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "console/monotonic_clock.h"
 
 namespace talvor {
 
