@@ -1,3 +1,70 @@
 #include "analysis/scan_line.h"
-// Placeholder: the implementation lands with its own change.
-namespace talvor { void scan_line(console&, call_stats&, std::string_view) {} }
+
+#include "analysis/phrase_finder.h"
+#include "analysis/phrase_rules.h"
+#include "screen/paint.h"
+
+namespace talvor {
+
+namespace {
+
+// `text` from `from` on, at most `count` characters; empty where the line ends before.
+std::string_view piece_at(std::string_view line, std::size_t from, std::size_t count) {
+    return from < line.size() ? line.substr(from, count) : std::string_view{};
+}
+
+void count_caller(console& con, call_stats& stats, std::string_view line) {
+    bump(stats.callers);
+    // The first "#" of the line: the phrase's own unless an earlier one stands before it.
+    stats.caller_number.assign(piece_at(line, line.find('#') + 1, 8));
+    select_cell(con, cells::caller_number);
+    put_text(con, stats.caller_number.view());
+    select_cell(con, cells::callers);
+    put_decimal(con, stats.callers);
+}
+
+void capture_call_time(console& con, call_stats& stats, std::string_view line, std::size_t at) {
+    // " called at " is 11 characters; the time follows it, the date 4 characters later.
+    stats.last_time.assign(piece_at(line, at + 11, 8));
+    stats.last_date.assign(piece_at(line, at + 23, 8));
+    select_cell(con, cells::last_date);
+    put_text(con, stats.last_date.view());
+    select_cell(con, cells::last_time);
+    put_text(con, stats.last_time.view());
+    if (!stats.have_first_call) {
+        stats.first_date = stats.last_date;
+        stats.first_time = stats.last_time;
+        stats.have_first_call = true;
+    }
+}
+
+void apply_rule(console& con, call_stats& stats, std::string_view line, const phrase_matches& found, int r) {
+    if (r == caller_rule) return count_caller(con, stats, line);
+    if (r == call_time_rule) return capture_call_time(con, stats, line, static_cast<std::size_t>(found.called_at));
+    const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
+    std::int32_t& counter = rule.counter(stats);
+    bump(counter);
+    if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
+    if (rule.door_letter) stats.door_line_pending = true;
+    select_cell(con, rule.cell);
+    put_decimal(con, counter);
+}
+
+}  // namespace
+
+void scan_line(console& con, call_stats& stats, std::string_view line) {
+    const phrase_matches found = find_phrases(line);
+    if (!found.any()) return;
+    // Every matching rule acts, in table order.
+    for (std::uint64_t bits = found.low; bits != 0; bits &= bits - 1)
+        apply_rule(con, stats, line, found, __builtin_ctzll(bits));
+    for (std::uint64_t bits = found.high; bits != 0; bits &= bits - 1)
+        apply_rule(con, stats, line, found, 64 + __builtin_ctzll(bits));
+    if (stats.door_line_pending) {
+        stats.door_line_pending = false;
+        select_cell(con, cells::door_line_area);
+        put_text(con, line);
+    }
+}
+
+}  // namespace talvor

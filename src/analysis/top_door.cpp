@@ -1,3 +1,21 @@
 #include "analysis/top_door.h"
-// Placeholder: the implementation lands with its own change.
-namespace talvor { void pick_top_door(call_stats&) {} }
+
+#include <cstdio>
+
+namespace talvor {
+
+void pick_top_door(call_stats& stats) {
+    // B wins a tie with A, and every later letter one with the best so far.
+    std::size_t best = stats.door_runs[0] > stats.door_runs[1] ? 0 : 1;
+    for (std::size_t k = 2; k < door_letters.size(); ++k)
+        if (stats.door_runs[k] >= stats.door_runs[best]) best = k;
+    const char letter[2] = {door_letters[best], '\0'};
+    stats.top_door.assign(std::string_view(letter, 1));
+    stats.top_door_runs = stats.door_runs[best];
+    char sentence[80];
+    const int length = std::snprintf(sentence, sizeof sentence, "Most Used Door: Door %s, %d uses!", letter,
+                                     static_cast<int>(stats.top_door_runs));
+    stats.top_door_sentence.assign(std::string_view(sentence, static_cast<std::size_t>(length)));
+}
+
+}  // namespace talvor

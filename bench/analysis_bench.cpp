@@ -1,0 +1,228 @@
+// Nanoseconds per log line of the per-line analysis (scan_line, sample_rate,
+// show_daily_averages) over a realistic caller log and over lines full of near misses,
+// and the same for the plain reference the tests hold the analysis against.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/calendar.h"
+#include "analysis/phrase_finder.h"
+#include "analysis/sample_rate.h"
+#include "analysis/scan_line.h"
+#include "reference_analysis.h"
+
+namespace {
+
+using talvor::call_stats;
+using talvor::console;
+
+std::string format(const char* f, auto... args) {
+    char text[256];
+    const int n = std::snprintf(text, sizeof text, f, args...);
+    return std::string(text, static_cast<std::size_t>(n < 0 ? 0 : n));
+}
+
+// A caller log of some weeks: calls with their connect lines, then what each caller did.
+std::vector<std::string> realistic_log(std::size_t count) {
+    std::mt19937 rng(1993);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto chance = [&](int percent) { return pick(100) < percent; };
+    const char* names[] = {"JOHN SMITH", "Mary Jones", "BOB WILSON", "Alice Brown", "TOM HARDY", "Sam Carter",
+                           "LINDA GRAY", "Pete Miller", "SYSOP", "Dave Kowalski"};
+    const char* files[] = {"PKZ204G.EXE", "DOOM12.ZIP", "QMODEM.ZIP", "NEWS0393.TXT", "TELIX322.ZIP",
+                           "GIFS.ARJ", "BASSUTIL.ZIP", "MOVIES.LST"};
+    const char* idle[] = {"Read messages in conference %d", "Listed files in area %d", "Joined conference %d",
+                          "Searched files for *.ZIP in area %d", "Time left: %d minutes", "Viewed file list %d",
+                          "Paged sysop, no answer after %d tries"};
+    const int speeds[] = {1200, 2400, 2400, 9600, 14400, 14400, 16800, 4800, 19200, 38400};
+    std::vector<std::string> log;
+    int day = 1;
+    int month = 3;
+    int caller = 1000;
+    while (log.size() < count) {
+        if (chance(10) && ++day > 28) day = 1, month = month % 12 + 1;
+        const char* name = names[pick(10)];
+        const int hour = pick(24), minute = pick(60);
+        log.push_back(format("CALLER #%d %s called at %02d:%02d:%02d on %02d-%02d-93", ++caller, name, hour, minute,
+                             pick(60), month, day));
+        if (chance(5)) {
+            log.push_back("LOCAL LOG ON");
+        } else {
+            const int speed = speeds[pick(10)];
+            log.push_back(format(chance(50) ? "Connected at %d baud" : "Connect at %d bps", speed));
+            if (speed >= 9600 && chance(70)) log.push_back("Error Correction Connection");
+        }
+        if (chance(60)) log.push_back("ANSI Color Graphics Selected");
+        if (chance(5)) log.push_back("NEW USER ADDED");
+        if (chance(3)) log.push_back("Incorrect password");
+        log.push_back(format("%s using Node %d", name, 1 + pick(8)));
+        for (int events = 3 + pick(12); events > 0; --events) {
+            const int what = pick(100);
+            const char* file = files[pick(8)];
+            if (what < 30) {
+                log.push_back(format(idle[pick(7)], 1 + pick(9)));
+            } else if (what < 45) {
+                log.push_back(format("Downloaded %s", file));
+                log.push_back(format("Z %s %d bps,%4d cps", file, speeds[pick(10)], 100 + pick(1600)));
+            } else if (what < 50) {
+                log.push_back(format("Uploaded %s", file));
+                log.push_back(format("E %s %d bps,%4d cps", file, speeds[pick(10)], 100 + pick(1600)));
+            } else if (what < 60) {
+                log.push_back(format("Bulletin No. %d read", 1 + pick(12)));
+            } else if (what < 70) {
+                log.push_back(format("msg entered to %s", names[pick(10)]));
+            } else if (what < 73) {
+                log.push_back("Message deleted");
+            } else if (what < 82) {
+                log.push_back(format("Executed Door %c", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"[pick(26)]));
+                if (chance(10)) log.push_back("Improper return from door");
+            } else if (what < 84) {
+                log.push_back("Comment left for Sysop");
+            } else if (what < 86) {
+                log.push_back("Requested CHAT");
+            } else if (what < 87) {
+                log.push_back("Entered node chat");
+            } else if (what < 88) {
+                log.push_back(chance(50) ? "Changed password" : "Changed phone number");
+            } else if (what < 90) {
+                log.push_back(chance(33) ? "LAKOTA used" : chance(50) ? "began SFMail" : "Opened DOOR JetMail");
+            } else if (what < 91) {
+                log.push_back("External file transfer protocol selected");
+            } else {
+                log.push_back(format("Time limit: %d minutes remaining", pick(60)));
+            }
+        }
+        log.push_back(chance(10) ? "No activity log off"
+                                 : format("%s logged off at %02d:%02d", name, hour, (minute + 10) % 60));
+    }
+    log.resize(count);
+    return log;
+}
+
+// Lines crowded with near misses: every anchor and stem of the classifier, cut or bent.
+std::vector<std::string> near_miss_lines(std::size_t count) {
+    const char* misses[] = {
+        "Executed Dor K", "executed Door K", "Executed Door G", "Executed Door q", "Executed  Door",
+        "using Node 9", "using node 3", "using Nodes", "at 2400 baaud", "at 2401 baud", "at 24000 baud",
+        "at  2400 baud", "bps bps", " ba", " bp", "CALLER ", "CALLER#", "caller #", "R #", " called at",
+        "called at ", "d a d a", "LOCAL LOG", "L L L", "Downloade", "Dow", "Upl", "Uploade", "Message delete",
+        "msg enter", "Bulletin No", "n No", "Improper retur", "Requested CHA", "NEW USER ADDE",
+        "Comment left for Sys", "Changed phone numbe", "Changed passwor", "Entered node cha",
+        "No activity log of", "LAKOTA use", "began SFMai", "Opened DOOR JetMai", "Error Correction Connectio",
+        "ANSI Color Graphics Selecte", "Incorrect passwor", "External file transfe", "d D", "g N", "W U", "I C",
+        "A u", "SFM", "Err", "Ext", "Ent", "Inc", "Imp", "Com", "Cha", "Mes", "Bul", "Req", "msg", "No "};
+    constexpr int miss_count = sizeof misses / sizeof misses[0];
+    std::mt19937 rng(76);
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        std::string line;
+        while (line.size() < 40 + rng() % 50) {
+            line += misses[rng() % miss_count];
+            line += ' ';
+        }
+        lines.push_back(line.substr(0, 95));
+    }
+    return lines;
+}
+
+const std::vector<std::string>& realistic() {
+    static const std::vector<std::string> lines = realistic_log(1 << 14);
+    return lines;
+}
+
+const std::vector<std::string>& adversarial() {
+    static const std::vector<std::string> lines = near_miss_lines(1 << 14);
+    return lines;
+}
+
+struct run_state {
+    console con;
+    call_stats stats;
+    run_state() { con.memory = [] { return std::uint64_t{640} << 10; }; }
+};
+
+template <const std::vector<std::string>& (*Lines)()>
+void per_line_analysis(benchmark::State& state) {
+    const auto& lines = Lines();
+    run_state run;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[i++ & (lines.size() - 1)];
+        talvor::scan_line(run.con, run.stats, line);
+        talvor::sample_rate(run.con, run.stats, line);
+        talvor::show_daily_averages(run.con, run.stats);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <const std::vector<std::string>& (*Lines)()>
+void per_line_reference(benchmark::State& state) {
+    const auto& lines = Lines();
+    run_state run;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[i++ & (lines.size() - 1)];
+        talvor::reference::scan_line(run.con, run.stats, line);
+        talvor::reference::sample_rate(run.con, run.stats, line);
+        talvor::reference::show_daily_averages(run.con, run.stats);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <const std::vector<std::string>& (*Lines)(), talvor::phrase_matches (*Find)(std::string_view)>
+void phrase_finding(benchmark::State& state) {
+    const auto& lines = Lines();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(Find(lines[i++ & (lines.size() - 1)]));
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <const std::vector<std::string>& (*Lines)()>
+void scan_only(benchmark::State& state) {
+    const auto& lines = Lines();
+    run_state run;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        talvor::scan_line(run.con, run.stats, lines[i++ & (lines.size() - 1)]);
+        benchmark::ClobberMemory();
+    }
+}
+
+void daily_averages_only(benchmark::State& state) {
+    const auto& lines = realistic();
+    run_state run;
+    for (const std::string& line : lines) talvor::scan_line(run.con, run.stats, line);
+    for (auto _ : state) {
+        talvor::show_daily_averages(run.con, run.stats);
+        benchmark::ClobberMemory();
+    }
+}
+
+void line_length(benchmark::State& state, const std::vector<std::string>& lines) {
+    std::size_t total = 0;
+    for (const std::string& line : lines) total += line.size();
+    for (auto _ : state) benchmark::DoNotOptimize(total);
+    state.counters["mean_bytes"] = static_cast<double>(total) / static_cast<double>(lines.size());
+}
+
+}  // namespace
+
+BENCHMARK(per_line_analysis<realistic>);
+BENCHMARK(per_line_analysis<adversarial>);
+BENCHMARK(per_line_reference<realistic>);
+BENCHMARK(per_line_reference<adversarial>);
+BENCHMARK(phrase_finding<realistic, talvor::find_phrases>);
+BENCHMARK(phrase_finding<realistic, talvor::find_phrases_portable>);
+BENCHMARK(phrase_finding<adversarial, talvor::find_phrases>);
+BENCHMARK(phrase_finding<adversarial, talvor::find_phrases_portable>);
+BENCHMARK(scan_only<realistic>);
+BENCHMARK(daily_averages_only);
+BENCHMARK_CAPTURE(line_length, realistic, realistic());
+BENCHMARK_CAPTURE(line_length, adversarial, adversarial());
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// Finds which of the 76 phrases occur in a line, in one pass over it.
+//
+// Each phrase belongs to a family that shares a stem ("Executed Door" and its door
+// letters, "using Node " and its digits, " baud" and " bps" with the speeds before
+// them, or a phrase on its own). Every stem has an anchor: three of its bytes at a fixed
+// place. The pass looks for anchor positions (eight buckets of anchors, tested on the
+// nibbles of three consecutive bytes, 32 positions at a time where the processor has
+// AVX2 and one position at a time otherwise) and verifies each candidate against the
+// stems of its bucket, which yields every phrase that occurs anywhere in the line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/phrase_rules.h"
+
+namespace talvor {
+
+struct phrase_matches {
+    std::uint64_t low = 0;   // rules 0 to 63, bit r for rule r
+    std::uint64_t high = 0;  // rules 64 to 75, bit r - 64
+    int called_at = -1;      // where the first " called at " begins
+
+    bool any() const { return (low | high) != 0; }
+    bool has(int rule) const {
+        return rule < 64 ? (low >> rule) & 1u : (high >> (rule - 64)) & 1u;
+    }
+    void add(int rule) {
+        if (rule < 64)
+            low |= std::uint64_t{1} << rule;
+        else
+            high |= std::uint64_t{1} << (rule - 64);
+    }
+    bool operator==(const phrase_matches&) const = default;
+};
+
+// The matches of `line`, by the fastest finder this processor runs.
+phrase_matches find_phrases(std::string_view line);
+
+// The two finders behind it, for tests that hold them against each other.
+phrase_matches find_phrases_portable(std::string_view line);
+bool wide_finder_available();
+phrase_matches find_phrases_wide(std::string_view line);  // only where available
+
+}  // namespace talvor
