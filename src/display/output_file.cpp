@@ -66,6 +66,8 @@ bool open_output_file(output_file& file, std::string_view name) {
         if (S_ISDIR(st.st_mode)) return false;
         if (::faccessat(AT_FDCWD, file.place.c_str(), W_OK, AT_EACCESS) != 0) return false;
         mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;  // a name that cannot be created, such as one that is too long
     }
 
     std::string pattern = directory_part(file.place) + ".talvor-XXXXXX";
