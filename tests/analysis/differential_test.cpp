@@ -1,0 +1,186 @@
+// The fast analysis against the plain reference over many random lines and lines
+// crowded with near misses (seeded): equal in every field of the record and every cell
+// of the screen, with the same window and cursor, after every line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/calendar.h"
+#include "analysis/phrase_finder.h"
+#include "analysis/sample_rate.h"
+#include "analysis/scan_line.h"
+#include "reference_analysis.h"
+#include "screen_text.h"
+#include "stats_fields.h"
+
+namespace talvor {
+namespace {
+
+const char* const phrases[] = {
+    "CALLER #", " called at ", "LOCAL LOG ON", "at 300 baud", "at 1200 baud", "at 2400 baud", "at 4800 baud",
+    "at 9600 baud", "at 12000 baud", "at 14400 baud", "at 16800 baud", "at 19200 baud", "at 38400 baud",
+    "at 300 bps", "at 1200 bps", "at 2400 bps", "at 4800 bps", "at 9600 bps", "at 12000 bps", "at 14400 bps",
+    "at 16800 bps", "at 19200 bps", "at 38400 bps", "using Node 1", "using Node 2", "using Node 3",
+    "using Node 4", "using Node 5", "using Node 6", "using Node 7", "using Node 8", "Message deleted",
+    "External file transfer", "Downloaded", "Error Correction Connection", "ANSI Color Graphics Selected",
+    "Incorrect password", "Executed Door", "msg entered", "Bulletin No.", "Uploaded", "Improper return from door",
+    "Requested CHAT", "NEW USER ADDED", "Comment left for Sysop", "Changed phone number", "Changed password",
+    "Entered node chat", "No activity log off", "LAKOTA used", "began SFMail", "Opened DOOR JetMail",
+    "Executed Door A", "Executed Door B", "Executed Door C", "Executed Door D", "Executed Door E",
+    "Executed Door F", "Executed Door H", "Executed Door I", "Executed Door J", "Executed Door K",
+    "Executed Door L", "Executed Door M", "Executed Door N", "Executed Door O", "Executed Door P",
+    "Executed Door R", "Executed Door S", "Executed Door T", "Executed Door U", "Executed Door V",
+    "Executed Door W", "Executed Door X", "Executed Door Y", "Executed Door Z",
+};
+static_assert(std::size(phrases) == 76);
+
+// Random lines built from phrases, pieces of phrases, phrases with one byte changed,
+// the captured fields and transfer lines, and arbitrary bytes. Like the lines the
+// reader delivers: no NUL, no line feed, no carriage return.
+struct line_maker {
+    std::mt19937 rng;
+    explicit line_maker(unsigned seed) : rng(seed) {}
+
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+
+    char any_byte() {
+        for (;;) {
+            const auto c = static_cast<char>(1 + pick(255));
+            if (c != '\n' && c != '\r') return c;
+        }
+    }
+
+    std::string near_miss(std::string p) {
+        switch (pick(6)) {
+        case 0: return p.substr(0, static_cast<std::size_t>(pick(static_cast<int>(p.size()))));  // cut short
+        case 1: return p.substr(static_cast<std::size_t>(1 + pick(static_cast<int>(p.size()) - 1)));  // front cut
+        case 2: {  // one letter in the other case
+            const auto i = static_cast<std::size_t>(pick(static_cast<int>(p.size())));
+            if (std::isalpha(static_cast<unsigned char>(p[i])))
+                p[i] = static_cast<char>(p[i] ^ 0x20);
+            return p;
+        }
+        case 3: {  // one byte changed
+            p[static_cast<std::size_t>(pick(static_cast<int>(p.size())))] = any_byte();
+            return p;
+        }
+        case 4: {  // one byte more
+            p.insert(static_cast<std::size_t>(pick(static_cast<int>(p.size()) + 1)), 1, any_byte());
+            return p;
+        }
+        default: {  // a digit in a speed or node changed, or the door letter
+            for (char& c : p)
+                if (std::isdigit(static_cast<unsigned char>(c)) && pick(2)) c = static_cast<char>('0' + pick(10));
+            if (p.rfind("Executed Door ", 0) == 0 && p.size() == 15) p[14] = static_cast<char>('A' + pick(26));
+            return p;
+        }
+        }
+    }
+
+    std::string piece() {
+        const std::string p = phrases[pick(76)];
+        switch (pick(12)) {
+        case 0: case 1: case 2: return p;
+        case 3: case 4: case 5: return near_miss(p);
+        case 6: return "#" + std::to_string(pick(100000));
+        case 7: return std::string(" called at ") + "1" + std::to_string(pick(10)) + ":0" + std::to_string(pick(10)) +
+                       ":00 on 0" + std::to_string(1 + pick(9)) + "-" + std::to_string(10 + pick(20)) + "-9" +
+                       std::to_string(pick(10));
+        case 8: return "bps" + std::string(1, any_byte()) + std::to_string(pick(6000) - 1000);
+        case 9: return std::string("at ") + std::to_string(pick(40000)) + (pick(2) ? " baud" : " bps");
+        case 10: {
+            std::string bytes;
+            for (int n = pick(12); n > 0; --n) bytes += any_byte();
+            return bytes;
+        }
+        default: return std::string(static_cast<std::size_t>(pick(5)), ' ');
+        }
+    }
+
+    std::string line() {
+        std::string text;
+        const int start = pick(10);
+        if (start < 4) text = std::string(1, "ZEze"[start]) + " ";
+        for (int n = 1 + pick(7); n > 0; --n) text += piece();
+        const std::size_t limit = pick(20) == 0 ? 300 : 95;
+        return text.substr(0, std::min(text.size(), static_cast<std::size_t>(pick(static_cast<int>(limit) + 1))));
+    }
+};
+
+// The phrases of a line found the plain way.
+phrase_matches plain_matches(const std::string& line) {
+    phrase_matches m;
+    for (int r = 0; r < 76; ++r)
+        if (line.find(phrases[r]) != std::string::npos) m.add(r);
+    const std::size_t at = line.find(" called at ");
+    if (at != std::string::npos) m.called_at = static_cast<int>(at);
+    return m;
+}
+
+TEST(differential, the_finders_find_what_the_plain_search_finds) {
+    line_maker make(1);
+    const bool wide = wide_finder_available();
+    for (int i = 0; i < 300000; ++i) {
+        const std::string line = make.line();
+        const phrase_matches expected = plain_matches(line);
+        ASSERT_EQ(find_phrases_portable(line), expected) << "line [" << line << "]";
+        if (wide) ASSERT_EQ(find_phrases_wide(line), expected) << "line [" << line << "]";
+        ASSERT_EQ(find_phrases(line), expected) << "line [" << line << "]";
+    }
+}
+
+// Lines whose phrases stand at every place, up to both ends: the wide finder tests a
+// line in overlapping pieces and must miss no position and invent none.
+TEST(differential, phrases_are_found_at_every_position_of_lines_of_every_length) {
+    for (const char* phrase : phrases) {
+        const std::string p = phrase;
+        for (std::size_t size = p.size(); size <= 100; ++size)
+            for (std::size_t at = 0; at + p.size() <= size; ++at) {
+                std::string line(size, '.');
+                line.replace(at, p.size(), p);
+                const phrase_matches expected = plain_matches(line);
+                ASSERT_EQ(find_phrases(line), expected) << "line [" << line << "]";
+                ASSERT_EQ(find_phrases_portable(line), expected) << "line [" << line << "]";
+            }
+    }
+}
+
+void expect_same_screens(const console& a, const console& b, const std::string& line, int index) {
+    ASSERT_EQ(std::memcmp(a.model.cells, b.model.cells, sizeof a.model.cells), 0)
+        << "line " << index << " [" << line << "] cells " << testing::differing_cells(a.model, b.model);
+    ASSERT_EQ(a.model.window, b.model.window) << "line " << index << " [" << line << "]";
+    ASSERT_EQ(a.model.cursor_x, b.model.cursor_x) << "line " << index << " [" << line << "]";
+    ASSERT_EQ(a.model.cursor_y, b.model.cursor_y) << "line " << index << " [" << line << "]";
+    ASSERT_EQ(a.model.attr, b.model.attr) << "line " << index << " [" << line << "]";
+}
+
+void run_both(unsigned seed, int count, bool crowded) {
+    line_maker make(seed);
+    console fast_con, plain_con;
+    call_stats fast, plain;
+    for (int i = 0; i < count; ++i) {
+        std::string line = make.line();
+        if (crowded)  // a line made only of phrases and their near misses
+            for (line.clear(); line.size() < 80;) line += make.pick(2) ? make.near_miss(phrases[make.pick(76)]) : phrases[make.pick(76)];
+        if (line.size() > 95 && make.pick(2)) line.resize(95);
+        scan_line(fast_con, fast, line);
+        sample_rate(fast_con, fast, line);
+        show_daily_averages(fast_con, fast);
+        reference::scan_line(plain_con, plain, line);
+        reference::sample_rate(plain_con, plain, line);
+        reference::show_daily_averages(plain_con, plain);
+        ASSERT_EQ(testing::all_fields(fast), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
+        expect_same_screens(fast_con, plain_con, line, i);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(differential, random_lines_give_the_same_record_and_screen) { run_both(76, 60000, false); }
+
+TEST(differential, lines_crowded_with_near_misses_give_the_same_record_and_screen) { run_both(1993, 20000, true); }
+
+}  // namespace
+}  // namespace talvor
