@@ -127,7 +127,9 @@ TEST(differential, the_finders_find_what_the_plain_search_finds) {
         const std::string line = make.line();
         const phrase_matches expected = plain_matches(line);
         ASSERT_EQ(find_phrases_portable(line), expected) << "line [" << line << "]";
-        if (wide) ASSERT_EQ(find_phrases_wide(line), expected) << "line [" << line << "]";
+        if (wide) {
+            ASSERT_EQ(find_phrases_wide(line), expected) << "line [" << line << "]";
+        }
         ASSERT_EQ(find_phrases(line), expected) << "line [" << line << "]";
     }
 }

@@ -96,7 +96,9 @@ TEST_F(sampler, windows_include_both_bounds) {
         }
         // No other class moves.
         for (speed_class other : {speed_class::s1200, speed_class::s2400, speed_class::s9600, speed_class::s14400})
-            if (other != c.cls) EXPECT_EQ(class_of(fresh, other), rate_class{});
+            if (other != c.cls) {
+                EXPECT_EQ(class_of(fresh, other), rate_class{});
+            }
     }
 }
 
