@@ -24,19 +24,46 @@ struct file_size_signal_ignored {
     file_size_signal_ignored& operator=(const file_size_signal_ignored&) = delete;
 };
 
+void hold_ending_signals(display_files& files) {
+    if (files.signals_held) return;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+    files.signals_held = sigprocmask(SIG_BLOCK, &ending, &files.signals_before) == 0;
+}
+
+// Any signal that came meanwhile is delivered here.
+void release_ending_signals(display_files& files) {
+    if (!files.signals_held) return;
+    files.signals_held = false;
+    sigprocmask(SIG_SETMASK, &files.signals_before, nullptr);
+}
+
 [[noreturn]] void give_up_writing(console& con, display_files& files, const output_file& failed) {
     discard_output_file(files.plain);
     discard_output_file(files.ansi);
+    release_ending_signals(files);
     fail_cannot_write(con, failed.name);
 }
 
 }  // namespace
 
+display_files::~display_files() {
+    discard_output_file(plain);
+    discard_output_file(ansi);
+    release_ending_signals(*this);
+}
+
 void open_display_files(console& con, display_files& files, std::string_view base) {
     const std::string name(base);
-    if (!open_output_file(files.plain, name + ".BBS")) fail_cannot_open(con, files.plain.name);
+    hold_ending_signals(files);
+    if (!open_output_file(files.plain, name + ".BBS")) {
+        release_ending_signals(files);
+        fail_cannot_open(con, files.plain.name);
+    }
     if (!open_output_file(files.ansi, name + ".CLR")) {
         discard_output_file(files.plain);
+        release_ending_signals(files);
         fail_cannot_open(con, files.ansi.name);
     }
 }
@@ -58,6 +85,7 @@ void close_display_files(console& con, display_files& files) {
     }
     settle_placed(files.plain, plain);
     settle_placed(files.ansi, ansi);
+    release_ending_signals(files);
 }
 
 }  // namespace talvor

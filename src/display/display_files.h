@@ -1,6 +1,7 @@
 // The two bulletin display files, <base>.BBS and <base>.CLR.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 #include "console/console.h"
@@ -12,6 +13,16 @@ namespace talvor {
 struct display_files {
     output_file plain;  // <base>.BBS
     output_file ansi;   // <base>.CLR
+    // While the temporaries exist, the signals that end the program (interrupt, quit,
+    // terminate, hang-up) wait, so that none can leave a temporary behind; they are
+    // delivered once the files are in place or given up.
+    sigset_t signals_before{};
+    bool signals_held = false;
+
+    display_files() = default;
+    display_files(const display_files&) = delete;
+    display_files& operator=(const display_files&) = delete;
+    ~display_files();
 };
 
 // Opens <base>.BBS, then <base>.CLR (the base name exactly as typed). A file that cannot
