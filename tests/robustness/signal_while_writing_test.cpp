@@ -1,0 +1,121 @@
+// A signal that ends the program (Ctrl-C, a hang-up, a kill) while the display files are
+// being written must not leave their temporaries behind: it waits until both files are in
+// place, or given up, and then takes effect.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "display/display_files.h"
+#include "driver/fatal.h"
+#include "robustness/pty_program.h"
+#include "robustness/run_checks.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using namespace testing;
+
+volatile std::sig_atomic_t signals_seen = 0;
+void count_signal(int) { signals_seen = signals_seen + 1; }
+
+struct handler_for {
+    int sig;
+    struct sigaction before {};
+    explicit handler_for(int s) : sig(s) {
+        struct sigaction mine {};
+        mine.sa_handler = count_signal;
+        sigemptyset(&mine.sa_mask);
+        ::sigaction(sig, &mine, &before);
+    }
+    ~handler_for() { ::sigaction(sig, &before, nullptr); }
+};
+
+std::uint64_t fixed_memory() { return 400000; }
+
+TEST(SignalWhileWriting, WaitsUntilTheFilesAreInPlace) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(sig));
+        temp_dir dir;
+        console con;
+        con.memory = fixed_memory;
+        handler_for handler(sig);
+        signals_seen = 0;
+        call_stats stats;
+        stats.day_span = 1;
+        {
+            display_files files;
+            open_display_files(con, files, dir / "B");
+            write_plain_display(con, stats, files.plain);
+            ::raise(sig);
+            EXPECT_EQ(signals_seen, 0) << "delivered while the temporaries exist";
+            EXPECT_EQ(temporaries_in(dir.str()).size(), 2u);
+            write_ansi_display(con, stats, files.ansi);
+            close_display_files(con, files);
+            EXPECT_EQ(signals_seen, 1) << "not delivered once the files are in place";
+        }
+        EXPECT_EQ(temporaries_in(dir.str()), std::vector<std::string>{});
+        EXPECT_EQ(display_lines(dir / "B.BBS").size(), 22u);
+        EXPECT_EQ(display_lines(dir / "B.CLR").size(), 22u);
+    }
+}
+
+TEST(SignalWhileWriting, IsDeliveredWhenTheFilesAreGivenUp) {
+    temp_dir dir;
+    console con;
+    con.memory = fixed_memory;
+    con.stdout_fd = ::open("/dev/null", O_WRONLY);
+    handler_for handler(SIGTERM);
+    signals_seen = 0;
+    write_file(dir / "B.BBS", "earlier");
+    std::filesystem::create_directory(dir / "B.CLR");
+    EXPECT_THROW(
+        {
+            display_files files;
+            open_display_files(con, files, dir / "B");
+        },
+        fatal_exit);
+    ::close(con.stdout_fd);
+    ::raise(SIGTERM);
+    EXPECT_EQ(signals_seen, 1) << "the ending signals are still held";
+    EXPECT_EQ(read_file(dir / "B.BBS"), "earlier");
+    EXPECT_EQ(temporaries_in(dir.str()), std::vector<std::string>{});
+}
+
+// The real program on a terminal, its disk flushes slowed down by strace so that the
+// signal surely comes while the temporaries exist.
+TEST(SignalWhileWriting, TheProgramEndsByTheSignalWithItsFilesInPlace) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", "CALLER #1\r\n");
+    const std::string strace_log = dir / "strace.txt";
+    pty_options options;
+    options.program = "strace";
+    options.args = {"-o", strace_log, "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=400000",
+                    TALVOR_BINARY, dir.str(), dir / "B"};
+    pty_program program(options);
+    // The first flush has begun once strace has logged it.
+    for (int waited = 0; waited < 10000 && read_file(strace_log).find("fsync") == std::string::npos; waited += 10)
+        program.pump(10);
+    ASSERT_FALSE(program.ended) << program.how_it_ended();
+    ASSERT_EQ(temporaries_in(dir.str()).size(), 2u) << "not writing the files";
+    const pid_t talvor = program.traced_child();
+    ASSERT_GT(talvor, 0);
+    ::kill(talvor, SIGTERM);
+    ASSERT_TRUE(program.pump(10000)) << "the program did not end";
+    EXPECT_NE(read_file(strace_log).find("killed by SIGTERM"), std::string::npos) << read_file(strace_log);
+    EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
+    EXPECT_EQ(temporaries_in(dir.str()), std::vector<std::string>{});
+    EXPECT_EQ(display_lines(dir / "B.BBS").size(), 22u);
+    EXPECT_EQ(display_lines(dir / "B.CLR").size(), 22u);
+}
+
+}  // namespace
+}  // namespace talvor
