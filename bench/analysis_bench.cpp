@@ -128,14 +128,29 @@ std::vector<std::string> near_miss_lines(std::size_t count) {
     return lines;
 }
 
-const std::vector<std::string>& realistic() {
-    static const std::vector<std::string> lines = realistic_log(1 << 14);
-    return lines;
+// Lines laid out one after another in one block, as the log reader hands them out.
+struct line_block {
+    std::string bytes;
+    std::vector<std::string_view> lines;
+
+    explicit line_block(const std::vector<std::string>& from) {
+        for (const std::string& line : from) bytes += line + "\n";
+        std::size_t at = 0;
+        for (const std::string& line : from) {
+            lines.emplace_back(bytes.data() + at, line.size());
+            at += line.size() + 1;
+        }
+    }
+};
+
+const std::vector<std::string_view>& realistic() {
+    static const line_block block(realistic_log(1 << 14));
+    return block.lines;
 }
 
-const std::vector<std::string>& adversarial() {
-    static const std::vector<std::string> lines = near_miss_lines(1 << 14);
-    return lines;
+const std::vector<std::string_view>& adversarial() {
+    static const line_block block(near_miss_lines(1 << 14));
+    return block.lines;
 }
 
 struct run_state {
@@ -144,13 +159,13 @@ struct run_state {
     run_state() { con.memory = [] { return std::uint64_t{640} << 10; }; }
 };
 
-template <const std::vector<std::string>& (*Lines)()>
+template <const std::vector<std::string_view>& (*Lines)()>
 void per_line_analysis(benchmark::State& state) {
     const auto& lines = Lines();
     run_state run;
     std::size_t i = 0;
     for (auto _ : state) {
-        const std::string& line = lines[i++ & (lines.size() - 1)];
+        const std::string_view line = lines[i++ & (lines.size() - 1)];
         talvor::scan_line(run.con, run.stats, line);
         talvor::sample_rate(run.con, run.stats, line);
         talvor::show_daily_averages(run.con, run.stats);
@@ -159,22 +174,23 @@ void per_line_analysis(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-template <const std::vector<std::string>& (*Lines)()>
+template <const std::vector<std::string_view>& (*Lines)()>
 void per_line_reference(benchmark::State& state) {
     const auto& lines = Lines();
     run_state run;
     std::size_t i = 0;
     for (auto _ : state) {
-        const std::string& line = lines[i++ & (lines.size() - 1)];
-        talvor::reference::scan_line(run.con, run.stats, line);
-        talvor::reference::sample_rate(run.con, run.stats, line);
+        const std::string_view line = lines[i++ & (lines.size() - 1)];
+        const std::string text(line);
+        talvor::reference::scan_line(run.con, run.stats, text);
+        talvor::reference::sample_rate(run.con, run.stats, text);
         talvor::reference::show_daily_averages(run.con, run.stats);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-template <const std::vector<std::string>& (*Lines)(), talvor::phrase_matches (*Find)(std::string_view)>
+template <const std::vector<std::string_view>& (*Lines)(), talvor::phrase_matches (*Find)(std::string_view)>
 void phrase_finding(benchmark::State& state) {
     const auto& lines = Lines();
     std::size_t i = 0;
@@ -182,7 +198,7 @@ void phrase_finding(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-template <const std::vector<std::string>& (*Lines)()>
+template <const std::vector<std::string_view>& (*Lines)()>
 void scan_only(benchmark::State& state) {
     const auto& lines = Lines();
     run_state run;
@@ -196,16 +212,16 @@ void scan_only(benchmark::State& state) {
 void daily_averages_only(benchmark::State& state) {
     const auto& lines = realistic();
     run_state run;
-    for (const std::string& line : lines) talvor::scan_line(run.con, run.stats, line);
+    for (const std::string_view line : lines) talvor::scan_line(run.con, run.stats, line);
     for (auto _ : state) {
         talvor::show_daily_averages(run.con, run.stats);
         benchmark::ClobberMemory();
     }
 }
 
-void line_length(benchmark::State& state, const std::vector<std::string>& lines) {
+void line_length(benchmark::State& state, const std::vector<std::string_view>& lines) {
     std::size_t total = 0;
-    for (const std::string& line : lines) total += line.size();
+    for (const std::string_view line : lines) total += line.size();
     for (auto _ : state) benchmark::DoNotOptimize(total);
     state.counters["mean_bytes"] = static_cast<double>(total) / static_cast<double>(lines.size());
 }

@@ -383,76 +383,88 @@ TALVOR_INLINE void verify_candidate(line_bytes line, int at, phrase_matches& m) 
 
 // The wide pass tests the positions of a line in lanes: each lane is a piece of the
 // line loaded whole (16 bytes for lines of 16 or more, 8 bytes for shorter ones), and
-// the bytes one and two further on come from shifting the lane, so that no load reaches
-// past the line. A lane of w bytes gives w - 2 positions; the shift brings zeros into
-// its last two, and a zero byte belongs to no anchor.
+// the bucket bits of the bytes one and two further on come from shifting the lane's
+// lookups, so that no load reaches past the line. A lane of w bytes gives w - 2
+// positions: the shift brings zeros into its last two.
 
-__attribute__((target("avx2"))) inline __m256i wide_table(const std::uint8_t* t) {
+__attribute__((target("avx2"))) TALVOR_INLINE __m256i wide_table(const std::uint8_t* t) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
 }
 
-// Whether byte j of some anchor of a bucket may be each byte of `v`: its bucket bits.
-__attribute__((target("avx2"))) inline __m256i wide_lookup(__m256i v, int j) {
-    const __m256i nibble = _mm256_set1_epi8(0x0f);
-    return _mm256_and_si256(
-        _mm256_shuffle_epi8(wide_table(tables.low_nibble[j]), _mm256_and_si256(v, nibble)),
-        _mm256_shuffle_epi8(wide_table(tables.high_nibble[j]), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+// One bit per byte of `v` at which byte 0 of an anchor of some bucket may start, byte 1
+// follow and byte 2 follow that, within its 128-bit lane (`shift` moves a lane's bytes
+// down by n) or 64-bit lane.
+__attribute__((target("avx2"))) TALVOR_INLINE __m256i bucket_bits(__m256i low, __m256i high, int j) {
+    return _mm256_and_si256(_mm256_shuffle_epi8(wide_table(tables.low_nibble[j]), low),
+                            _mm256_shuffle_epi8(wide_table(tables.high_nibble[j]), high));
 }
 
-// One bit per byte of `hit` where some bucket has all three bytes.
-__attribute__((target("avx2"))) inline std::uint32_t hit_bits(__m256i hit) {
+template <typename Shift>
+__attribute__((target("avx2"))) TALVOR_INLINE std::uint32_t wide_hits(__m256i v, Shift shift) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i low = _mm256_and_si256(v, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i hit = _mm256_and_si256(
+        _mm256_and_si256(bucket_bits(low, high, 0), shift.template by<1>(bucket_bits(low, high, 1))),
+        shift.template by<2>(bucket_bits(low, high, 2)));
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
 }
 
-// Lines of 16 bytes or more: two 16-byte lanes per step, 14 positions each. The last
-// lane starts 16 bytes before the line's end; positions it shares with the lane before
-// are left out.
+struct shift_in_16 {
+    template <int N>
+    __attribute__((target("avx2"))) TALVOR_INLINE __m256i by(__m256i v) const { return _mm256_bsrli_epi128(v, N); }
+};
+
+struct shift_in_8 {
+    template <int N>
+    __attribute__((target("avx2"))) TALVOR_INLINE __m256i by(__m256i v) const { return _mm256_srli_epi64(v, 8 * N); }
+};
+
+__attribute__((target("avx2"))) TALVOR_INLINE void verify_positions(line_bytes line, std::uint64_t positions, int base,
+                                                                    phrase_matches& m) {
+    for (; positions != 0; positions &= positions - 1)
+        verify_candidate(line, base + __builtin_ctzll(positions), m);
+}
+
+__attribute__((target("avx2"))) TALVOR_INLINE __m256i two_lanes(const unsigned char* a, const unsigned char* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+// Lines of 16 bytes or more, in blocks of four 16-byte lanes (56 positions). A lane
+// that would reach past the line starts 16 bytes before its end instead; the block's
+// candidates are gathered as one bit per position, so positions that two lanes share
+// are verified once.
 __attribute__((target("avx2"))) void wide_lanes_16(line_bytes line, phrase_matches& m) {
     const int last_lane = line.size - 16;
-    const int last_position = line.size - 3;
-    for (int next = 0; next <= last_position; next += 28) {
-        int at[2];
-        std::uint32_t positions = 0;
-        for (int k = 0; k < 2; ++k) {
-            const int first = next + 14 * k;  // the first position this lane is for
-            at[k] = first < last_lane ? first : last_lane;
-            if (first <= last_position) positions |= (0xffffu << (first - at[k]) & 0xffffu) << (16 * k);
-        }
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.text + at[0]));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.text + at[1]));
-        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
-        const __m256i hit = _mm256_and_si256(
-            _mm256_and_si256(wide_lookup(v, 0), wide_lookup(_mm256_bsrli_epi128(v, 1), 1)),
-            wide_lookup(_mm256_bsrli_epi128(v, 2), 2));
-        for (positions &= hit_bits(hit); positions != 0; positions &= positions - 1) {
-            const int i = __builtin_ctz(positions);
-            verify_candidate(line, at[i >> 4] + (i & 15), m);
-        }
+    for (int first = 0; first <= line.size - 3; first += 56) {
+        const int base = first < last_lane ? first : last_lane;
+        int at[4];
+        for (int k = 0; k < 4; ++k) at[k] = first + 14 * k < last_lane ? first + 14 * k : last_lane;
+        const std::uint32_t low = wide_hits(two_lanes(line.text + at[0], line.text + at[1]), shift_in_16{});
+        const std::uint32_t high = wide_hits(two_lanes(line.text + at[2], line.text + at[3]), shift_in_16{});
+        std::uint64_t positions = std::uint64_t{low & 0xffffu} << (at[0] - base) |
+                                  std::uint64_t{low >> 16} << (at[1] - base) |
+                                  std::uint64_t{high & 0xffffu} << (at[2] - base) |
+                                  std::uint64_t{high >> 16} << (at[3] - base);
+        positions &= ~std::uint64_t{0} << (first - base);  // those of the block before
+        verify_positions(line, positions, base, m);
     }
 }
 
-// Lines of 8 to 15 bytes: four 8-byte lanes, 6 positions each, in one step.
+// Lines of 8 to 15 bytes: four 8-byte lanes (6 positions each) cover them.
 __attribute__((target("avx2"))) void wide_lanes_8(line_bytes line, phrase_matches& m) {
     const int last_lane = line.size - 8;
-    const int last_position = line.size - 3;
     int at[4];
-    std::uint32_t positions = 0;
-    std::uint64_t lane[4];
-    for (int k = 0; k < 4; ++k) {
-        const int first = 6 * k;
-        at[k] = first < last_lane ? first : last_lane;
-        if (first <= last_position) positions |= (0xffu << (first - at[k]) & 0xffu) << (8 * k);
-        lane[k] = load8(line.text + at[k]);
-    }
-    const __m256i v = _mm256_set_epi64x(static_cast<long long>(lane[3]), static_cast<long long>(lane[2]),
-                                        static_cast<long long>(lane[1]), static_cast<long long>(lane[0]));
-    const __m256i hit = _mm256_and_si256(
-        _mm256_and_si256(wide_lookup(v, 0), wide_lookup(_mm256_srli_epi64(v, 8), 1)),
-        wide_lookup(_mm256_srli_epi64(v, 16), 2));
-    for (positions &= hit_bits(hit); positions != 0; positions &= positions - 1) {
-        const int i = __builtin_ctz(positions);
-        verify_candidate(line, at[i >> 3] + (i & 7), m);
-    }
+    for (int k = 0; k < 4; ++k) at[k] = 6 * k < last_lane ? 6 * k : last_lane;
+    const __m256i v = _mm256_set_epi64x(static_cast<long long>(load8(line.text + at[3])),
+                                        static_cast<long long>(load8(line.text + at[2])),
+                                        static_cast<long long>(load8(line.text + at[1])),
+                                        static_cast<long long>(load8(line.text + at[0])));
+    const std::uint32_t hits = wide_hits(v, shift_in_8{});
+    std::uint64_t positions = 0;
+    for (int k = 0; k < 4; ++k) positions |= std::uint64_t{(hits >> (8 * k)) & 0xffu} << at[k];
+    verify_positions(line, positions, 0, m);
 }
 
 #endif
