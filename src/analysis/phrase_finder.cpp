@@ -300,7 +300,7 @@ constexpr int shortest_phrase = [] {
 // ---- Verification of a candidate. Every read stays inside the line. These are inlined
 // into each pass, so that the wide pass runs no code built for another instruction set.
 
-#define TALVOR_INLINE [[gnu::always_inline]] inline
+#define TALVOR_INLINE __attribute__((always_inline)) inline  // GNU form: clang takes it after a target attribute too
 
 struct line_bytes {
     const unsigned char* text;
@@ -379,35 +379,54 @@ TALVOR_INLINE void verify_candidate(line_bytes line, int at, phrase_matches& m) 
     }
 }
 
+// The positions of the candidates that a lane of `lane_bytes` bytes starting at `at`
+// found (bit i of `hits` for position at + i), as bits counted from `base`.
+TALVOR_INLINE std::uint64_t lane_positions(std::uint32_t hits, int at, int base) {
+    return std::uint64_t{hits} << (at - base);
+}
+
+TALVOR_INLINE void verify_positions(line_bytes line, std::uint64_t positions, int base, phrase_matches& m) {
+    for (; positions != 0; positions &= positions - 1) verify_candidate(line, base + __builtin_ctzll(positions), m);
+}
+
 #if TALVOR_HAVE_AVX2_PATH
 
 // The wide pass tests the positions of a line in lanes: each lane is a piece of the
 // line loaded whole (16 bytes for lines of 16 or more, 8 bytes for shorter ones), and
 // the bucket bits of the bytes one and two further on come from shifting the lane's
 // lookups, so that no load reaches past the line. A lane of w bytes gives w - 2
-// positions: the shift brings zeros into its last two.
+// positions: the shift brings zeros into its last two. Only this test runs with AVX2;
+// the few candidates it finds are verified by the code both passes share.
+
+struct wide_lanes {
+    int at[4];               // where each lane starts in the line
+    std::uint32_t hits[2];   // per pair of lanes, a bit per byte where some bucket has all three bytes
+};
 
 __attribute__((target("avx2"))) TALVOR_INLINE __m256i wide_table(const std::uint8_t* t) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
 }
 
-// One bit per byte of `v` at which byte 0 of an anchor of some bucket may start, byte 1
-// follow and byte 2 follow that, within its 128-bit lane (`shift` moves a lane's bytes
-// down by n) or 64-bit lane.
 __attribute__((target("avx2"))) TALVOR_INLINE __m256i bucket_bits(__m256i low, __m256i high, int j) {
     return _mm256_and_si256(_mm256_shuffle_epi8(wide_table(tables.low_nibble[j]), low),
                             _mm256_shuffle_epi8(wide_table(tables.high_nibble[j]), high));
 }
 
+// The bucket bits of every anchor whose three bytes may start at each byte of `v`, its
+// following bytes found in the same 128-bit lane (`shift` moves a lane's bytes down) or
+// 64-bit lane.
 template <typename Shift>
-__attribute__((target("avx2"))) TALVOR_INLINE std::uint32_t wide_hits(__m256i v, Shift shift) {
+__attribute__((target("avx2"))) TALVOR_INLINE __m256i wide_hits(__m256i v, Shift shift) {
     const __m256i nibble = _mm256_set1_epi8(0x0f);
     const __m256i low = _mm256_and_si256(v, nibble);
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-    const __m256i hit = _mm256_and_si256(
+    return _mm256_and_si256(
         _mm256_and_si256(bucket_bits(low, high, 0), shift.template by<1>(bucket_bits(low, high, 1))),
         shift.template by<2>(bucket_bits(low, high, 2)));
-    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2"))) TALVOR_INLINE std::uint32_t nonzero_bytes(__m256i v) {
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
 struct shift_in_16 {
@@ -420,51 +439,35 @@ struct shift_in_8 {
     __attribute__((target("avx2"))) TALVOR_INLINE __m256i by(__m256i v) const { return _mm256_srli_epi64(v, 8 * N); }
 };
 
-__attribute__((target("avx2"))) TALVOR_INLINE void verify_positions(line_bytes line, std::uint64_t positions, int base,
-                                                                    phrase_matches& m) {
-    for (; positions != 0; positions &= positions - 1)
-        verify_candidate(line, base + __builtin_ctzll(positions), m);
-}
-
 __attribute__((target("avx2"))) TALVOR_INLINE __m256i two_lanes(const unsigned char* a, const unsigned char* b) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
 }
 
-// Lines of 16 bytes or more, in blocks of four 16-byte lanes (56 positions). A lane
-// that would reach past the line starts 16 bytes before its end instead; the block's
-// candidates are gathered as one bit per position, so positions that two lanes share
-// are verified once.
-__attribute__((target("avx2"))) void wide_lanes_16(line_bytes line, phrase_matches& m) {
+// Four 16-byte lanes for the 56 positions from `first` on; a lane that would reach past
+// the line starts 16 bytes before its end instead. False when none of them is a candidate.
+__attribute__((target("avx2"))) bool wide_test_16(line_bytes line, int first, wide_lanes& lanes) {
     const int last_lane = line.size - 16;
-    for (int first = 0; first <= line.size - 3; first += 56) {
-        const int base = first < last_lane ? first : last_lane;
-        int at[4];
-        for (int k = 0; k < 4; ++k) at[k] = first + 14 * k < last_lane ? first + 14 * k : last_lane;
-        const std::uint32_t low = wide_hits(two_lanes(line.text + at[0], line.text + at[1]), shift_in_16{});
-        const std::uint32_t high = wide_hits(two_lanes(line.text + at[2], line.text + at[3]), shift_in_16{});
-        std::uint64_t positions = std::uint64_t{low & 0xffffu} << (at[0] - base) |
-                                  std::uint64_t{low >> 16} << (at[1] - base) |
-                                  std::uint64_t{high & 0xffffu} << (at[2] - base) |
-                                  std::uint64_t{high >> 16} << (at[3] - base);
-        positions &= ~std::uint64_t{0} << (first - base);  // those of the block before
-        verify_positions(line, positions, base, m);
-    }
+    for (int k = 0; k < 4; ++k) lanes.at[k] = first + 14 * k < last_lane ? first + 14 * k : last_lane;
+    const __m256i a = wide_hits(two_lanes(line.text + lanes.at[0], line.text + lanes.at[1]), shift_in_16{});
+    const __m256i b = wide_hits(two_lanes(line.text + lanes.at[2], line.text + lanes.at[3]), shift_in_16{});
+    const __m256i any = _mm256_or_si256(a, b);
+    if (_mm256_testz_si256(any, any)) return false;
+    lanes.hits[0] = nonzero_bytes(a);
+    lanes.hits[1] = nonzero_bytes(b);
+    return true;
 }
 
-// Lines of 8 to 15 bytes: four 8-byte lanes (6 positions each) cover them.
-__attribute__((target("avx2"))) void wide_lanes_8(line_bytes line, phrase_matches& m) {
+// Four 8-byte lanes (6 positions each) for a line of 8 to 15 bytes; 0: no candidate.
+__attribute__((target("avx2"))) std::uint32_t wide_test_8(line_bytes line, wide_lanes& lanes) {
     const int last_lane = line.size - 8;
-    int at[4];
-    for (int k = 0; k < 4; ++k) at[k] = 6 * k < last_lane ? 6 * k : last_lane;
-    const __m256i v = _mm256_set_epi64x(static_cast<long long>(load8(line.text + at[3])),
-                                        static_cast<long long>(load8(line.text + at[2])),
-                                        static_cast<long long>(load8(line.text + at[1])),
-                                        static_cast<long long>(load8(line.text + at[0])));
-    const std::uint32_t hits = wide_hits(v, shift_in_8{});
-    std::uint64_t positions = 0;
-    for (int k = 0; k < 4; ++k) positions |= std::uint64_t{(hits >> (8 * k)) & 0xffu} << at[k];
-    verify_positions(line, positions, 0, m);
+    for (int k = 0; k < 4; ++k) lanes.at[k] = 6 * k < last_lane ? 6 * k : last_lane;
+    const __m256i v = _mm256_set_epi64x(static_cast<long long>(load8(line.text + lanes.at[3])),
+                                        static_cast<long long>(load8(line.text + lanes.at[2])),
+                                        static_cast<long long>(load8(line.text + lanes.at[1])),
+                                        static_cast<long long>(load8(line.text + lanes.at[0])));
+    const __m256i hits = wide_hits(v, shift_in_8{});
+    return _mm256_testz_si256(hits, hits) ? 0 : nonzero_bytes(hits);
 }
 
 #endif
@@ -496,10 +499,26 @@ phrase_matches find_phrases_wide(std::string_view line) {
     phrase_matches m;
     const line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())};
     if (bytes.size < shortest_phrase) return m;
-    if (bytes.size >= 16)
-        wide_lanes_16(bytes, m);
-    else
-        wide_lanes_8(bytes, m);
+    wide_lanes lanes;
+    if (bytes.size < 16) {
+        if (const std::uint32_t hits = wide_test_8(bytes, lanes); hits != 0) {
+            std::uint64_t positions = 0;
+            for (int k = 0; k < 4; ++k) positions |= lane_positions((hits >> (8 * k)) & 0xffu, lanes.at[k], 0);
+            verify_positions(bytes, positions, 0, m);
+        }
+        return m;
+    }
+    const int last_lane = bytes.size - 16;
+    for (int first = 0; first <= bytes.size - 3; first += 56) {
+        if (!wide_test_16(bytes, first, lanes)) continue;
+        // One bit per position from `base` on, so that positions that two lanes share
+        // are verified once; those of the block before are left out.
+        const int base = first < last_lane ? first : last_lane;
+        std::uint64_t positions = 0;
+        for (int k = 0; k < 4; ++k)
+            positions |= lane_positions((lanes.hits[k / 2] >> (16 * (k % 2))) & 0xffffu, lanes.at[k], base);
+        verify_positions(bytes, positions & (~std::uint64_t{0} << (first - base)), base, m);
+    }
     return m;
 #else
     return find_phrases_portable(line);
