@@ -63,7 +63,9 @@ bool open_output_file(output_file& file, std::string_view name) {
     mode_t mode = new_file_mode();
     struct stat st;
     if (::stat(file.place.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return false;
+        // Only a regular file is replaced: a directory, device, FIFO or socket in the
+        // bulletin's place (even through a link) would be swapped for a regular file.
+        if (!S_ISREG(st.st_mode)) return false;
         if (::faccessat(AT_FDCWD, file.place.c_str(), W_OK, AT_EACCESS) != 0) return false;
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {

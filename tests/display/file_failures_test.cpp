@@ -132,6 +132,13 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
              return std::string("B");
          },
          false, 0, "Cannot open: ", "B.CLR", {}},
+        {"a FIFO behind a link in the place of the plain file",
+         [](const temp_dir& d) {
+             ::mkfifo((d / "fifo").c_str(), 0666);
+             fs::create_symlink(d / "fifo", d / "B.BBS");
+             return std::string("B");
+         },
+         false, 0, "Cannot open: ", "B.BBS", {}},
         {"a plain file that cannot be written",
          [](const temp_dir& d) {
              open_to_all(d);
