@@ -153,6 +153,31 @@ const std::vector<std::string_view>& adversarial() {
     return block.lines;
 }
 
+// Lines of the caller log made 40 bytes long (cut, or lengthened with a tail that
+// holds no phrase), keeping those with `phrases` phrases: typical lines of that length.
+std::vector<std::string> forty_byte_lines(int phrases) {
+    std::vector<std::string> lines;
+    for (const std::string& line : realistic_log(1 << 15)) {
+        std::string text = line + " -- area 3, 42 minutes left ............";
+        text.resize(40);
+        const talvor::phrase_matches m = talvor::find_phrases(text);
+        if (__builtin_popcountll(m.low) + __builtin_popcountll(m.high) == phrases) lines.push_back(text);
+        if (lines.size() == (1u << 14)) break;
+    }
+    lines.resize(1u << 14, lines.front());
+    return lines;
+}
+
+const std::vector<std::string_view>& forty_bytes_no_phrase() {
+    static const line_block block(forty_byte_lines(0));
+    return block.lines;
+}
+
+const std::vector<std::string_view>& forty_bytes_one_phrase() {
+    static const line_block block(forty_byte_lines(1));
+    return block.lines;
+}
+
 struct run_state {
     console con;
     call_stats stats;
@@ -230,12 +255,18 @@ void line_length(benchmark::State& state, const std::vector<std::string_view>& l
 
 BENCHMARK(per_line_analysis<realistic>);
 BENCHMARK(per_line_analysis<adversarial>);
+BENCHMARK(per_line_analysis<forty_bytes_no_phrase>);
+BENCHMARK(per_line_analysis<forty_bytes_one_phrase>);
 BENCHMARK(per_line_reference<realistic>);
 BENCHMARK(per_line_reference<adversarial>);
+BENCHMARK(per_line_reference<forty_bytes_no_phrase>);
+BENCHMARK(per_line_reference<forty_bytes_one_phrase>);
 BENCHMARK(phrase_finding<realistic, talvor::find_phrases>);
 BENCHMARK(phrase_finding<realistic, talvor::find_phrases_portable>);
 BENCHMARK(phrase_finding<adversarial, talvor::find_phrases>);
 BENCHMARK(phrase_finding<adversarial, talvor::find_phrases_portable>);
+BENCHMARK(phrase_finding<forty_bytes_no_phrase, talvor::find_phrases>);
+BENCHMARK(phrase_finding<forty_bytes_one_phrase, talvor::find_phrases>);
 BENCHMARK(scan_only<realistic>);
 BENCHMARK(daily_averages_only);
 BENCHMARK_CAPTURE(line_length, realistic, realistic());

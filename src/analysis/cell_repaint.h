@@ -49,7 +49,7 @@ inline bool model_shows(const screen_model& model, const cell_paint& paint) {
 // Selects `where` and writes the text.
 void paint_cell(console& con, const screen_cell& where, const cell_paint& paint);
 
-// Selects `where` and puts the cursor where writing the text would leave it.
+// Leaves window and cursor as selecting `where` and writing the text would leave them.
 void place_as_painted(console& con, const screen_cell& where, const cell_paint& paint);
 
 }  // namespace talvor

@@ -33,6 +33,26 @@ constinit thread_local averages_seen seen;
 
 bool same_bytes(const fixed_text<8>& a, const fixed_text<8>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Non-zero when the two texts differ in any byte.
+[[gnu::always_inline]] inline std::uint64_t text_difference(const fixed_text<8>& a, const fixed_text<8>& b) {
+    static_assert(sizeof a == 10);
+    std::uint64_t wa, wb;
+    std::uint16_t ta, tb;
+    std::memcpy(&wa, &a, 8);
+    std::memcpy(&wb, &b, 8);
+    std::memcpy(&ta, reinterpret_cast<const char*>(&a) + 8, 2);
+    std::memcpy(&tb, reinterpret_cast<const char*>(&b) + 8, 2);
+    return (wa ^ wb) | static_cast<std::uint64_t>(ta ^ tb);
+}
+
+// Non-zero when the model does not show what writing the cell's text leaves there.
+[[gnu::always_inline]] inline std::uint64_t shown_difference(const screen_model& model, const cell_paint& paint) {
+    if (!paint.in_two_words) return model_shows(model, paint) ? 0 : 1;
+    std::uint64_t w[2];
+    std::memcpy(w, &model.cells[0][0] + paint.first_cell, sizeof w);
+    return ((w[0] ^ paint.word[0]) & paint.word_mask[0]) | ((w[1] ^ paint.word[1]) & paint.word_mask[1]);
+}
+
 // Works out again whatever the inputs of this call change.
 [[gnu::noinline]] void catch_up(const call_stats& stats, std::uint8_t attr) {
     if (!seen.known || !same_bytes(stats.first_date, seen.first_date) || !same_bytes(stats.last_date, seen.last_date)) {
@@ -60,20 +80,25 @@ bool same_bytes(const fixed_text<8>& a, const fixed_text<8>& b) { return std::me
 
 void show_daily_averages(console& con, call_stats& stats) {
     screen_model& model = con.model;
-    if (!seen.known || !same_bytes(stats.first_date, seen.first_date) || !same_bytes(stats.last_date, seen.last_date) ||
-        stats.callers != seen.counters[0] || stats.downloads != seen.counters[1] ||
-        stats.doors_run != seen.counters[2] || model.attr != seen.attr) [[unlikely]]
+    // Most calls find the same inputs as the last one and the cells as it left them:
+    // one test of all of it.
+    const std::uint64_t inputs = text_difference(stats.first_date, seen.first_date) |
+                                 text_difference(stats.last_date, seen.last_date) |
+                                 static_cast<std::uint32_t>(stats.callers ^ seen.counters[0]) |
+                                 static_cast<std::uint32_t>(stats.downloads ^ seen.counters[1]) |
+                                 static_cast<std::uint32_t>(stats.doors_run ^ seen.counters[2]) |
+                                 static_cast<std::uint32_t>(model.attr ^ seen.attr) | (seen.known ? 0u : 1u);
+    if (inputs != 0) [[unlikely]]
         catch_up(stats, model.attr);
     stats.day_span = seen.span;
-    if (!model_shows(model, seen.paints[0])) [[unlikely]]
-        paint_cell(con, cells::calls_per_day, seen.paints[0]);
-    if (!model_shows(model, seen.paints[1])) [[unlikely]]
-        paint_cell(con, cells::downloads_per_day, seen.paints[1]);
+    const std::uint64_t shown = shown_difference(model, seen.paints[0]) | shown_difference(model, seen.paints[1]) |
+                                shown_difference(model, seen.paints[2]);
+    if (shown != 0) [[unlikely]] {
+        for (int k = 0; k < average_count; ++k)
+            if (shown_difference(model, seen.paints[k]) != 0) paint_cell(con, *average_cells[k], seen.paints[k]);
+    }
     // The window and cursor end as writing the last cell leaves them, written or not.
-    if (!model_shows(model, seen.paints[2])) [[unlikely]]
-        paint_cell(con, cells::doors_per_day, seen.paints[2]);
-    else
-        place_as_painted(con, cells::doors_per_day, seen.paints[2]);
+    place_as_painted(con, cells::doors_per_day, seen.paints[average_count - 1]);
     if (stats.day_span == 0) stats.day_span = 1;
 }
 

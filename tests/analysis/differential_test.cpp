@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,12 +121,25 @@ phrase_matches plain_matches(const std::string& line) {
     return m;
 }
 
+// A line in a heap block of exactly its size, so that a sanitizer build sees any read
+// past its end.
+struct exact_copy {
+    std::unique_ptr<char[]> bytes;
+    std::string_view view;
+    explicit exact_copy(const std::string& text)
+        : bytes(std::make_unique<char[]>(text.size())), view(bytes.get(), text.size()) {
+        std::memcpy(bytes.get(), text.data(), text.size());
+    }
+};
+
 TEST(differential, the_finders_find_what_the_plain_search_finds) {
     line_maker make(1);
     const bool wide = wide_finder_available();
     for (int i = 0; i < 300000; ++i) {
-        const std::string line = make.line();
-        const phrase_matches expected = plain_matches(line);
+        const std::string text = make.line();
+        const exact_copy copy(text);
+        const std::string_view line = copy.view;
+        const phrase_matches expected = plain_matches(text);
         ASSERT_EQ(find_phrases_portable(line), expected) << "line [" << line << "]";
         if (wide) {
             ASSERT_EQ(find_phrases_wide(line), expected) << "line [" << line << "]";
@@ -141,11 +155,12 @@ TEST(differential, phrases_are_found_at_every_position_of_lines_of_every_length)
         const std::string p = phrase;
         for (std::size_t size = p.size(); size <= 100; ++size)
             for (std::size_t at = 0; at + p.size() <= size; ++at) {
-                std::string line(size, '.');
-                line.replace(at, p.size(), p);
-                const phrase_matches expected = plain_matches(line);
-                ASSERT_EQ(find_phrases(line), expected) << "line [" << line << "]";
-                ASSERT_EQ(find_phrases_portable(line), expected) << "line [" << line << "]";
+                std::string text(size, '.');
+                text.replace(at, p.size(), p);
+                const exact_copy copy(text);
+                const phrase_matches expected = plain_matches(text);
+                ASSERT_EQ(find_phrases(copy.view), expected) << "line [" << text << "]";
+                ASSERT_EQ(find_phrases_portable(copy.view), expected) << "line [" << text << "]";
             }
     }
 }
@@ -168,8 +183,9 @@ void run_both(unsigned seed, int count, bool crowded) {
         if (crowded)  // a line made only of phrases and their near misses
             for (line.clear(); line.size() < 80;) line += make.pick(2) ? make.near_miss(phrases[make.pick(76)]) : phrases[make.pick(76)];
         if (line.size() > 95 && make.pick(2)) line.resize(95);
-        scan_line(fast_con, fast, line);
-        sample_rate(fast_con, fast, line);
+        const exact_copy copy(line);
+        scan_line(fast_con, fast, copy.view);
+        sample_rate(fast_con, fast, copy.view);
         show_daily_averages(fast_con, fast);
         reference::scan_line(plain_con, plain, line);
         reference::sample_rate(plain_con, plain, line);
