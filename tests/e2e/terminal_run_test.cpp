@@ -2,21 +2,31 @@
 // modes afterwards, keys typed ahead, a small terminal and a redirected run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "console/cp437.h"
+#include "console/sgr.h"
+#include "driver/run.h"
+#include "support/captured_screen.h"
 #include "support/temp_dir.h"
+#include "support/tmux_pane.h"
 
 namespace talvor {
 namespace {
 
-using testing::shell_quoted;
+using testing::parse_capture;
 using testing::read_file;
+using testing::shell_quoted;
 using testing::temp_dir;
-using testing::tmux_session;
+using testing::tmux_pane;
+using testing::wait_until;
 using testing::write_file;
 
 const std::string binary = TALVOR_BINARY;
@@ -45,10 +55,37 @@ const char* small_log =
     "Jane Roe called at 09:15:40 on 11-09-93\r\n"
     "at 14400 bps using Node 2\r\n";
 
+// The binary started by sh in a tmux pane. When it ends, its exit status goes to a
+// file and the pane sleeps on, printing nothing, so the screen stays as it was left.
+struct tmux_session {
+    std::string status_file;
+    tmux_pane pane;
+
+    explicit tmux_session(const std::string& command, int width = 80, int height = 25)
+        : status_file(next_status_file()),
+          pane(command + "\necho $? >" + shell_quoted(status_file) + "; exec sleep 600", width, height) {}
+    ~tmux_session() { std::filesystem::remove(status_file); }
+
+    static std::string next_status_file() {
+        static int runs = 0;
+        return "/tmp/talvor-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++runs) + ".status";
+    }
+    bool finished() const { return std::filesystem::exists(status_file); }
+    bool wait_finished() const { return wait_until([this] { return finished(); }); }
+    int exit_status() const {
+        std::string text = read_file(status_file);
+        return text.empty() ? -1 : std::stoi(text);
+    }
+    bool wait_for(const std::function<bool()>& ready) const { return wait_until(ready); }
+    std::string capture(bool colours = false) const { return pane.capture(colours); }
+    std::pair<int, int> cursor() const { return pane.cursor(); }
+    void send_keys(const std::string& keys) const { pane.send_keys(keys); }
+};
+
 struct terminal_run : ::testing::Test {
     temp_dir dir;
     void SetUp() override {
-        if (!testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        if (!testing::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
     }
     // The shell line that records the terminal's modes around the run, keeping its status
     // (the shell itself survives a Ctrl-C; the program does not).
@@ -92,6 +129,49 @@ TEST_F(terminal_run, FinishedScreen) {
 
     EXPECT_TRUE(std::filesystem::exists(dir / "OUT.BBS"));
     EXPECT_TRUE(std::filesystem::exists(dir / "OUT.CLR"));
+}
+
+std::uint64_t fixed_memory() { return 512 * 1024; }
+
+// What the terminal shows is the model of the same run, cell by cell, glyph and colours,
+// but for the memory figure, which the two runs read at different times.
+TEST_F(terminal_run, TheTerminalShowsTheModelOfTheRun) {
+    write_file(dir / "CALLERS.LOG", read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG"));
+    tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT"));
+    ASSERT_TRUE(t.wait_finished());
+
+    console con;
+    con.memory = fixed_memory;
+    con.stdout_fd = ::open("/dev/null", O_WRONLY);
+    std::string args[] = {"talvor", dir.str(), dir / "MODEL"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+    ASSERT_EQ(run_talvor(con, 3, argv), 0);
+    ::close(con.stdout_fd);
+
+    auto shown = parse_capture(t.capture(true));
+    ASSERT_GE(shown.size(), 25u);
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (row == 24 && column >= 74) continue;  // the memory figure
+            SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+            const cell& expected = con.model.at(column, row);
+            const auto& line = shown[static_cast<std::size_t>(row - 1)];
+            if (static_cast<std::size_t>(column) > line.size()) {
+                // capture-pane leaves out the blanks at the end of a row
+                EXPECT_EQ(expected.ch, ' ');
+                continue;
+            }
+            const auto& got = line[static_cast<std::size_t>(column - 1)];
+            ASSERT_EQ(got.glyph, cp437_glyph(expected.ch));
+            if (expected.ch == ' ' && (expected.attr & 0x70) == 0) continue;  // colour of a blank is unseen
+            const int fg = expected.attr & 15;
+            EXPECT_EQ(got.fg, (fg & 8 ? 90 : 30) + ansi_colour(fg & 7));
+            EXPECT_EQ(got.blink, (expected.attr & 0x80) != 0);
+        }
+    }
+    EXPECT_EQ(t.cursor(), std::make_pair(con.model.cursor_x, con.model.cursor_y));
+    EXPECT_EQ(read_file(dir / "OUT.BBS"), read_file(dir / "MODEL.BBS"));
+    EXPECT_EQ(read_file(dir / "OUT.CLR"), read_file(dir / "MODEL.CLR"));
 }
 
 TEST_F(terminal_run, ModesAreRestoredAfterANormalRunAFatalErrorAndCtrlC) {
