@@ -224,6 +224,18 @@ void phrase_finding(benchmark::State& state) {
 }
 
 template <const std::vector<std::string_view>& (*Lines)()>
+void sample_only(benchmark::State& state) {
+    const auto& lines = Lines();
+    run_state run;
+    run.stats.speed_class = talvor::speed_class::s9600;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        talvor::sample_rate(run.con, run.stats, lines[i++ & (lines.size() - 1)]);
+        benchmark::ClobberMemory();
+    }
+}
+
+template <const std::vector<std::string_view>& (*Lines)()>
 void scan_only(benchmark::State& state) {
     const auto& lines = Lines();
     run_state run;
@@ -268,6 +280,10 @@ BENCHMARK(phrase_finding<adversarial, talvor::find_phrases_portable>);
 BENCHMARK(phrase_finding<forty_bytes_no_phrase, talvor::find_phrases>);
 BENCHMARK(phrase_finding<forty_bytes_one_phrase, talvor::find_phrases>);
 BENCHMARK(scan_only<realistic>);
+BENCHMARK(scan_only<forty_bytes_no_phrase>);
+BENCHMARK(scan_only<forty_bytes_one_phrase>);
+BENCHMARK(sample_only<realistic>);
+BENCHMARK(sample_only<forty_bytes_no_phrase>);
 BENCHMARK(daily_averages_only);
 BENCHMARK_CAPTURE(line_length, realistic, realistic());
 BENCHMARK_CAPTURE(line_length, adversarial, adversarial());

@@ -16,7 +16,7 @@ namespace talvor {
 // A text for one cell, and what selecting the cell and writing the text there (window,
 // then put_text) leaves in it in a given attribute.
 struct cell_paint {
-    std::array<char, screen_columns + 16> text{};
+    std::array<char, 2 * screen_columns> text{};  // the longest, the rate line, has at most 131
     std::uint8_t size = 0;
     std::uint8_t attr = 0;
     std::array<cell, screen_columns> image{};  // the cells from the left that the writing decides

@@ -297,8 +297,8 @@ constexpr int shortest_phrase = [] {
     return static_cast<int>(shortest);
 }();
 
-// ---- Verification of a candidate. Every read stays inside the line. These are inlined
-// into each pass, so that the wide pass runs no code built for another instruction set.
+// ---- Verification of a candidate, shared by both passes. Every read stays inside the
+// line.
 
 #define TALVOR_INLINE __attribute__((always_inline)) inline  // GNU form: clang takes it after a target attribute too
 
@@ -379,8 +379,8 @@ TALVOR_INLINE void verify_candidate(line_bytes line, int at, phrase_matches& m) 
     }
 }
 
-// The positions of the candidates that a lane of `lane_bytes` bytes starting at `at`
-// found (bit i of `hits` for position at + i), as bits counted from `base`.
+// The candidates that a lane starting at `at` found (bit i of `hits` for position at + i),
+// as bits counted from `base`.
 TALVOR_INLINE std::uint64_t lane_positions(std::uint32_t hits, int at, int base) {
     return std::uint64_t{hits} << (at - base);
 }

@@ -3,10 +3,13 @@
 // Each phrase belongs to a family that shares a stem ("Executed Door" and its door
 // letters, "using Node " and its digits, " baud" and " bps" with the speeds before
 // them, or a phrase on its own). Every stem has an anchor: three of its bytes at a fixed
-// place. The pass looks for anchor positions (eight buckets of anchors, tested on the
-// nibbles of three consecutive bytes, 32 positions at a time where the processor has
-// AVX2 and one position at a time otherwise) and verifies each candidate against the
-// stems of its bucket, which yields every phrase that occurs anywhere in the line.
+// place, no two stems the same three. The pass looks for positions where an anchor may
+// start (eight buckets of anchors tested on the nibbles of three consecutive bytes, 28
+// positions per step where the processor has AVX2, byte tables one position at a time
+// otherwise); the three bytes at a candidate name at most one anchor through a perfect
+// hash, and the anchor's stem and what follows or precedes it decide the phrases. Every
+// occurrence of every phrase has its anchor in the line, so every phrase that occurs
+// anywhere is found.
 #pragma once
 
 #include <cstdint>

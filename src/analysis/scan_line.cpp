@@ -54,7 +54,7 @@ void apply_rule(console& con, call_stats& stats, std::string_view line, const ph
 
 void scan_line(console& con, call_stats& stats, std::string_view line) {
     const phrase_matches found = find_phrases(line);
-    if (!found.any()) return;
+    if (!found.any() && !stats.door_line_pending) return;
     // Every matching rule acts, in table order.
     for (std::uint64_t bits = found.low; bits != 0; bits &= bits - 1)
         apply_rule(con, stats, line, found, __builtin_ctzll(bits));

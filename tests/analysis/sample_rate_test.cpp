@@ -6,6 +6,7 @@
 
 #include "analysis/sample_rate.h"
 #include "analysis/scan_line.h"
+#include "reference_analysis.h"
 #include "screen_text.h"
 
 namespace talvor {
@@ -194,6 +195,21 @@ TEST_F(sampler, the_rate_line_is_repainted_after_another_painter_wrote_over_it) 
     clrscr(con);
     line("Z b bps: 999");  // dropped: the values are the same, the row is not
     EXPECT_EQ(rate_row(), painted);
+}
+
+TEST_F(sampler, values_of_any_size_are_written_as_the_plain_format_writes_them) {
+    for (std::uint32_t value : {0u, 7u, 4500u, 123456u, 4294967295u}) {
+        SCOPED_TRACE(value);
+        console fast_con, plain_con;
+        call_stats fast, plain;
+        for (call_stats* s : {&fast, &plain})
+            for (rate_class* r : {&s->rate_1200, &s->rate_2400, &s->rate_9600, &s->rate_14400}) *r = {value, 1, value, value};
+        sample_rate(fast_con, fast, "Z");
+        reference::sample_rate(plain_con, plain, "Z");
+        EXPECT_EQ(testing::differing_cells(fast_con.model, plain_con.model), "");
+        EXPECT_EQ(fast_con.model.cursor_x, plain_con.model.cursor_x);
+        EXPECT_EQ(fast_con.model.cursor_y, plain_con.model.cursor_y);
+    }
 }
 
 }  // namespace
