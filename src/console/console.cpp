@@ -40,6 +40,25 @@ void keep_cursor_in_window(screen_model& m) {
     }
 }
 
+bool is_line_control(unsigned char c) { return c == '\r' || c == '\n'; }
+
+// Stores the leading bytes of p[0..n) up to the first "\r" or "\n" at the cursor, which
+// is inside the window with at least n columns right of it on its row; returns how many.
+std::size_t put_run(screen_model& m, const unsigned char* p, std::size_t n) {
+    cell* out = &m.cells[m.cursor_y - 1][m.cursor_x - 1];
+    const std::uint8_t a = m.attr;
+    std::size_t i = 0;
+    while (i < n && !is_line_control(p[i])) {
+        out[i] = cell{p[i], a};
+        ++i;
+    }
+    if (i > 0) {
+        m.cursor_x += static_cast<int>(i);
+        damage(m, m.cursor_y);
+    }
+    return i;
+}
+
 void format_into(std::vector<char>& out, const char* format, std::va_list args) {
     char small[256];
     std::va_list again;
@@ -69,16 +88,6 @@ void write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-void window(console& con, int left, int top, int right, int bottom) {
-    if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left ||
-        bottom < top)
-        return;
-    screen_model& m = con.model;
-    m.window = text_window{left, top, right, bottom};
-    m.cursor_x = left;
-    m.cursor_y = top;
-}
-
 void clrscr(console& con) {
     screen_model& m = con.model;
     const text_window& w = m.window;
@@ -91,12 +100,19 @@ void textattr(console& con, std::uint8_t attribute) { con.model.attr = attribute
 
 void normvideo(console& con) { con.model.attr = con.model.startup_attr; }
 
+// Bytes that leave the cursor on its row (no "\r" or "\n", the last one left of the
+// right column) are stored in one run and the row damaged once; the rest byte by byte.
 void put_text(console& con, std::string_view bytes) {
     screen_model& m = con.model;
     if (bytes.empty()) return;
     keep_cursor_in_window(m);
     const text_window w = m.window;
-    for (unsigned char c : bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const std::size_t room = static_cast<std::size_t>(w.right - m.cursor_x);
+    const std::size_t run = put_run(m, p, size < room ? size : room);
+    for (std::size_t i = run; i < size; ++i) {
+        const unsigned char c = p[i];
         if (c == '\r') {
             m.cursor_x = w.left;
         } else if (c == '\n') {

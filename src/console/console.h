@@ -46,7 +46,15 @@ inline constexpr int solid_cursor = 1;
 inline constexpr int normal_cursor = 2;
 
 // window: makes the rectangle current, cursor to its top-left; an invalid one changes nothing.
-void window(console& con, int left, int top, int right, int bottom);
+// Every painter selects its cell this way, so it stays inline.
+inline void window(console& con, int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top)
+        return;
+    screen_model& m = con.model;
+    m.window = text_window{left, top, right, bottom};
+    m.cursor_x = left;
+    m.cursor_y = top;
+}
 // clrscr: blanks the current window in the current attribute, cursor to its top-left.
 void clrscr(console& con);
 void textattr(console& con, std::uint8_t attribute);
