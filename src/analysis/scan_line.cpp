@@ -42,7 +42,7 @@ void apply_rule(console& con, call_stats& stats, std::string_view line, const ph
     if (r == caller_rule) return count_caller(con, stats, line);
     if (r == call_time_rule) return capture_call_time(con, stats, line, static_cast<std::size_t>(found.called_at));
     const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
-    std::int32_t& counter = rule.counter(stats);
+    std::int32_t& counter = counter_at(stats, rule.counter);
     bump(counter);
     if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
     if (rule.door_letter) stats.door_line_pending = true;
