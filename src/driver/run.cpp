@@ -9,6 +9,7 @@
 #include "display/display_files.h"
 #include "driver/call_stats.h"
 #include "driver/fatal.h"
+#include "driver/line_number.h"
 #include "driver/log_reader.h"
 #include "screen/closing_screen.h"
 #include "screen/paint.h"
@@ -23,16 +24,30 @@ int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : ke
 
 // One iteration per piece the log delivers, until the end of the text or a key other
 // than P. P pauses until the next key, which is then thrown away.
+//
+// Two readouts are kept without writing them again. The line number is counted up in
+// place (line_number.h). Within one percentage the progress readout would be written
+// with what its cells already show: nothing else in the loop writes row 23 or sets the
+// attribute, and the window and cursor it would leave are replaced by the line number's
+// straight after, so it is written only when the position leaves the span of positions
+// of its percentage (or the attribute changed).
 void scan_log(console& con, call_stats& stats, log_reader& log) {
     std::string_view line;
+    line_number_digits shown_line;
+    progress_span progress;
+    std::uint8_t progress_attr = 0;
     while (read_piece(log, line)) {
-        show_progress(con, stats, log_position(log));
+        const std::int64_t position = log_position(log);
+        if (position < progress.from || position >= progress.to || con.model.attr != progress_attr) [[unlikely]] {
+            show_progress(con, stats, position);
+            progress = progress_span_of(position, stats.log_length);
+            progress_attr = con.model.attr;
+        }
         if (kbhit(con)) {
             if (upper_case(getch(con)) != 'P') break;
             getch(con);
         }
-        select_cell(con, cells::line_number);
-        put_decimal(con, stats.line_number);
+        show_line_number(con, shown_line, stats.line_number);
         bump(stats.line_number);
         scan_line(con, stats, line);
         sample_rate(con, stats, line);

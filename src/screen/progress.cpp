@@ -166,4 +166,9 @@ void show_free_memory(console& con, call_stats& stats) {
     put_text(con, formatted.view());
 }
 
+progress_span progress_span_of(std::int64_t position, std::int64_t length) {
+    const percent_span span = span_of(progress_percent(position, length), length);
+    return {span.from, span.to};
+}
+
 }  // namespace talvor
