@@ -153,16 +153,38 @@ void show_progress(console& con, call_stats& stats, std::int64_t position) {
 }
 
 void show_free_memory(console& con, call_stats& stats) {
-    // The same figure as last time needs no formatting again.
+    // The same figure as last time needs no formatting again, and cells that already
+    // show its text in the current attribute need no writing: the window and the cursor
+    // are put where the writing would leave them, and the row counts as written.
     static std::uint64_t formatted_bytes = 0;
     static memory_text formatted = format_memory(0);
+    static cell image[memory_readout_width];
+    static int image_attr = -1;
 
-    select_cell(con, cells::free_memory);
     stats.free_memory = farcoreleft(con);
     if (stats.free_memory != formatted_bytes) {
         formatted = format_memory(stats.free_memory);
         formatted_bytes = stats.free_memory;
+        image_attr = -1;
     }
+    screen_model& m = con.model;
+    if (formatted.size == memory_readout_width) {
+        if (image_attr != m.attr) {
+            for (int i = 0; i < memory_readout_width; ++i)
+                image[i] = cell{static_cast<std::uint8_t>(formatted.bytes[i]), m.attr};
+            image_attr = m.attr;
+        }
+        const cell* shown = &m.cells[cells::free_memory.row - 1][cells::free_memory.left - 1];
+        if (std::memcmp(shown, image, sizeof image) == 0) {
+            m.window = text_window{cells::free_memory.left, cells::free_memory.row, cells::free_memory.right,
+                                   cells::free_memory.row};
+            m.cursor_x = cells::free_memory.left + memory_readout_width;
+            m.cursor_y = cells::free_memory.row;
+            m.damaged_rows |= 1u << (cells::free_memory.row - 1);
+            return;
+        }
+    }
+    select_cell(con, cells::free_memory);
     put_text(con, formatted.view());
 }
 
