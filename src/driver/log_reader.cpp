@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace talvor {
 
 namespace {
@@ -43,7 +47,104 @@ int open_in_any_case(const std::string& directory) {
     return -1;
 }
 
-// Keeps the unread bytes, reads more behind them. False when nothing more was added.
+// ---- The look at each block: line feeds and stray carriage returns, 64 bytes a word.
+
+// Bits for 64 bytes: which are line feeds, which are carriage returns.
+struct chunk_bits {
+    std::uint64_t feeds;
+    std::uint64_t returns;
+};
+
+#if defined(__x86_64__)
+inline chunk_bits chunk_sse2(const char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    chunk_bits bits{0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto feeds = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const auto returns = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        bits.feeds |= std::uint64_t{feeds} << (16 * k);
+        bits.returns |= std::uint64_t{returns} << (16 * k);
+    }
+    return bits;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t equal_bytes(__m256i v, __m256i c) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c)));
+}
+
+__attribute__((target("avx2"))) inline chunk_bits chunk_avx2(const char* p) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    return {equal_bytes(a, lf) | equal_bytes(b, lf) << 32, equal_bytes(a, cr) | equal_bytes(b, cr) << 32};
+}
+#else
+chunk_bits chunk_plain(const char* p) {
+    chunk_bits bits{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        bits.feeds |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+        bits.returns |= static_cast<std::uint64_t>(p[i] == '\r') << i;
+    }
+    return bits;
+}
+#endif
+
+// Marks the line feeds and the stray carriage returns (those not right before a line
+// feed) of block[0..end). block[end] is 0, and the block has room for a whole chunk and
+// one byte more past the end.
+template <chunk_bits (*chunk)(const char*)>
+__attribute__((always_inline)) inline void mark_block(log_reader& log) {
+    const char* block = log.block.get();
+    const std::size_t words = (log.end + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) {
+        const char* p = block + 64 * w;
+        const chunk_bits bits = chunk(p);
+        const std::uint64_t before_feed = bits.feeds >> 1 | static_cast<std::uint64_t>(p[64] == '\n') << 63;
+        log.line_feeds[w] = bits.feeds;
+        log.stray_crs[w] = bits.returns & ~before_feed;
+    }
+    if (log.end % 64 != 0) {  // bits past the end mean nothing
+        const std::uint64_t valid = ~std::uint64_t{0} >> (64 - log.end % 64);
+        log.line_feeds[words - 1] &= valid;
+        log.stray_crs[words - 1] &= valid;
+    }
+}
+
+#if defined(__x86_64__)
+void mark_block_sse2(log_reader& log) { mark_block<chunk_sse2>(log); }
+__attribute__((target("avx2"))) void mark_block_avx2(log_reader& log) { mark_block<chunk_avx2>(log); }
+
+void mark_line_ends(log_reader& log) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && !log.narrow_marking)
+        mark_block_avx2(log);
+    else
+        mark_block_sse2(log);
+}
+#else
+void mark_line_ends(log_reader& log) { mark_block<chunk_plain>(log); }
+#endif
+
+// The first stray carriage return at or after `from`, or none_left.
+constexpr std::size_t none_left = static_cast<std::size_t>(-1);
+
+std::size_t next_stray_cr(const log_reader& log, std::size_t from) {
+    if (from >= log.end) return none_left;
+    const std::size_t words = (log.end + 63) / 64;
+    std::size_t w = from / 64;
+    std::uint64_t bits = log.stray_crs[w] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++w == words) return none_left;
+        bits = log.stray_crs[w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+// Keeps the unread bytes, reads more behind them and marks the block again. False when
+// nothing more was added.
 bool refill(log_reader& log) {
     if (log.exhausted) return false;
     if (log.begin > 0) {
@@ -51,34 +152,28 @@ bool refill(log_reader& log) {
         log.block_offset += static_cast<std::int64_t>(log.begin);
         log.end -= log.begin;
         log.begin = 0;
-        log.block_has_nul = log.block_has_nul &&
-                            std::memchr(log.block.get(), '\0', log.end) != nullptr;
     }
     ssize_t n;
     do {
         n = ::read(log.fd, log.block.get() + log.end, block_capacity - log.end);
     } while (n < 0 && errno == EINTR);
+    std::size_t size = 0;
     if (n <= 0) {  // end of file, or a read error, which ends the scan the same way
         log.exhausted = true;
-        return false;
+    } else {
+        char* fresh = log.block.get() + log.end;
+        size = static_cast<std::size_t>(n);
+        if (const void* z = std::memchr(fresh, ctrl_z, size)) {
+            size = static_cast<std::size_t>(static_cast<const char*>(z) - fresh);
+            log.exhausted = true;  // the text ends at the Ctrl-Z, which is never consumed
+        }
+        log.end += size;
     }
-    char* fresh = log.block.get() + log.end;
-    std::size_t size = static_cast<std::size_t>(n);
-    if (const void* z = std::memchr(fresh, ctrl_z, size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(z) - fresh);
-        log.exhausted = true;  // the text ends at the Ctrl-Z, which is never consumed
-    }
-    if (!log.block_has_nul && std::memchr(fresh, '\0', size) != nullptr) log.block_has_nul = true;
-    log.end += size;
+    log.block[log.end] = '\0';
+    log.block_has_nul = std::memchr(log.block.get(), '\0', log.end) != nullptr;
+    mark_line_ends(log);
+    log.clear_until = next_stray_cr(log, 0);
     return size > 0;
-}
-
-std::string_view cut_at_nul(const log_reader& log, const char* text, std::size_t size) {
-    if (log.block_has_nul) {
-        if (const void* nul = std::memchr(text, '\0', size))
-            size = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-    }
-    return {text, size};
 }
 
 }  // namespace
@@ -88,7 +183,11 @@ bool open_log(log_reader& log, const std::string& directory) {
     if (fd < 0 && errno == ENOENT) fd = open_in_any_case(directory);
     if (fd < 0) return false;
     log.fd = fd;
-    log.block = std::make_unique<char[]>(block_capacity);
+    // Room for the last chunk's look past the end; zeroed, so that every byte looked at is set.
+    log.block = std::make_unique<char[]>(block_capacity + 128);
+    log.line_feeds = std::make_unique<std::uint64_t[]>(block_capacity / 64 + 4);
+    log.stray_crs = std::make_unique<std::uint64_t[]>(block_capacity / 64 + 4);
+    log.clear_until = none_left;
     return true;
 }
 
@@ -98,26 +197,25 @@ std::int64_t log_length(const log_reader& log) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool read_piece(log_reader& log, std::string_view& text) {
-    if (log.end - log.begin <= max_piece) refill(log);
+bool clear_of_stray_crs(log_reader& log, std::size_t until) {
+    // clear_until is the next stray carriage return, unless a read has gone past it.
+    if (log.clear_until >= log.begin) return false;
+    log.clear_until = next_stray_cr(log, log.begin);
+    return until <= log.clear_until;
+}
 
-    // The common case: a short line wholly in the block, at most one carriage return,
-    // just before its newline.
-    const char* p = log.block.get() + log.begin;
-    std::size_t available = log.end - log.begin;
-    if (const void* found = std::memchr(p, '\n', std::min(available, max_piece + 1))) {
-        std::size_t newline = static_cast<std::size_t>(static_cast<const char*>(found) - p);
-        std::size_t size = newline;
-        if (size > 0 && p[size - 1] == '\r') --size;
-        if (size < max_piece && std::memchr(p, '\r', size) == nullptr) {
-            log.begin += newline + 1;
-            text = cut_at_nul(log, p, size);
-            return true;
-        }
-    }
+std::string_view cut_at_nul(const char* text, std::size_t size) {
+    if (const void* nul = std::memchr(text, '\0', size))
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    return {text, size};
+}
 
-    // Anything else, byte by byte: carriage returns dropped, at most 95 characters with
-    // the newline counted as one, the piece ending early at the end of the text.
+bool read_piece_slowly(log_reader& log, std::string_view& text) {
+    if (log.end - log.begin <= max_piece && refill(log) && log.end - log.begin > max_piece)
+        return read_piece(log, text);
+
+    // Byte by byte: carriage returns dropped, at most 95 characters with the newline
+    // counted as one, the piece ending early at the end of the text.
     std::size_t size = 0;
     bool newline = false;
     for (;;) {
@@ -132,10 +230,7 @@ bool read_piece(log_reader& log, std::string_view& text) {
         if (size == max_piece) break;
     }
     if (size == 0 && !newline) return false;
-    std::size_t kept = size;
-    if (const void* nul = std::memchr(log.piece, '\0', size))
-        kept = static_cast<std::size_t>(static_cast<const char*>(nul) - log.piece);
-    text = std::string_view(log.piece, kept);
+    text = cut_at_nul(log.piece, size);
     return true;
 }
 
@@ -143,6 +238,8 @@ void close_log(log_reader& log) {
     if (log.fd >= 0) ::close(log.fd);
     log.fd = -1;
     log.block.reset();
+    log.line_feeds.reset();
+    log.stray_crs.reset();
 }
 
 }  // namespace talvor

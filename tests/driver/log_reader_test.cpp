@@ -20,8 +20,9 @@ struct piece_read {
     bool operator==(const piece_read&) const = default;
 };
 
-std::vector<piece_read> read_all(const std::string& directory) {
+std::vector<piece_read> read_all(const std::string& directory, bool narrow = false) {
     log_reader log;
+    log.narrow_marking = narrow;
     EXPECT_TRUE(open_log(log, directory));
     std::vector<piece_read> pieces;
     std::string_view text;
@@ -30,10 +31,10 @@ std::vector<piece_read> read_all(const std::string& directory) {
     return pieces;
 }
 
-std::vector<piece_read> read_bytes(std::string_view bytes) {
+std::vector<piece_read> read_bytes(std::string_view bytes, bool narrow = false) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", bytes);
-    return read_all(dir.str());
+    return read_all(dir.str(), narrow);
 }
 
 // The stream rules read plainly, one byte at a time: the reference the block reader
@@ -89,6 +90,12 @@ TEST(LogReader, FollowsTheTextStreamRules) {
         {"200 characters", x200 + "\n",
          {{x200.substr(0, 95), 95}, {x200.substr(95, 95), 190}, {x200.substr(190), 201}}},
         {"empty lines", "\n\r\n\n", {{"", 1}, {"", 3}, {"", 4}}},
+        {"94 characters, carriage return, newline", x94 + "\r\n" + x94 + "\r\n", {{x94, 96}, {x94, 192}}},
+        {"carriage return as the 95th character of a long line", x94 + "\ry\n", {{x94 + "y", 96}, {"", 97}}},
+        {"carriage return run before the newline", "ab\r\r\ncd\n", {{"ab", 5}, {"cd", 8}}},
+        {"long line with a lone carriage return", x200.substr(0, 150) + "\r" + x200.substr(0, 20) + "\n",
+         {{x200.substr(0, 95), 95}, {x200.substr(0, 75), 172}}},
+        {"NUL in a long line", x94 + std::string(1, '\0') + x94 + "\n", {{x94, 95}, {x94, 190}}},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.what);
@@ -119,7 +126,9 @@ TEST(LogReader, AgreesWithTheByteByByteRulesOverRandomLogs) {
         }
         if (round % 3 == 0) bytes[bytes.size() - 1000] = 26;
         SCOPED_TRACE(round);
-        EXPECT_EQ(read_bytes(bytes), reference_read(bytes));
+        const std::vector<piece_read> expected = reference_read(bytes);
+        EXPECT_EQ(read_bytes(bytes), expected);
+        EXPECT_EQ(read_bytes(bytes, true), expected) << "marked 16 bytes at a time";
     }
 }
 
