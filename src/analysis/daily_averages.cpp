@@ -5,6 +5,10 @@
 // three counters and the attribute. Everything remembered is a function of those
 // inputs alone, so it holds for any record and any console. A cell is written unless
 // the model already shows exactly what writing it would leave there.
+//
+// A counter that grew by one over a positive span needs no division: its remainder
+// grows by one, and the quotient only when the remainder reaches the span. A cell's
+// text is made again only when its quotient changed.
 #include <charconv>
 #include <cstring>
 
@@ -24,6 +28,8 @@ struct averages_seen {
     fixed_text<8> last_date;
     std::int32_t span = 0;  // days_between of the two dates (two empty dates give 0)
     std::int32_t counters[average_count] = {};
+    std::int32_t quotients[average_count] = {};
+    std::int32_t remainders[average_count] = {};  // counter - quotient * divisor, while both are positive
     std::uint8_t attr = 0;
     bool known = false;     // false until the first call has filled all this in
     cell_paint paints[average_count];  // each average as "%-4d" formats it
@@ -55,17 +61,36 @@ bool same_bytes(const fixed_text<8>& a, const fixed_text<8>& b) { return std::me
 
 // Works out again whatever the inputs of this call change.
 [[gnu::noinline]] void catch_up(const call_stats& stats, std::uint8_t attr) {
+    bool everything = !seen.known || attr != seen.attr;
     if (!seen.known || !same_bytes(stats.first_date, seen.first_date) || !same_bytes(stats.last_date, seen.last_date)) {
         seen.first_date = stats.first_date;
         seen.last_date = stats.last_date;
-        seen.span = days_between(stats.first_date.view(), stats.last_date.view());
+        const std::int32_t span = days_between(stats.first_date.view(), stats.last_date.view());
+        everything = everything || span != seen.span;
+        seen.span = span;
     }
     const std::int32_t divisor = seen.span == 0 ? 1 : seen.span;
     const std::int32_t counters[average_count] = {stats.callers, stats.downloads, stats.doors_run};
     for (int k = 0; k < average_count; ++k) {
-        seen.counters[k] = counters[k];
-        // Wide division: the one quotient that overflows 32 bits wraps as it would there.
-        const auto quotient = static_cast<std::int32_t>(static_cast<std::int64_t>(counters[k]) / divisor);
+        const std::int32_t counter = counters[k];
+        if (!everything && counter == seen.counters[k]) continue;
+        std::int32_t quotient, remainder = 0;
+        if (!everything && divisor > 0 && counter > 0 && counter - 1 == seen.counters[k]) {
+            quotient = seen.quotients[k];
+            remainder = seen.remainders[k] + 1;
+            if (remainder == divisor) {
+                remainder = 0;
+                ++quotient;
+            }
+        } else {
+            // Wide division: the one quotient that overflows 32 bits wraps as it would there.
+            quotient = static_cast<std::int32_t>(static_cast<std::int64_t>(counter) / divisor);
+            remainder = static_cast<std::int32_t>(static_cast<std::int64_t>(counter) % divisor);
+        }
+        seen.counters[k] = counter;
+        seen.remainders[k] = remainder;
+        if (!everything && quotient == seen.quotients[k]) continue;
+        seen.quotients[k] = quotient;
         char text[12];
         char* end = std::to_chars(text, text + sizeof text, quotient).ptr;
         while (end - text < 4) *end++ = ' ';

@@ -163,5 +163,44 @@ TEST_F(averages, remembered_results_equal_working_them_out_afresh) {
     }
 }
 
+// Long runs of counters growing by one over fixed spans (the averages then follow the
+// remainders), across zero from below and into the wrap, against the plain version.
+TEST_F(averages, counters_growing_by_one_follow_the_plain_version) {
+    const struct {
+        const char* first;
+        const char* last;
+        std::int32_t start;
+    } runs[] = {
+        {"03-01-93", "03-08-93", 0},          {"03-01-93", "03-01-93", 95},
+        {"01-01-92", "12-31-93", 1000},       {"03-08-93", "03-01-93", 3},  // a negative span
+        {"03-01-93", "03-02-93", -30},        {"01-01-93", "02-01-93", 2147483000},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(::testing::Message() << r.first << " / " << r.last << " from " << r.start);
+        console fast_con, plain_con;
+        call_stats fast, plain;
+        for (call_stats* s : {&fast, &plain}) {
+            s->first_date.assign(r.first);
+            s->last_date.assign(r.last);
+            s->callers = r.start;
+            s->downloads = r.start / 2;
+            s->doors_run = r.start;
+        }
+        std::mt19937 rng(5);
+        for (int step = 0; step < 3000; ++step) {
+            const unsigned which = rng() % 4;
+            for (call_stats* s : {&fast, &plain}) {
+                if (which == 0 || which == 3) bump(s->callers);
+                if (which == 1 || which == 3) bump(s->downloads);
+                if (which == 2) bump(s->doors_run);
+            }
+            show_daily_averages(fast_con, fast);
+            reference::show_daily_averages(plain_con, plain);
+            ASSERT_EQ(testing::all_fields(fast), testing::all_fields(plain)) << "step " << step;
+            ASSERT_EQ(testing::differing_cells(fast_con.model, plain_con.model), "") << "step " << step;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvor
