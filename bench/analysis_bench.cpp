@@ -128,13 +128,15 @@ std::vector<std::string> near_miss_lines(std::size_t count) {
     return lines;
 }
 
-// Lines laid out one after another in one block, as the log reader hands them out.
+// Lines laid out one after another in one block, as the log reader hands them out
+// (with room to read past the last one, as the reader's block has).
 struct line_block {
     std::string bytes;
     std::vector<std::string_view> lines;
 
     explicit line_block(const std::vector<std::string>& from) {
         for (const std::string& line : from) bytes += line + "\n";
+        bytes.append(talvor::line_padding, '\0');
         std::size_t at = 0;
         for (const std::string& line : from) {
             lines.emplace_back(bytes.data() + at, line.size());
@@ -279,6 +281,10 @@ BENCHMARK(phrase_finding<adversarial, talvor::find_phrases>);
 BENCHMARK(phrase_finding<adversarial, talvor::find_phrases_portable>);
 BENCHMARK(phrase_finding<forty_bytes_no_phrase, talvor::find_phrases>);
 BENCHMARK(phrase_finding<forty_bytes_one_phrase, talvor::find_phrases>);
+BENCHMARK(phrase_finding<realistic, talvor::find_phrases_padded>);
+BENCHMARK(phrase_finding<adversarial, talvor::find_phrases_padded>);
+BENCHMARK(phrase_finding<forty_bytes_no_phrase, talvor::find_phrases_padded>);
+BENCHMARK(phrase_finding<forty_bytes_one_phrase, talvor::find_phrases_padded>);
 BENCHMARK(scan_only<realistic>);
 BENCHMARK(scan_only<forty_bytes_no_phrase>);
 BENCHMARK(scan_only<forty_bytes_one_phrase>);

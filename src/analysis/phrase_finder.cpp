@@ -470,9 +470,48 @@ __attribute__((target("avx2"))) std::uint32_t wide_test_8(line_bytes line, wide_
     return _mm256_testz_si256(hits, hits) ? 0 : nonzero_bytes(hits);
 }
 
+// The pass over a line that may be read past its end (line_padding bytes): the three
+// bytes of each position come from three loads one byte apart, 32 positions a round,
+// and the positions where no anchor fits are masked off.
+__attribute__((target("avx2"))) phrase_matches find_phrases_padded_wide_pass(line_bytes line) {
+    phrase_matches m;
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i low0 = wide_table(tables.low_nibble[0]), high0 = wide_table(tables.high_nibble[0]);
+    const __m256i low1 = wide_table(tables.low_nibble[1]), high1 = wide_table(tables.high_nibble[1]);
+    const __m256i low2 = wide_table(tables.low_nibble[2]), high2 = wide_table(tables.high_nibble[2]);
+    auto bits = [nibble](__m256i v, __m256i low, __m256i high) __attribute__((target("avx2"))) {
+        return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
+                                _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    };
+    const int last = line.size - 3;  // the last position with room for an anchor
+    for (int at = 0; at <= last; at += 32) {
+        const unsigned char* p = line.text + at;
+        const __m256i hits = _mm256_and_si256(
+            _mm256_and_si256(bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low0, high0),
+                             bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), low1, high1)),
+            bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), low2, high2));
+        std::uint32_t candidates = nonzero_bytes(hits);
+        if (last - at < 31) candidates &= (std::uint32_t{2} << (last - at)) - 1u;
+        for (; candidates != 0; candidates &= candidates - 1)
+            verify_candidate(line, at + __builtin_ctz(candidates), m);
+    }
+    return m;
+}
+
 #endif
 
 }  // namespace
+
+phrase_matches find_phrases_padded(std::string_view line) {
+    const line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())};
+#if TALVOR_HAVE_AVX2_PATH
+    if (wide_finder_available()) {
+        if (bytes.size < shortest_phrase) return {};
+        return find_phrases_padded_wide_pass(bytes);
+    }
+#endif
+    return find_phrases_portable(line);
+}
 
 phrase_matches find_phrases_portable(std::string_view line) {
     phrase_matches m;

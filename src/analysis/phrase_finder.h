@@ -40,6 +40,11 @@ struct phrase_matches {
 // The matches of `line`, by the fastest finder this processor runs.
 phrase_matches find_phrases(std::string_view line);
 
+// The same for a line that may be read up to line_padding bytes past its end (they
+// change nothing), as lines in the log reader's block can: fewer, simpler loads.
+inline constexpr std::size_t line_padding = 32;
+phrase_matches find_phrases_padded(std::string_view line);
+
 // The two finders behind it, for tests that hold them against each other.
 phrase_matches find_phrases_portable(std::string_view line);
 bool wide_finder_available();

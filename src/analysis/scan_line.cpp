@@ -52,8 +52,9 @@ void apply_rule(console& con, call_stats& stats, std::string_view line, const ph
 
 }  // namespace
 
-void scan_line(console& con, call_stats& stats, std::string_view line) {
-    const phrase_matches found = find_phrases(line);
+namespace {
+
+void apply_matches(console& con, call_stats& stats, std::string_view line, const phrase_matches& found) {
     if (!found.any() && !stats.door_line_pending) return;
     // Every matching rule acts, in table order.
     for (std::uint64_t bits = found.low; bits != 0; bits &= bits - 1)
@@ -65,6 +66,16 @@ void scan_line(console& con, call_stats& stats, std::string_view line) {
         select_cell(con, cells::door_line_area);
         put_text(con, line);
     }
+}
+
+}  // namespace
+
+void scan_line(console& con, call_stats& stats, std::string_view line) {
+    apply_matches(con, stats, line, find_phrases(line));
+}
+
+void scan_padded_line(console& con, call_stats& stats, std::string_view line) {
+    apply_matches(con, stats, line, find_phrases_padded(line));
 }
 
 }  // namespace talvor

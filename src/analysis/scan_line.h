@@ -14,4 +14,8 @@ namespace talvor {
 // newline, already cut at its first NUL).
 void scan_line(console& con, call_stats& stats, std::string_view line);
 
+// The same for a line that may be read up to line_padding (phrase_finder.h) bytes past
+// its end, as the pieces of the log reader can.
+void scan_padded_line(console& con, call_stats& stats, std::string_view line);
+
 }  // namespace talvor

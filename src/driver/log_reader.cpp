@@ -183,7 +183,9 @@ bool open_log(log_reader& log, const std::string& directory) {
     if (fd < 0 && errno == ENOENT) fd = open_in_any_case(directory);
     if (fd < 0) return false;
     log.fd = fd;
-    // Room for the last chunk's look past the end; zeroed, so that every byte looked at is set.
+    // Room for the last chunk's look past the end and for reading past a piece; zeroed,
+    // so that every byte looked at is set.
+    static_assert(128 >= 64 + 1 && 128 >= piece_padding);
     log.block = std::make_unique<char[]>(block_capacity + 128);
     log.line_feeds = std::make_unique<std::uint64_t[]>(block_capacity / 64 + 4);
     log.stray_crs = std::make_unique<std::uint64_t[]>(block_capacity / 64 + 4);

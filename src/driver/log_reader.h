@@ -17,6 +17,8 @@
 namespace talvor {
 
 inline constexpr std::size_t max_piece = 95;
+// Every piece can be read this many bytes past its end (what lies there means nothing).
+inline constexpr std::size_t piece_padding = 32;
 
 struct log_reader {
     int fd = -1;
@@ -30,7 +32,7 @@ struct log_reader {
     bool exhausted = false;         // end of file, read error or Ctrl-Z reached: no more reads
     bool block_has_nul = false;     // a NUL byte stands somewhere in the block
     bool narrow_marking = false;    // mark blocks 16 bytes at a time even where 32 are possible
-    char piece[max_piece + 1];      // a piece that had to be put together
+    char piece[max_piece + 1 + piece_padding] = {};  // a piece that had to be put together
 };
 
 // Opens <directory>/CALLERS.LOG, or else the one file of that directory whose name is
@@ -47,7 +49,8 @@ bool clear_of_stray_crs(log_reader& log, std::size_t until);
 std::string_view cut_at_nul(const char* text, std::size_t size);
 
 // The next piece of text, with its newline (if it ended at one) removed and cut at its
-// first NUL. The view stays valid until the next call. False at end of file, at a
+// first NUL, with piece_padding readable bytes after it. The view stays valid until the
+// next call. False at end of file, at a
 // Ctrl-Z or after a read error.
 inline bool read_piece(log_reader& log, std::string_view& piece) {
     const std::size_t b = log.begin;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/calendar.h"
+#include "analysis/phrase_finder.h"
 #include "analysis/sample_rate.h"
 #include "analysis/scan_line.h"
 #include "analysis/top_door.h"
@@ -19,6 +20,8 @@
 namespace talvor {
 
 namespace {
+
+static_assert(piece_padding >= line_padding, "the classifier reads the reader's pieces past their ends");
 
 int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
@@ -49,7 +52,7 @@ void scan_log(console& con, call_stats& stats, log_reader& log) {
         }
         show_line_number(con, shown_line, stats.line_number);
         bump(stats.line_number);
-        scan_line(con, stats, line);
+        scan_padded_line(con, stats, line);
         sample_rate(con, stats, line);
         show_free_memory(con, stats);
         show_daily_averages(con, stats);

@@ -132,6 +132,19 @@ struct exact_copy {
     }
 };
 
+// A line in a heap block of its size and line_padding bytes more, the padding made of
+// phrases, so that a finder that took anything past the end would find them.
+struct padded_copy {
+    std::unique_ptr<char[]> bytes;
+    std::string_view view;
+    explicit padded_copy(const std::string& text)
+        : bytes(std::make_unique<char[]>(text.size() + line_padding)), view(bytes.get(), text.size()) {
+        std::memcpy(bytes.get(), text.data(), text.size());
+        const std::string tail = "Executed Door KCALLER #Downloaded";
+        for (std::size_t i = 0; i < line_padding; ++i) bytes[text.size() + i] = tail[i % tail.size()];
+    }
+};
+
 TEST(differential, the_finders_find_what_the_plain_search_finds) {
     line_maker make(1);
     const bool wide = wide_finder_available();
@@ -145,6 +158,7 @@ TEST(differential, the_finders_find_what_the_plain_search_finds) {
             ASSERT_EQ(find_phrases_wide(line), expected) << "line [" << line << "]";
         }
         ASSERT_EQ(find_phrases(line), expected) << "line [" << line << "]";
+        ASSERT_EQ(find_phrases_padded(padded_copy(text).view), expected) << "line [" << line << "]";
     }
 }
 
@@ -161,6 +175,7 @@ TEST(differential, phrases_are_found_at_every_position_of_lines_of_every_length)
                 const phrase_matches expected = plain_matches(text);
                 ASSERT_EQ(find_phrases(copy.view), expected) << "line [" << text << "]";
                 ASSERT_EQ(find_phrases_portable(copy.view), expected) << "line [" << text << "]";
+                ASSERT_EQ(find_phrases_padded(padded_copy(text).view), expected) << "line [" << text << "]";
             }
     }
 }
