@@ -1,5 +1,8 @@
 #include "analysis/scan_line.h"
 
+#include <cstddef>
+
+#include "analysis/counter_cell.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_rules.h"
 #include "screen/paint.h"
@@ -7,6 +10,11 @@
 namespace talvor {
 
 namespace {
+
+// The digits last written for each counter of the record, by its place in the record.
+constinit thread_local counter_digits counter_cells[sizeof(call_stats) / sizeof(std::int32_t)];
+
+counter_digits& digits_of(std::size_t counter_offset) { return counter_cells[counter_offset / sizeof(std::int32_t)]; }
 
 // `text` from `from` on, at most `count` characters; empty where the line ends before.
 std::string_view piece_at(std::string_view line, std::size_t from, std::size_t count) {
@@ -19,8 +27,7 @@ void count_caller(console& con, call_stats& stats, std::string_view line) {
     stats.caller_number.assign(piece_at(line, line.find('#') + 1, 8));
     select_cell(con, cells::caller_number);
     put_text(con, stats.caller_number.view());
-    select_cell(con, cells::callers);
-    put_decimal(con, stats.callers);
+    paint_counter(con, cells::callers, digits_of(offsetof(call_stats, callers)), stats.callers);
 }
 
 void capture_call_time(console& con, call_stats& stats, std::string_view line, std::size_t at) {
@@ -46,8 +53,7 @@ void apply_rule(console& con, call_stats& stats, std::string_view line, const ph
     bump(counter);
     if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
     if (rule.door_letter) stats.door_line_pending = true;
-    select_cell(con, rule.cell);
-    put_decimal(con, counter);
+    paint_counter(con, rule.cell, digits_of(rule.counter), counter);
 }
 
 }  // namespace

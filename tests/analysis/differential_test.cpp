@@ -11,6 +11,7 @@
 
 #include "analysis/calendar.h"
 #include "analysis/phrase_finder.h"
+#include "analysis/phrase_rules.h"
 #include "analysis/sample_rate.h"
 #include "analysis/scan_line.h"
 #include "reference_analysis.h"
@@ -189,10 +190,13 @@ void expect_same_screens(const console& a, const console& b, const std::string& 
     ASSERT_EQ(a.model.attr, b.model.attr) << "line " << index << " [" << line << "]";
 }
 
-void run_both(unsigned seed, int count, bool crowded) {
+// `start`: the value every counter of both records starts from.
+void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
     line_maker make(seed);
     console fast_con, plain_con;
     call_stats fast, plain;
+    for (const phrase_rule& rule : phrase_rules)
+        if (rule.phrase != " called at ") counter_at(fast, rule.counter) = counter_at(plain, rule.counter) = start;
     for (int i = 0; i < count; ++i) {
         std::string line = make.line();
         if (crowded)  // a line made only of phrases and their near misses
@@ -214,6 +218,15 @@ void run_both(unsigned seed, int count, bool crowded) {
 TEST(differential, random_lines_give_the_same_record_and_screen) { run_both(76, 60000, false); }
 
 TEST(differential, lines_crowded_with_near_misses_give_the_same_record_and_screen) { run_both(1993, 20000, true); }
+
+// Counters that pass from four digits to five, from five to six (as wide as their cells)
+// and on, and that wrap from the largest 32-bit number to the smallest.
+TEST(differential, counters_near_their_longer_numbers_and_the_wrap_give_the_same_record_and_screen) {
+    for (const std::int32_t start : {9'990, 99'950, 999'990, 9'999'990, 2'147'483'600, -1'000'000'010}) {
+        SCOPED_TRACE(start);
+        run_both(static_cast<unsigned>(start), 3000, true, start);
+    }
+}
 
 }  // namespace
 }  // namespace talvor
