@@ -199,6 +199,20 @@ std::int64_t log_length(const log_reader& log) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+std::pair<std::size_t, std::size_t> long_piece(const log_reader& log, std::size_t b) {
+    // The first line feed of the next 96 bytes (they lie in at most three words).
+    std::size_t word = b / 64;
+    std::uint64_t feeds = log.line_feeds[word] & (~std::uint64_t{0} << (b % 64));
+    if (feeds == 0) feeds = log.line_feeds[++word];
+    if (feeds == 0) feeds = log.line_feeds[++word];
+    const std::size_t raw =
+        feeds != 0 ? word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds)) - b : max_piece + 1;
+    const char* text = log.block.get() + b;
+    if (raw < max_piece || (raw == max_piece && text[raw - 1] == '\r'))  // the line ends here
+        return {text[raw - 1] == '\r' ? raw - 1 : raw, b + raw + 1};
+    return {max_piece, b + max_piece};  // a piece of 95 characters, the line going on
+}
+
 bool clear_of_stray_crs(log_reader& log, std::size_t until) {
     // clear_until is the next stray carriage return, unless a read has gone past it.
     if (log.clear_until >= log.begin) return false;

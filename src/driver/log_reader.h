@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace talvor {
 
@@ -44,6 +46,10 @@ std::int64_t log_length(const log_reader& log);
 
 // Everything but the common case of read_piece.
 bool read_piece_slowly(log_reader& log, std::string_view& piece);
+// For a line without a line feed in the 64 bytes from `b` (at least 96 bytes are in the
+// block): the piece's size and where the next read begins, if no stray carriage return
+// stands in it.
+std::pair<std::size_t, std::size_t> long_piece(const log_reader& log, std::size_t b);
 // Moves clear_until past `until` when no stray carriage return stands before it.
 bool clear_of_stray_crs(log_reader& log, std::size_t until);
 std::string_view cut_at_nul(const char* text, std::size_t size);
@@ -55,23 +61,23 @@ std::string_view cut_at_nul(const char* text, std::size_t size);
 inline bool read_piece(log_reader& log, std::string_view& piece) {
     const std::size_t b = log.begin;
     if (log.end - b > max_piece) [[likely]] {
-        // The first line feed of the next 96 bytes (they lie in at most three words).
-        std::size_t word = b / 64;
-        std::uint64_t feeds = log.line_feeds[word] & (~std::uint64_t{0} << (b % 64));
-        if (feeds == 0) feeds = log.line_feeds[++word];
-        if (feeds == 0) feeds = log.line_feeds[++word];
-        const std::size_t raw = feeds != 0 ? word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds)) - b
-                                           : max_piece + 1;
+        // The line feeds of the 64 bytes from b on, from the two words they lie in.
+        const std::size_t word = b / 64, shift = b % 64;
+        const std::uint64_t next = log.line_feeds[word + 1];
+        const std::uint64_t feeds = log.line_feeds[word] >> shift | (shift != 0 ? next << (64 - shift) : 0);
         const char* text = log.block.get() + b;
-        std::size_t size = max_piece;      // a piece of 95 characters, the line going on
-        std::size_t next = b + max_piece;
-        if (raw < max_piece || (raw == max_piece && text[raw - 1] == '\r')) {  // the line ends here
-            size = raw > 0 && text[raw - 1] == '\r' ? raw - 1 : raw;
-            next = b + raw + 1;
+        std::size_t size, after;
+        if (feeds != 0) [[likely]] {  // a line of at most 63 characters: it ends here
+            const auto raw = static_cast<std::size_t>(__builtin_ctzll(feeds));
+            // The byte before the line feed, or the line feed itself for an empty line.
+            size = raw - (text[raw - (raw != 0)] == '\r');
+            after = b + raw + 1;
+        } else {
+            std::tie(size, after) = long_piece(log, b);
         }
         // Inside the piece, a carriage return can only be a stray one.
         if (b + size <= log.clear_until || clear_of_stray_crs(log, b + size)) {
-            log.begin = next;
+            log.begin = after;
             piece = log.block_has_nul ? cut_at_nul(text, size) : std::string_view(text, size);
             return true;
         }
