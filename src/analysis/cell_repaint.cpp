@@ -40,13 +40,4 @@ void paint_cell(console& con, const screen_cell& where, const cell_paint& paint)
     put_text(con, std::string_view(paint.text.data(), paint.size));
 }
 
-void place_as_painted(console& con, const screen_cell& where, const cell_paint& paint) {
-    // What window() makes of a cell of the cell map (always a valid window), and the
-    // cursor where the writing would have left it.
-    screen_model& m = con.model;
-    m.window = text_window{where.left, where.row, where.right, where.row};
-    m.cursor_x = where.left + paint.cursor_offset;
-    m.cursor_y = where.row;
-}
-
 }  // namespace talvor

@@ -50,6 +50,13 @@ inline bool model_shows(const screen_model& model, const cell_paint& paint) {
 void paint_cell(console& con, const screen_cell& where, const cell_paint& paint);
 
 // Leaves window and cursor as selecting `where` and writing the text would leave them.
-void place_as_painted(console& con, const screen_cell& where, const cell_paint& paint);
+inline void place_as_painted(console& con, const screen_cell& where, const cell_paint& paint) {
+    // What window() makes of a cell of the cell map (always a valid window), and the
+    // cursor where the writing would have left it.
+    screen_model& m = con.model;
+    m.window = text_window{where.left, where.row, where.right, where.row};
+    m.cursor_x = where.left + paint.cursor_offset;
+    m.cursor_y = where.row;
+}
 
 }  // namespace talvor

@@ -490,8 +490,9 @@ __attribute__((target("avx2"))) phrase_matches find_phrases_padded_wide_pass(lin
             _mm256_and_si256(bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low0, high0),
                              bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), low1, high1)),
             bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), low2, high2));
-        std::uint32_t candidates = nonzero_bytes(hits);
-        if (last - at < 31) candidates &= (std::uint32_t{2} << (last - at)) - 1u;
+        // Only positions up to `last` (without a branch: the line length decides it).
+        const std::uint32_t candidates_in_line = ~std::uint32_t{0} >> (31 - std::min(last - at, 31));
+        std::uint32_t candidates = nonzero_bytes(hits) & candidates_in_line;
         for (; candidates != 0; candidates &= candidates - 1)
             verify_candidate(line, at + __builtin_ctz(candidates), m);
     }

@@ -34,17 +34,22 @@ inline void show_line_number(console& con, line_number_digits& d, std::int32_t v
     screen_model& m = con.model;
     if (d.counting && value > 0 && static_cast<std::uint32_t>(value) == static_cast<std::uint32_t>(d.shown) + 1u &&
         m.attr == d.attr) [[likely]] {
-        int first = d.size - 1;  // the first digit that changes
-        while (first >= 0 && d.text[first] == '9') d.text[first--] = '0';
-        if (first >= 0) {
-            ++d.text[first];
-        } else {  // all nines: one digit more
-            d.text[d.size++] = '0';
-            d.text[0] = '1';
-            first = 0;
-        }
         cell* row = &m.cells[where.row - 1][where.left - 1];
-        for (int k = first; k < d.size; ++k) row[k] = cell{static_cast<std::uint8_t>(d.text[k]), d.attr};
+        const int last = d.size - 1;
+        if (d.text[last] != '9') [[likely]] {  // nine lines in ten: only the last digit changes
+            row[last].ch = static_cast<std::uint8_t>(++d.text[last]);
+        } else {
+            int first = last;  // the first digit that changes
+            while (first >= 0 && d.text[first] == '9') d.text[first--] = '0';
+            if (first >= 0) {
+                ++d.text[first];
+            } else {  // all nines: one digit more
+                d.text[d.size++] = '0';
+                d.text[0] = '1';
+                first = 0;
+            }
+            for (int k = first; k < d.size; ++k) row[k] = cell{static_cast<std::uint8_t>(d.text[k]), d.attr};
+        }
         m.damaged_rows |= 1u << (where.row - 1);
         m.window = text_window{where.left, where.row, where.right, where.row};
         m.cursor_x = where.left + d.size;
