@@ -95,10 +95,7 @@ constinit thread_local rate_line_seen seen;
 
 }  // namespace
 
-void sample_rate(console& con, call_stats& stats, std::string_view line) {
-    if (line.empty()) return;
-    const char first = line.front();
-    if (first != 'Z' && first != 'z' && first != 'E' && first != 'e') return;
+void sample_transfer_line(console& con, call_stats& stats, std::string_view line) {
     // Taken as unsigned, a negative rate lies above every window.
     const auto sample = static_cast<std::uint32_t>(transfer_rate(line));
     rate_window window{};

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstring>
 #include <string>
 
 #include "analysis/calendar.h"
@@ -25,26 +26,64 @@ static_assert(piece_padding >= line_padding, "the classifier reads the reader's 
 
 int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
+// What the per-day averages are worked out from. While it stays the same (and the
+// attribute too), show_daily_averages writes what row 13 already shows and leaves the
+// window and cursor where its last call left them.
+struct averages_inputs {
+    fixed_text<8> first_date;
+    fixed_text<8> last_date;
+    std::int32_t callers = 0;
+    std::int32_t downloads = 0;
+    std::int32_t doors_run = 0;
+    std::uint8_t attr = 0;
+    bool known = false;
+
+    bool same_as(const call_stats& stats, std::uint8_t current_attr) const {
+        return known && callers == stats.callers && downloads == stats.downloads && doors_run == stats.doors_run &&
+               attr == current_attr && std::memcmp(&first_date, &stats.first_date, sizeof first_date) == 0 &&
+               std::memcmp(&last_date, &stats.last_date, sizeof last_date) == 0;
+    }
+    void take(const call_stats& stats, std::uint8_t current_attr) {
+        first_date = stats.first_date;
+        last_date = stats.last_date;
+        callers = stats.callers;
+        downloads = stats.downloads;
+        doors_run = stats.doors_run;
+        attr = current_attr;
+        known = true;
+    }
+};
+
 // One iteration per piece the log delivers, until the end of the text or a key other
 // than P. P pauses until the next key, which is then thrown away.
 //
-// Two readouts are kept without writing them again. The line number is counted up in
-// place (line_number.h). Within one percentage the progress readout would be written
-// with what its cells already show: nothing else in the loop writes row 23 or sets the
-// attribute, and the window and cursor it would leave are replaced by the line number's
-// straight after, so it is written only when the position leaves the span of positions
-// of its percentage (or the attribute changed).
+// Readouts that a line leaves as they were are not written again. Nothing else in the
+// loop writes their rows or sets the attribute, so a readout whose value (and the
+// attribute) is the one it last wrote would only write what its cells show:
+// - the line number is counted up in place (line_number.h);
+// - progress is written when the position leaves the span of its percentage; the window
+//   and cursor it would leave are replaced by the line number's straight after;
+// - free memory is read for every line and written when the figure changed; the
+//   averages' window and cursor come after it;
+// - the averages are worked out when an input changed; otherwise the window and cursor
+//   are put where their last call left them, as that call would leave them again.
 void scan_log(console& con, call_stats& stats, log_reader& log) {
     std::string_view line;
     line_number_digits shown_line;
     progress_span progress;
     std::uint8_t progress_attr = 0;
+    std::uint64_t shown_memory = 0;
+    int memory_attr = -1;
+    averages_inputs averaged;
+    text_window averages_window;
+    int averages_x = 0, averages_y = 0;
     while (read_piece(log, line)) {
+        screen_model& m = con.model;
         const std::int64_t position = log_position(log);
-        if (position < progress.from || position >= progress.to || con.model.attr != progress_attr) [[unlikely]] {
+        if (position < progress.from || position >= progress.to || m.attr != progress_attr) [[unlikely]] {
             show_progress(con, stats, position);
             progress = progress_span_of(position, stats.log_length);
-            progress_attr = con.model.attr;
+            progress_attr = m.attr;
         }
         if (kbhit(con)) {
             if (upper_case(getch(con)) != 'P') break;
@@ -54,8 +93,24 @@ void scan_log(console& con, call_stats& stats, log_reader& log) {
         bump(stats.line_number);
         scan_padded_line(con, stats, line);
         sample_rate(con, stats, line);
-        show_free_memory(con, stats);
-        show_daily_averages(con, stats);
+        const std::uint64_t memory = farcoreleft(con);
+        if (memory != shown_memory || m.attr != memory_attr) [[unlikely]] {
+            show_free_memory(con, stats, memory);
+            shown_memory = memory;
+            memory_attr = m.attr;
+        }
+        stats.free_memory = memory;
+        if (!averaged.same_as(stats, m.attr)) [[unlikely]] {
+            show_daily_averages(con, stats);
+            averaged.take(stats, m.attr);
+            averages_window = m.window;
+            averages_x = m.cursor_x;
+            averages_y = m.cursor_y;
+        } else {
+            m.window = averages_window;
+            m.cursor_x = averages_x;
+            m.cursor_y = averages_y;
+        }
         console_refresh(con);
     }
 }

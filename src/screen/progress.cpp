@@ -152,7 +152,9 @@ void show_progress(console& con, call_stats& stats, std::int64_t position) {
     put_text(con, std::string_view(&glyph::shade, 1));
 }
 
-void show_free_memory(console& con, call_stats& stats) {
+void show_free_memory(console& con, call_stats& stats) { show_free_memory(con, stats, farcoreleft(con)); }
+
+void show_free_memory(console& con, call_stats& stats, std::uint64_t figure) {
     // The same figure as last time needs no formatting again, and cells that already
     // show its text in the current attribute need no writing: the window and the cursor
     // are put where the writing would leave them, and the row counts as written.
@@ -161,7 +163,7 @@ void show_free_memory(console& con, call_stats& stats) {
     static cell image[memory_readout_width];
     static int image_attr = -1;
 
-    stats.free_memory = farcoreleft(con);
+    stats.free_memory = figure;
     if (stats.free_memory != formatted_bytes) {
         formatted = format_memory(stats.free_memory);
         formatted_bytes = stats.free_memory;

@@ -11,6 +11,8 @@ namespace talvor {
 // `position`: the log's byte position after the line last read.
 void show_progress(console& con, call_stats& stats, std::int64_t position);
 void show_free_memory(console& con, call_stats& stats);
+// show_free_memory with the figure already read (farcoreleft).
+void show_free_memory(console& con, call_stats& stats, std::uint64_t figure);
 
 // The positions [from, to) of a log of `length` bytes for which show_progress shows the
 // same percentage as for `position` (empty when that cannot be worked out).
