@@ -4,6 +4,7 @@
 
 #include "analysis/counter_cell.h"
 #include "analysis/phrase_finder.h"
+#include "analysis/phrase_search.h"
 #include "analysis/phrase_rules.h"
 #include "screen/paint.h"
 
@@ -60,7 +61,8 @@ void apply_rule(console& con, call_stats& stats, std::string_view line, const ph
 
 namespace {
 
-void apply_matches(console& con, call_stats& stats, std::string_view line, const phrase_matches& found) {
+[[gnu::always_inline]] inline void apply_matches(console& con, call_stats& stats, std::string_view line,
+                                                 const phrase_matches& found) {
     if (!found.any() && !stats.door_line_pending) return;
     // Every matching rule acts, in table order.
     for (std::uint64_t bits = found.low; bits != 0; bits &= bits - 1)
@@ -80,8 +82,26 @@ void scan_line(console& con, call_stats& stats, std::string_view line) {
     apply_matches(con, stats, line, find_phrases(line));
 }
 
+#if TALVOR_HAVE_AVX2_PATH
+namespace {
+
+// The pass, the verification and the rules in one function, for the read loop.
+__attribute__((target("avx2"))) void scan_padded_wide(console& con, call_stats& stats, std::string_view line) {
+    const phrase_search::line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()),
+                                          static_cast<int>(line.size())};
+    apply_matches(con, stats, line, phrase_search::find_padded_wide(bytes));
+}
+
+const bool wide_scan = wide_finder_available();
+
+}  // namespace
+#endif
+
 void scan_padded_line(console& con, call_stats& stats, std::string_view line) {
-    apply_matches(con, stats, line, find_phrases_padded(line));
+#if TALVOR_HAVE_AVX2_PATH
+    if (wide_scan) return scan_padded_wide(con, stats, line);
+#endif
+    apply_matches(con, stats, line, find_phrases_portable(line));
 }
 
 }  // namespace talvor

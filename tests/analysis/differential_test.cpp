@@ -190,13 +190,16 @@ void expect_same_screens(const console& a, const console& b, const std::string& 
     ASSERT_EQ(a.model.attr, b.model.attr) << "line " << index << " [" << line << "]";
 }
 
-// `start`: the value every counter of both records starts from.
+// The fast analysis (scan_line on exact copies, and scan_padded_line on padded ones, as
+// the read loop calls it) against the plain one. `start`: the value every counter of the
+// records starts from.
 void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
     line_maker make(seed);
-    console fast_con, plain_con;
-    call_stats fast, plain;
+    console fast_con, padded_con, plain_con;
+    call_stats fast, padded, plain;
     for (const phrase_rule& rule : phrase_rules)
-        if (rule.phrase != " called at ") counter_at(fast, rule.counter) = counter_at(plain, rule.counter) = start;
+        if (rule.phrase != " called at ")
+            counter_at(fast, rule.counter) = counter_at(padded, rule.counter) = counter_at(plain, rule.counter) = start;
     for (int i = 0; i < count; ++i) {
         std::string line = make.line();
         if (crowded)  // a line made only of phrases and their near misses
@@ -208,9 +211,15 @@ void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
         show_daily_averages(fast_con, fast);
         reference::scan_line(plain_con, plain, line);
         reference::sample_rate(plain_con, plain, line);
+        const padded_copy padded_line(line);
+        scan_padded_line(padded_con, padded, padded_line.view);
+        sample_rate(padded_con, padded, padded_line.view);
+        show_daily_averages(padded_con, padded);
         reference::show_daily_averages(plain_con, plain);
         ASSERT_EQ(testing::all_fields(fast), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
+        ASSERT_EQ(testing::all_fields(padded), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
         expect_same_screens(fast_con, plain_con, line, i);
+        expect_same_screens(padded_con, plain_con, line, i);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
