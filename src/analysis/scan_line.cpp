@@ -99,9 +99,10 @@ const bool wide_scan = wide_finder_available();
 
 void scan_padded_line(console& con, call_stats& stats, std::string_view line) {
 #if TALVOR_HAVE_AVX2_PATH
-    if (wide_scan) return scan_padded_wide(con, stats, line);
+    if (wide_scan) [[likely]]
+        return scan_padded_wide(con, stats, line);
 #endif
-    apply_matches(con, stats, line, find_phrases_portable(line));
+    scan_line(con, stats, line);
 }
 
 }  // namespace talvor

@@ -10,6 +10,10 @@
 
 #include "console/system_memory.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvor {
 
 namespace {
@@ -42,12 +46,30 @@ void keep_cursor_in_window(screen_model& m) {
 
 bool is_line_control(unsigned char c) { return c == '\r' || c == '\n'; }
 
+// Whether any of the eight bytes of `w` is "\r" or "\n".
+bool has_line_control(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+}
+
 // Stores the leading bytes of p[0..n) up to the first "\r" or "\n" at the cursor, which
 // is inside the window with at least n columns right of it on its row; returns how many.
+// Eight bytes at a time while none of them is one of the two.
 std::size_t put_run(screen_model& m, const unsigned char* p, std::size_t n) {
     cell* out = &m.cells[m.cursor_y - 1][m.cursor_x - 1];
     const std::uint8_t a = m.attr;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(a));
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (has_line_control(w)) break;
+        const __m128i cells = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), attrs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), cells);
+    }
+#endif
     while (i < n && !is_line_control(p[i])) {
         out[i] = cell{p[i], a};
         ++i;
