@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/reference_reader.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -14,11 +15,7 @@ namespace {
 using testing::temp_dir;
 using testing::write_file;
 
-struct piece_read {
-    std::string text;
-    std::int64_t position;
-    bool operator==(const piece_read&) const = default;
-};
+using piece_read = testing::reference_piece;
 
 std::vector<piece_read> read_all(const std::string& directory, bool narrow = false) {
     log_reader log;
@@ -37,38 +34,7 @@ std::vector<piece_read> read_bytes(std::string_view bytes, bool narrow = false) 
     return read_all(dir.str(), narrow);
 }
 
-// The stream rules read plainly, one byte at a time: the reference the block reader
-// must agree with.
-std::vector<piece_read> reference_read(std::string_view bytes) {
-    std::vector<piece_read> pieces;
-    std::size_t at = 0;
-    bool stopped = false;
-    while (!stopped) {
-        std::string piece;
-        bool newline = false;
-        while (at < bytes.size()) {
-            char c = bytes[at];
-            if (c == 26) {
-                stopped = true;
-                break;
-            }
-            ++at;
-            if (c == '\r') continue;
-            if (c == '\n') {
-                newline = true;
-                break;
-            }
-            piece += c;
-            if (piece.size() == 95) break;
-        }
-        if (at >= bytes.size()) stopped = true;
-        if (piece.empty() && !newline) break;
-        std::size_t nul = piece.find('\0');
-        if (nul != std::string::npos) piece.resize(nul);
-        pieces.push_back({piece, static_cast<std::int64_t>(at)});
-    }
-    return pieces;
-}
+std::vector<piece_read> reference_read(std::string_view bytes) { return testing::reference_pieces(bytes); }
 
 TEST(LogReader, FollowsTheTextStreamRules) {
     const std::string x94(94, 'x'), x95(95, 'x'), x190(190, 'y'), x200(200, 'z');

@@ -18,6 +18,7 @@
 #include "analysis/scan_line.h"
 #include "driver/call_stats.h"
 #include "driver/line_number.h"
+#include "driver/reference_reader.h"
 #include "driver/run.h"
 #include "screen/paint.h"
 #include "screen/progress.h"
@@ -66,28 +67,9 @@ std::vector<screen_model> plain_scan(const std::string& bytes) {
     call_stats stats;
     draw_status_screen(con);
     stats.log_length = static_cast<std::int64_t>(bytes.size());
-    std::size_t at = 0;
-    for (bool stopped = false; !stopped;) {
-        std::string piece;
-        bool newline = false;
-        while (at < bytes.size()) {
-            const char c = bytes[at];
-            if (c == 26) {
-                stopped = true;
-                break;
-            }
-            ++at;
-            if (c == '\r') continue;
-            if (c == '\n') {
-                newline = true;
-                break;
-            }
-            piece += c;
-            if (piece.size() == 95) break;
-        }
-        if (piece.empty() && !newline) break;
-        const std::string line = piece.substr(0, piece.find('\0'));
-        show_progress(con, stats, static_cast<std::int64_t>(at));
+    for (const testing::reference_piece& piece : testing::reference_pieces(bytes)) {
+        const std::string& line = piece.text;
+        show_progress(con, stats, piece.position);
         select_cell(con, cells::line_number);
         put_decimal(con, stats.line_number);
         bump(stats.line_number);
