@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 #include "screen/plain_readouts.h"
 #include "screen/progress.h"
 #include "screen/status_screen.h"

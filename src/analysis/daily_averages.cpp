@@ -70,7 +70,7 @@ bool same_bytes(const fixed_text<8>& a, const fixed_text<8>& b) { return std::me
         seen.span = span;
     }
     const std::int32_t divisor = seen.span == 0 ? 1 : seen.span;
-    const std::int32_t counters[average_count] = {stats.callers, stats.downloads, stats.doors_run};
+    const std::int32_t counters[average_count] = {stats.counts[counter::callers], stats.counts[counter::downloads], stats.counts[counter::doors_run]};
     for (int k = 0; k < average_count; ++k) {
         const std::int32_t counter = counters[k];
         if (!everything && counter == seen.counters[k]) continue;
@@ -109,9 +109,9 @@ void show_daily_averages(console& con, call_stats& stats) {
     // one test of all of it.
     const std::uint64_t inputs = text_difference(stats.first_date, seen.first_date) |
                                  text_difference(stats.last_date, seen.last_date) |
-                                 static_cast<std::uint32_t>(stats.callers ^ seen.counters[0]) |
-                                 static_cast<std::uint32_t>(stats.downloads ^ seen.counters[1]) |
-                                 static_cast<std::uint32_t>(stats.doors_run ^ seen.counters[2]) |
+                                 static_cast<std::uint32_t>(stats.counts[counter::callers] ^ seen.counters[0]) |
+                                 static_cast<std::uint32_t>(stats.counts[counter::downloads] ^ seen.counters[1]) |
+                                 static_cast<std::uint32_t>(stats.counts[counter::doors_run] ^ seen.counters[2]) |
                                  static_cast<std::uint32_t>(model.attr ^ seen.attr) | (seen.known ? 0u : 1u);
     if (inputs != 0) [[unlikely]]
         catch_up(stats, model.attr);

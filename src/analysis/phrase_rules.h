@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 #include "screen/cell_map.h"
 
 namespace talvor {
@@ -25,45 +24,35 @@ inline constexpr int first_door_rule = 52;  // "Executed Door A" .. "Executed Do
 
 struct phrase_rule {
     std::string_view phrase;
-    std::size_t counter;             // where in call_stats the counter lies (none for " called at ")
+    talvor::counter counter;         // the counter it adds 1 to (end for " called at ")
     screen_cell cell;                // where the counter is painted
     talvor::speed_class sets_class;         // none: the class is left as it is
     bool door_letter;                       // sets door_line_pending
 };
 
-// A rule's counter by its place in the record. The record is a standard-layout struct,
-// so the places are its members' offsets; an offset, unlike a function per counter,
-// reaches any counter without a call whose target changes from line to line.
-inline std::int32_t& counter_at(call_stats& stats, std::size_t offset) {
-    return *reinterpret_cast<std::int32_t*>(reinterpret_cast<unsigned char*>(&stats) + offset);
-}
-
 namespace rule_table_detail {
 using sc = talvor::speed_class;
 constexpr screen_cell no_cell{0, 0, 0};
-constexpr std::size_t element = sizeof(std::int32_t);
-constexpr std::size_t speed(std::size_t i) { return offsetof(call_stats, speed_calls) + element * i; }
-constexpr std::size_t node(std::size_t i) { return offsetof(call_stats, node_calls) + element * i; }
+constexpr counter speed(std::size_t i) { return speed_counter(i); }
+constexpr counter node(std::size_t i) { return node_counter(i); }
 
-constexpr phrase_rule plain(std::string_view p, std::size_t counter, screen_cell cell) {
-    return {p, counter, cell, sc::none, false};
+constexpr phrase_rule plain(std::string_view p, counter c, screen_cell cell) {
+    return {p, c, cell, sc::none, false};
 }
-constexpr phrase_rule setting(std::string_view p, std::size_t counter, screen_cell cell, sc s) {
-    return {p, counter, cell, s, false};
+constexpr phrase_rule setting(std::string_view p, counter c, screen_cell cell, sc s) {
+    return {p, c, cell, s, false};
 }
 constexpr phrase_rule door_rule(std::string_view p, std::size_t k) {
-    return {p, offsetof(call_stats, door_runs) + element * k, cells::door_run(static_cast<int>(k)), sc::none, true};
+    return {p, door_counter(k), cells::door_run(static_cast<int>(k)), sc::none, true};
 }
 }  // namespace rule_table_detail
-
-static_assert(std::is_standard_layout_v<call_stats>);
 
 inline constexpr std::array<phrase_rule, phrase_count> phrase_rules = [] {
     using namespace rule_table_detail;
     return std::array<phrase_rule, phrase_count>{{
-        plain("CALLER #", offsetof(call_stats, callers), cells::callers),
-        plain(" called at ", 0, no_cell),
-        plain("LOCAL LOG ON", offsetof(call_stats, local_logons), cells::local_logons),
+        plain("CALLER #", counter::callers, cells::callers),
+        plain(" called at ", counter::end, no_cell),
+        plain("LOCAL LOG ON", counter::local_logons, cells::local_logons),
         plain("at 300 baud", speed(0), cells::speed_calls[0]),
         setting("at 1200 baud", speed(1), cells::speed_calls[1], sc::s1200),
         setting("at 2400 baud", speed(2), cells::speed_calls[2], sc::s2400),
@@ -92,27 +81,27 @@ inline constexpr std::array<phrase_rule, phrase_count> phrase_rules = [] {
         plain("using Node 6", node(5), cells::node_calls[5]),
         plain("using Node 7", node(6), cells::node_calls[6]),
         plain("using Node 8", node(7), cells::node_calls[7]),
-        plain("Message deleted", offsetof(call_stats, deleted_msgs), cells::deleted_msgs),
-        plain("External file transfer", offsetof(call_stats, ext_xfers), cells::ext_xfers),
-        plain("Downloaded", offsetof(call_stats, downloads), cells::downloads),
-        plain("Error Correction Connection", offsetof(call_stats, error_corr), cells::error_corr),
-        plain("ANSI Color Graphics Selected", offsetof(call_stats, used_ansi), cells::used_ansi),
-        plain("Incorrect password", offsetof(call_stats, invalid_pw), cells::invalid_pw),
-        plain("Executed Door", offsetof(call_stats, doors_run), cells::doors_run),
-        plain("msg entered", offsetof(call_stats, messages_left), cells::messages_left),
-        plain("Bulletin No.", offsetof(call_stats, bulletins_read), cells::bulletins_read),
-        plain("Uploaded", offsetof(call_stats, uploads), cells::uploads),
-        plain("Improper return from door", offsetof(call_stats, bad_returns), cells::bad_returns),
-        plain("Requested CHAT", offsetof(call_stats, sysop_pages), cells::sysop_pages),
-        plain("NEW USER ADDED", offsetof(call_stats, new_callers), cells::new_callers),
-        plain("Comment left for Sysop", offsetof(call_stats, comments), cells::comments),
-        plain("Changed phone number", offsetof(call_stats, phone_changes), cells::phone_changes),
-        plain("Changed password", offsetof(call_stats, changed_pw), cells::changed_pw),
-        plain("Entered node chat", offsetof(call_stats, node_chats), cells::node_chats),
-        plain("No activity log off", offsetof(call_stats, sleep_timeouts), cells::sleep_timeouts),
-        plain("LAKOTA used", offsetof(call_stats, lakota_runs), cells::lakota_runs),
-        plain("began SFMail", offsetof(call_stats, sfmail_runs), cells::sfmail_runs),
-        plain("Opened DOOR JetMail", offsetof(call_stats, jetmail_runs), cells::jetmail_runs),
+        plain("Message deleted", counter::deleted_msgs, cells::deleted_msgs),
+        plain("External file transfer", counter::ext_xfers, cells::ext_xfers),
+        plain("Downloaded", counter::downloads, cells::downloads),
+        plain("Error Correction Connection", counter::error_corr, cells::error_corr),
+        plain("ANSI Color Graphics Selected", counter::used_ansi, cells::used_ansi),
+        plain("Incorrect password", counter::invalid_pw, cells::invalid_pw),
+        plain("Executed Door", counter::doors_run, cells::doors_run),
+        plain("msg entered", counter::messages_left, cells::messages_left),
+        plain("Bulletin No.", counter::bulletins_read, cells::bulletins_read),
+        plain("Uploaded", counter::uploads, cells::uploads),
+        plain("Improper return from door", counter::bad_returns, cells::bad_returns),
+        plain("Requested CHAT", counter::sysop_pages, cells::sysop_pages),
+        plain("NEW USER ADDED", counter::new_callers, cells::new_callers),
+        plain("Comment left for Sysop", counter::comments, cells::comments),
+        plain("Changed phone number", counter::phone_changes, cells::phone_changes),
+        plain("Changed password", counter::changed_pw, cells::changed_pw),
+        plain("Entered node chat", counter::node_chats, cells::node_chats),
+        plain("No activity log off", counter::sleep_timeouts, cells::sleep_timeouts),
+        plain("LAKOTA used", counter::lakota_runs, cells::lakota_runs),
+        plain("began SFMail", counter::sfmail_runs, cells::sfmail_runs),
+        plain("Opened DOOR JetMail", counter::jetmail_runs, cells::jetmail_runs),
         door_rule("Executed Door A", 0),
         door_rule("Executed Door B", 1),
         door_rule("Executed Door C", 2),

@@ -12,10 +12,10 @@ namespace talvor {
 
 namespace {
 
-// The digits last written for each counter of the record, by its place in the record.
-constinit thread_local counter_digits counter_cells[sizeof(call_stats) / sizeof(std::int32_t)];
+// The digits last written for each counter of the record.
+constinit thread_local counter_digits counter_cells[counter_count];
 
-counter_digits& digits_of(std::size_t counter_offset) { return counter_cells[counter_offset / sizeof(std::int32_t)]; }
+counter_digits& digits_of(counter c) { return counter_cells[static_cast<std::size_t>(c)]; }
 
 // `text` from `from` on, at most `count` characters; empty where the line ends before.
 std::string_view piece_at(std::string_view line, std::size_t from, std::size_t count) {
@@ -23,12 +23,12 @@ std::string_view piece_at(std::string_view line, std::size_t from, std::size_t c
 }
 
 void count_caller(console& con, call_stats& stats, std::string_view line) {
-    bump(stats.callers);
+    bump(stats.counts[counter::callers]);
     // The first "#" of the line: the phrase's own unless an earlier one stands before it.
     stats.caller_number.assign(piece_at(line, line.find('#') + 1, 8));
     select_cell(con, cells::caller_number);
     put_text(con, stats.caller_number.view());
-    paint_counter(con, cells::callers, digits_of(offsetof(call_stats, callers)), stats.callers);
+    paint_counter(con, cells::callers, digits_of(counter::callers), stats.counts[counter::callers]);
 }
 
 void capture_call_time(console& con, call_stats& stats, std::string_view line, std::size_t at) {
@@ -50,7 +50,7 @@ void apply_rule(console& con, call_stats& stats, std::string_view line, const ph
     if (r == caller_rule) return count_caller(con, stats, line);
     if (r == call_time_rule) return capture_call_time(con, stats, line, static_cast<std::size_t>(found.called_at));
     const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
-    std::int32_t& counter = counter_at(stats, rule.counter);
+    std::int32_t& counter = stats.counts[rule.counter];
     bump(counter);
     if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
     if (rule.door_letter) stats.door_line_pending = true;

@@ -1,7 +1,7 @@
 // The most used lettered door, chosen when the scan has ended.
 #pragma once
 
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor {
 

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <string>
 
-#include "driver/fatal.h"
+#include "record/fatal.h"
 
 namespace talvor {
 

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "display/output_file.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "display/output_file.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor {
 

@@ -9,8 +9,8 @@
 #include "analysis/scan_line.h"
 #include "analysis/top_door.h"
 #include "display/display_files.h"
-#include "driver/call_stats.h"
-#include "driver/fatal.h"
+#include "record/call_stats.h"
+#include "record/fatal.h"
 #include "driver/line_number.h"
 #include "driver/log_reader.h"
 #include "screen/closing_screen.h"
@@ -39,16 +39,16 @@ struct averages_inputs {
     bool known = false;
 
     bool same_as(const call_stats& stats, std::uint8_t current_attr) const {
-        return known && callers == stats.callers && downloads == stats.downloads && doors_run == stats.doors_run &&
+        return known && callers == stats.counts[counter::callers] && downloads == stats.counts[counter::downloads] && doors_run == stats.counts[counter::doors_run] &&
                attr == current_attr && std::memcmp(&first_date, &stats.first_date, sizeof first_date) == 0 &&
                std::memcmp(&last_date, &stats.last_date, sizeof last_date) == 0;
     }
     void take(const call_stats& stats, std::uint8_t current_attr) {
         first_date = stats.first_date;
         last_date = stats.last_date;
-        callers = stats.callers;
-        downloads = stats.downloads;
-        doors_run = stats.doors_run;
+        callers = stats.counts[counter::callers];
+        downloads = stats.counts[counter::downloads];
+        doors_run = stats.counts[counter::doors_run];
         attr = current_attr;
         known = true;
     }

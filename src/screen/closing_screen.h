@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor {
 

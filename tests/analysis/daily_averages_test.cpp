@@ -57,9 +57,9 @@ TEST_F(averages, show_each_counter_divided_by_the_day_span) {
         call_stats s;
         s.first_date.assign(c.first);
         s.last_date.assign(c.last);
-        s.callers = c.callers;
-        s.downloads = c.downloads;
-        s.doors_run = c.doors;
+        s.counts[counter::callers] = c.callers;
+        s.counts[counter::downloads] = c.downloads;
+        s.counts[counter::doors_run] = c.doors;
         show_daily_averages(fresh_con, s);
         EXPECT_EQ(cells_text(fresh_con.model, 23, 13, 6), c.calls_cell);
         EXPECT_EQ(cells_text(fresh_con.model, 47, 13, 6), c.downloads_cell);
@@ -70,7 +70,7 @@ TEST_F(averages, show_each_counter_divided_by_the_day_span) {
 
 TEST_F(averages, forty_five_calls_over_seven_days_show_six_and_three_blanks) {
     dates("03-01-93", "03-08-93");
-    stats.callers = 45;
+    stats.counts[counter::callers] = 45;
     show_daily_averages(con, stats);
     EXPECT_EQ(cells_text(con.model, 23, 13, 4), "6   ");
     EXPECT_EQ(con.model.at(23, 13).attr, 7);
@@ -80,7 +80,7 @@ TEST_F(averages, a_span_of_zero_becomes_one_after_painting) {
     show_daily_averages(con, stats);
     EXPECT_EQ(stats.day_span, 1);
     // Worked out again from the dates at the next call, and again 0 before it becomes 1.
-    stats.callers = 2;
+    stats.counts[counter::callers] = 2;
     show_daily_averages(con, stats);
     EXPECT_EQ(cells_text(con.model, 23, 13, 6), "2     ");
     EXPECT_EQ(stats.day_span, 1);
@@ -88,7 +88,7 @@ TEST_F(averages, a_span_of_zero_becomes_one_after_painting) {
 
 TEST_F(averages, are_painted_again_when_something_else_wrote_over_them) {
     dates("03-01-93", "03-08-93");
-    stats.callers = 45;
+    stats.counts[counter::callers] = 45;
     show_daily_averages(con, stats);
     const std::string painted = row13();
     window(con, 20, 13, 80, 13);
@@ -104,13 +104,13 @@ TEST_F(averages, are_painted_again_when_something_else_wrote_over_them) {
 
 TEST_F(averages, a_shorter_average_leaves_the_tail_of_a_longer_one) {
     dates("01-01-93", "01-02-93");
-    stats.callers = 123456;
+    stats.counts[counter::callers] = 123456;
     show_daily_averages(con, stats);
     EXPECT_EQ(cells_text(con.model, 23, 13, 6), "      ");
-    stats.callers = 12345;
+    stats.counts[counter::callers] = 12345;
     show_daily_averages(con, stats);
     EXPECT_EQ(cells_text(con.model, 23, 13, 6), "12345 ");
-    stats.callers = 7;
+    stats.counts[counter::callers] = 7;
     show_daily_averages(con, stats);
     EXPECT_EQ(cells_text(con.model, 23, 13, 6), "7   5 ");
 }
@@ -137,12 +137,12 @@ TEST_F(averages, remembered_results_equal_working_them_out_afresh) {
             const char* d = dates_pool[rng() % std::size(dates_pool)];
             change([&](call_stats& s) { s.first_date.assign(d); });
         } else if (what == 2) {
-            change([&](call_stats& s) { bump(s.callers); });
+            change([&](call_stats& s) { bump(s.counts[counter::callers]); });
         } else if (what == 3) {
             const std::int32_t big = static_cast<std::int32_t>(rng());
-            change([&](call_stats& s) { s.downloads = big; });
+            change([&](call_stats& s) { s.counts[counter::downloads] = big; });
         } else if (what == 4) {
-            change([&](call_stats& s) { bump(s.doors_run); });
+            change([&](call_stats& s) { bump(s.counts[counter::doors_run]); });
         } else if (what == 5) {
             // Another painter writes over part of row 13, or the attribute changes.
             const int left = 1 + static_cast<int>(rng() % 70);
@@ -182,17 +182,17 @@ TEST_F(averages, counters_growing_by_one_follow_the_plain_version) {
         for (call_stats* s : {&fast, &plain}) {
             s->first_date.assign(r.first);
             s->last_date.assign(r.last);
-            s->callers = r.start;
-            s->downloads = r.start / 2;
-            s->doors_run = r.start;
+            s->counts[counter::callers] = r.start;
+            s->counts[counter::downloads] = r.start / 2;
+            s->counts[counter::doors_run] = r.start;
         }
         std::mt19937 rng(5);
         for (int step = 0; step < 3000; ++step) {
             const unsigned which = rng() % 4;
             for (call_stats* s : {&fast, &plain}) {
-                if (which == 0 || which == 3) bump(s->callers);
-                if (which == 1 || which == 3) bump(s->downloads);
-                if (which == 2) bump(s->doors_run);
+                if (which == 0 || which == 3) bump(s->counts[counter::callers]);
+                if (which == 1 || which == 3) bump(s->counts[counter::downloads]);
+                if (which == 2) bump(s->counts[counter::doors_run]);
             }
             show_daily_averages(fast_con, fast);
             reference::show_daily_averages(plain_con, plain);

@@ -199,7 +199,7 @@ void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
     call_stats fast, padded, plain;
     for (const phrase_rule& rule : phrase_rules)
         if (rule.phrase != " called at ")
-            counter_at(fast, rule.counter) = counter_at(padded, rule.counter) = counter_at(plain, rule.counter) = start;
+            fast.counts[rule.counter] = padded.counts[rule.counter] = plain.counts[rule.counter] = start;
     for (int i = 0; i < count; ++i) {
         std::string line = make.line();
         if (crowded)  // a line made only of phrases and their near misses

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor::reference {
 

@@ -281,7 +281,7 @@ TEST_F(classifier, the_caller_number_follows_the_first_hash_of_the_line) {
         call_stats fresh;
         console fresh_con;
         scan_line(fresh_con, fresh, c.line);
-        EXPECT_EQ(fresh.callers, 1);
+        EXPECT_EQ(fresh.counts[counter::callers], 1);
         EXPECT_EQ(fresh.caller_number.view(), c.number);
         const std::string shown(c.number);
         EXPECT_EQ(cells_text(fresh_con.model, 37, 2, 14), shown + std::string(14 - shown.size(), ' '));
@@ -373,14 +373,14 @@ TEST_F(classifier, counts_of_six_characters_or_more_wrap_inside_their_cell) {
         SCOPED_TRACE(c.before);
         call_stats fresh;
         console fresh_con;
-        fresh.downloads = c.before;
+        fresh.counts[counter::downloads] = c.before;
         scan_line(fresh_con, fresh, "Downloaded X");
         EXPECT_EQ(cells_text(fresh_con.model, 15, 10, 6), c.shown);
         EXPECT_EQ(cells_text(fresh_con.model, 21, 10, 1), " ");  // nothing beyond the cell
     }
-    stats.downloads = INT_MAX;
+    stats.counts[counter::downloads] = INT_MAX;
     scan("Downloaded X");
-    EXPECT_EQ(stats.downloads, INT_MIN);
+    EXPECT_EQ(stats.counts[counter::downloads], INT_MIN);
 }
 
 TEST_F(classifier, the_door_echo_follows_the_wrapping_rule_of_its_row) {
@@ -412,7 +412,7 @@ TEST_F(classifier, a_shorter_door_line_leaves_the_older_text_to_its_right) {
     scan("Executed Door B by A LONG NAME");
     scan("Executed Door K");
     EXPECT_EQ(door_row(), "Executed Door K by A LONG NAME" + std::string(9, ' '));
-    EXPECT_EQ(stats.doors_run, 2);
+    EXPECT_EQ(stats.counts[counter::doors_run], 2);
 }
 
 TEST_F(classifier, executed_door_without_letter_is_counted_not_echoed) {

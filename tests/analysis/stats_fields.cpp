@@ -4,21 +4,21 @@ namespace talvor::testing {
 
 std::vector<std::pair<std::string, std::int32_t>> counters(const call_stats& s) {
     std::vector<std::pair<std::string, std::int32_t>> all = {
-        {"callers", s.callers},         {"local_logons", s.local_logons},     {"error_corr", s.error_corr},
-        {"uploads", s.uploads},         {"downloads", s.downloads},           {"ext_xfers", s.ext_xfers},
-        {"messages_left", s.messages_left}, {"deleted_msgs", s.deleted_msgs}, {"bulletins_read", s.bulletins_read},
-        {"invalid_pw", s.invalid_pw},   {"changed_pw", s.changed_pw},         {"used_ansi", s.used_ansi},
-        {"comments", s.comments},       {"node_chats", s.node_chats},         {"phone_changes", s.phone_changes},
-        {"new_callers", s.new_callers}, {"sysop_pages", s.sysop_pages},       {"sleep_timeouts", s.sleep_timeouts},
-        {"doors_run", s.doors_run},     {"bad_returns", s.bad_returns},       {"lakota_runs", s.lakota_runs},
-        {"sfmail_runs", s.sfmail_runs}, {"jetmail_runs", s.jetmail_runs},
+        {"callers", s.counts[counter::callers]},         {"local_logons", s.counts[counter::local_logons]},     {"error_corr", s.counts[counter::error_corr]},
+        {"uploads", s.counts[counter::uploads]},         {"downloads", s.counts[counter::downloads]},           {"ext_xfers", s.counts[counter::ext_xfers]},
+        {"messages_left", s.counts[counter::messages_left]}, {"deleted_msgs", s.counts[counter::deleted_msgs]}, {"bulletins_read", s.counts[counter::bulletins_read]},
+        {"invalid_pw", s.counts[counter::invalid_pw]},   {"changed_pw", s.counts[counter::changed_pw]},         {"used_ansi", s.counts[counter::used_ansi]},
+        {"comments", s.counts[counter::comments]},       {"node_chats", s.counts[counter::node_chats]},         {"phone_changes", s.counts[counter::phone_changes]},
+        {"new_callers", s.counts[counter::new_callers]}, {"sysop_pages", s.counts[counter::sysop_pages]},       {"sleep_timeouts", s.counts[counter::sleep_timeouts]},
+        {"doors_run", s.counts[counter::doors_run]},     {"bad_returns", s.counts[counter::bad_returns]},       {"lakota_runs", s.counts[counter::lakota_runs]},
+        {"sfmail_runs", s.counts[counter::sfmail_runs]}, {"jetmail_runs", s.counts[counter::jetmail_runs]},
     };
     for (std::size_t i = 0; i < connect_speeds.size(); ++i)
-        all.emplace_back("speed_calls[" + std::to_string(connect_speeds[i]) + "]", s.speed_calls[i]);
+        all.emplace_back("speed_calls[" + std::to_string(connect_speeds[i]) + "]", s.counts[speed_counter(i)]);
     for (int i = 0; i < node_count; ++i)
-        all.emplace_back("node_calls[" + std::to_string(i + 1) + "]", s.node_calls[static_cast<std::size_t>(i)]);
+        all.emplace_back("node_calls[" + std::to_string(i + 1) + "]", s.counts[node_counter(static_cast<std::size_t>(i))]);
     for (std::size_t i = 0; i < door_letters.size(); ++i)
-        all.emplace_back(std::string("door_runs[") + door_letters[i] + "]", s.door_runs[i]);
+        all.emplace_back(std::string("door_runs[") + door_letters[i] + "]", s.counts[door_counter(i)]);
     return all;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor::testing {
 

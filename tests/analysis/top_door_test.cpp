@@ -35,7 +35,7 @@ TEST(pick_top_door, names_the_most_used_door_and_the_later_letter_on_a_tie) {
         std::string trace;
         for (const auto& [letter, runs] : c.runs) {
             for (std::size_t k = 0; k < door_letters.size(); ++k)
-                if (door_letters[k] == letter) stats.door_runs[k] = runs;
+                if (door_letters[k] == letter) stats.counts[door_counter(k)] = runs;
             trace += std::string(1, letter) + "=" + std::to_string(runs) + " ";
         }
         SCOPED_TRACE(trace);

@@ -79,15 +79,15 @@ call_stats random_stats(std::mt19937& random) {
     };
     call_stats s;
     for (std::int32_t* field :
-         {&s.callers, &s.local_logons, &s.error_corr, &s.uploads, &s.downloads, &s.ext_xfers,
-          &s.messages_left, &s.deleted_msgs, &s.bulletins_read, &s.invalid_pw, &s.changed_pw,
-          &s.used_ansi, &s.comments, &s.node_chats, &s.phone_changes, &s.new_callers,
-          &s.sysop_pages, &s.sleep_timeouts, &s.doors_run, &s.bad_returns, &s.lakota_runs,
-          &s.sfmail_runs, &s.jetmail_runs})
+         {&s.counts[counter::callers], &s.counts[counter::local_logons], &s.counts[counter::error_corr], &s.counts[counter::uploads], &s.counts[counter::downloads], &s.counts[counter::ext_xfers],
+          &s.counts[counter::messages_left], &s.counts[counter::deleted_msgs], &s.counts[counter::bulletins_read], &s.counts[counter::invalid_pw], &s.counts[counter::changed_pw],
+          &s.counts[counter::used_ansi], &s.counts[counter::comments], &s.counts[counter::node_chats], &s.counts[counter::phone_changes], &s.counts[counter::new_callers],
+          &s.counts[counter::sysop_pages], &s.counts[counter::sleep_timeouts], &s.counts[counter::doors_run], &s.counts[counter::bad_returns], &s.counts[counter::lakota_runs],
+          &s.counts[counter::sfmail_runs], &s.counts[counter::jetmail_runs]})
         *field = count();
-    for (auto& n : s.speed_calls) n = count();
-    for (auto& n : s.node_calls) n = count();
-    for (auto& n : s.door_runs) n = count();
+    for (std::size_t k = 0; k < connect_speeds.size(); ++k) s.counts[speed_counter(k)] = count();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(node_count); ++k) s.counts[node_counter(k)] = count();
+    for (std::size_t k = 0; k < door_letters.size(); ++k) s.counts[door_counter(k)] = count();
     std::uniform_int_distribution<std::uint32_t> rate;
     for (rate_class* r : {&s.rate_1200, &s.rate_2400, &s.rate_9600, &s.rate_14400})
         set_rates(*r, rate(random) >> digits(random) * 3, rate(random) >> digits(random) * 3);
@@ -110,7 +110,7 @@ TEST(DisplayFiles, PlainAndAnsiAgree) {
     for (int i = 0; i < 20; ++i) cases.push_back(random_stats(random));
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE("case " + std::to_string(i) + ", callers " + std::to_string(cases[i].callers));
+        SCOPED_TRACE("case " + std::to_string(i) + ", callers " + std::to_string(cases[i].counts[counter::callers]));
         temp_dir dir;
         test_console t;
         write_displays(t.con, cases[i], dir / "B");

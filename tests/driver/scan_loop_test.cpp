@@ -16,7 +16,7 @@
 #include "analysis/calendar.h"
 #include "analysis/sample_rate.h"
 #include "analysis/scan_line.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 #include "driver/line_number.h"
 #include "driver/reference_reader.h"
 #include "driver/run.h"

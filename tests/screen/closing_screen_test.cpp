@@ -7,8 +7,8 @@
 #include "analysis/calendar.h"
 #include "analysis/sample_rate.h"
 #include "console/console.h"
-#include "driver/call_stats.h"
-#include "driver/fatal.h"
+#include "record/call_stats.h"
+#include "record/fatal.h"
 #include "screen/closing_screen.h"
 #include "screen/paint.h"
 #include "screen/progress.h"
@@ -73,9 +73,9 @@ struct finished_run {
         put_text(con, "BPS:avg/max \xFE 1200:999/999 \xFE 2400:999/999 \xFE 9600:9999/9999 \xFE 14400:0/0   ");
         select_cell(con, cells::door_line_area);
         put_text(con, "Executed Door K: a door line of 39 char");
-        stats.callers = 12;
-        stats.downloads = 7;
-        stats.doors_run = 3;
+        stats.counts[counter::callers] = 12;
+        stats.counts[counter::downloads] = 7;
+        stats.counts[counter::doors_run] = 3;
         stats.first_date.assign("03-10-93");
         stats.last_date.assign("03-15-93");
         stats.rate_2400 = rate_class{150, 2, 246, 123};

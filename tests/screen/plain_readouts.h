@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 
 namespace talvor::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/call_stats.h"
+#include "record/call_stats.h"
 #include "screen/plain_readouts.h"
 #include "screen/progress.h"
 #include "screen/screen_text.h"

@@ -1,6 +1,6 @@
 // The statistics record of one run: every counter, captured text, transfer-rate class,
-// the day span, the top door and the progress and memory readings. The driver owns it
-// and hands it by reference to every step of the run.
+// the day span, the top door and the progress and memory readings. The scan makes it,
+// the screen shows it and the display files are written from it.
 #pragma once
 
 #include <algorithm>
@@ -57,6 +57,55 @@ struct rate_class {
     bool operator==(const rate_class&) const = default;
 };
 
+// Every counter of the record by its id; the counters of a kind follow one another in
+// the order of connect_speeds, node numbers and door_letters.
+enum class counter : std::uint8_t {
+    callers,
+    local_logons,
+    first_speed,  // 300 bps, then the rest of connect_speeds
+    first_node = first_speed + connect_speeds.size(),  // node 1 to node 8
+    error_corr = first_node + node_count,
+    uploads,
+    downloads,
+    ext_xfers,
+    messages_left,
+    deleted_msgs,
+    bulletins_read,
+    invalid_pw,
+    changed_pw,
+    used_ansi,
+    comments,
+    node_chats,
+    phone_changes,
+    new_callers,
+    sysop_pages,
+    sleep_timeouts,
+    doors_run,
+    bad_returns,
+    lakota_runs,
+    sfmail_runs,
+    jetmail_runs,
+    first_door,  // door A, then the rest of door_letters
+    end = first_door + door_letters.size(),
+};
+
+inline constexpr std::size_t counter_count = static_cast<std::size_t>(counter::end);
+
+constexpr counter counter_plus(counter first, std::size_t k) {
+    return static_cast<counter>(static_cast<std::size_t>(first) + k);
+}
+// `speed_calls`, `node_calls` and `door_runs`: k counts from 0.
+constexpr counter speed_counter(std::size_t k) { return counter_plus(counter::first_speed, k); }
+constexpr counter node_counter(std::size_t k) { return counter_plus(counter::first_node, k); }
+constexpr counter door_counter(std::size_t k) { return counter_plus(counter::first_door, k); }
+
+struct counter_array {
+    std::array<std::int32_t, counter_count> values{};
+    std::int32_t& operator[](counter c) { return values[static_cast<std::size_t>(c)]; }
+    std::int32_t operator[](counter c) const { return values[static_cast<std::size_t>(c)]; }
+    bool operator==(const counter_array&) const = default;
+};
+
 struct call_stats {
     // Run bookkeeping.
     std::int32_t line_number = 1;
@@ -64,8 +113,10 @@ struct call_stats {
     std::int32_t percent = 0;
     std::uint64_t free_memory = 0;  // bytes
 
-    // Callers and call times.
-    std::int32_t callers = 0;
+    // Every counter: callers, connections, general statistics and doors.
+    counter_array counts;
+
+    // Caller number and call times.
     fixed_text<8> caller_number;
     fixed_text<8> last_date;
     fixed_text<8> last_time;
@@ -73,37 +124,9 @@ struct call_stats {
     fixed_text<8> first_time;
     bool have_first_call = false;
 
-    // Connections.
-    std::int32_t local_logons = 0;
-    std::array<std::int32_t, 10> speed_calls{};  // indexed like connect_speeds
-    std::array<std::int32_t, 8> node_calls{};    // nodes 1 to 8
-    std::int32_t error_corr = 0;
     talvor::speed_class speed_class = talvor::speed_class::none;
 
-    // General statistics.
-    std::int32_t uploads = 0;
-    std::int32_t downloads = 0;
-    std::int32_t ext_xfers = 0;
-    std::int32_t messages_left = 0;
-    std::int32_t deleted_msgs = 0;
-    std::int32_t bulletins_read = 0;
-    std::int32_t invalid_pw = 0;
-    std::int32_t changed_pw = 0;
-    std::int32_t used_ansi = 0;
-    std::int32_t comments = 0;
-    std::int32_t node_chats = 0;
-    std::int32_t phone_changes = 0;
-    std::int32_t new_callers = 0;
-    std::int32_t sysop_pages = 0;
-    std::int32_t sleep_timeouts = 0;
-
     // Doors.
-    std::int32_t doors_run = 0;
-    std::int32_t bad_returns = 0;
-    std::int32_t lakota_runs = 0;
-    std::int32_t sfmail_runs = 0;
-    std::int32_t jetmail_runs = 0;
-    std::array<std::int32_t, 24> door_runs{};  // indexed like door_letters
     bool door_line_pending = false;
     fixed_text<1> top_door;
     std::int32_t top_door_runs = 0;
