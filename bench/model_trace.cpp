@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     digest_view view;
     con.view = &view;
     con.memory = fixed_memory;
-    const int status = run_talvor(con, argc, argv);
+    options opts;
+    opts.operands.assign(argv + 1, argv + argc);
+    const int status = run_talvor(con, opts);
     std::printf("status %d, %llu frames, digest %016llx\n", status, static_cast<unsigned long long>(view.presents),
                 static_cast<unsigned long long>(view.digest));
     for (int row = 1; row <= screen_rows; ++row) std::printf("%s\n", row_text(con.model, row).c_str());

@@ -146,9 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console con;
     con.memory = fixed_memory;
     con.stdout_fd = d.null_fd;
-    std::string program = "talvor", log_dir = d.path, base = d.path + "/B";
-    char* argv[] = {program.data(), log_dir.data(), base.data(), nullptr};
-    if (talvor::run_talvor(con, 3, argv) != 0) fault("the run did not end normally");
+    talvor::options opts;
+    opts.operands = {d.path, d.path + "/B"};
+    if (talvor::run_talvor(con, opts) != 0) fault("the run did not end normally");
 
     // The finished screen stays above the cursor, which is left at column 1 of row 24.
     if (con.model.cursor_x != 1 || con.model.cursor_y != 24) fault("the cursor is not at column 1 of row 24");

@@ -1,19 +1,33 @@
-// talvor <log directory> <output base name>
+// talvor [OPTION]... <log directory> <output base name>
 #include <unistd.h>
 
 #include <string>
 
 #include "console/terminal.h"
+#include "driver/fatal.h"
+#include "driver/options.h"
 #include "driver/run.h"
 #include "driver/usage.h"
 
+namespace {
+
+bool write_all(int fd, const std::string& text) {
+    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (std::string info = talvor::information_request(argc, argv); !info.empty()) {
-        return ::write(1, info.data(), info.size()) == static_cast<ssize_t>(info.size()) ? 0 : 1;
+    talvor::options opts;
+    if (std::string error = talvor::parse_options(argc, argv, opts); !error.empty()) {
+        write_all(2, error + "\n" + talvor::usage_hint());
+        return talvor::exit_failure;
     }
+    if (opts.what == talvor::options::request::help) return write_all(1, talvor::help_text()) ? 0 : 1;
+    if (opts.what == talvor::options::request::version) return write_all(1, talvor::version_text()) ? 0 : 1;
     talvor::console con;
     talvor::start_console(con);
-    int status = talvor::run_talvor(con, argc, argv);
+    int status = talvor::run_talvor(con, opts);
     talvor::stop_console(con);
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/calendar.h"
 #include "analysis/phrase_finder.h"
@@ -115,17 +116,18 @@ void scan_log(console& con, call_stats& stats, log_reader& log) {
     }
 }
 
-int run(console& con, int argc, char** argv) {
+int run(console& con, const options& opts) {
     draw_banner(con);
-    if (argc < 2) {
+    const std::vector<std::string>& args = opts.operands;
+    if (args.empty()) {
         console_stdout(con, "No command line specified!\nExiting...\n");
         return exit_failure;
     }
-    if (argc < 3) {
+    if (args.size() < 2) {
         console_stdout(con, "No output file specified!\nExiting...\n");
         return exit_failure;
     }
-    const std::string directory = argv[1];
+    const std::string& directory = args[0];
     log_reader log;
     if (!open_log(log, directory)) fail_cannot_open(con, directory + "/CALLERS.LOG");
     _setcursortype(con, no_cursor);
@@ -139,7 +141,7 @@ int run(console& con, int argc, char** argv) {
     pick_top_door(stats);
     show_free_memory(con, stats);
     display_files files;
-    open_display_files(con, files, argv[2]);
+    open_display_files(con, files, args[1]);
     show_free_memory(con, stats);
     show_daily_averages(con, stats);
     write_plain_display(con, stats, files.plain);
@@ -150,9 +152,9 @@ int run(console& con, int argc, char** argv) {
 
 }  // namespace
 
-int run_talvor(console& con, int argc, char** argv) {
+int run_talvor(console& con, const options& opts) {
     try {
-        return run(con, argc, argv);
+        return run(con, opts);
     } catch (const fatal_exit& failure) {
         return failure.status;
     }

@@ -1,7 +1,5 @@
 #include "driver/usage.h"
 
-#include <cstring>
-
 #ifndef TALVOR_VERSION
 #define TALVOR_VERSION "unknown"
 #endif
@@ -10,9 +8,9 @@ namespace talvor {
 
 namespace {
 
-constexpr const char* help_text =
-    "Usage: talvor <log directory> <output base name>\n"
-    "   or: talvor --help | --version\n"
+constexpr const char* usage_line = "Usage: talvor [OPTION]... <log directory> <output base name>\n";
+
+constexpr const char* help_body =
     "\n"
     "Reads <log directory>/CALLERS.LOG, the caller log of a multi-node bulletin board\n"
     "(a file named callers.log in any letter case is found too), counts calls, connect\n"
@@ -23,6 +21,11 @@ constexpr const char* help_text =
     "Each file is replaced only once it is complete; on any failure the earlier files\n"
     "stay as they were.\n"
     "\n"
+    "Options (before, between or after the two names; \"--\" ends them, so a directory\n"
+    "named like an option is given after it):\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
     "On a terminal a live 80 x 25 status screen is shown. With standard output\n"
     "redirected (a nightly script, cron) nothing is painted; the files are the same.\n"
     "\n"
@@ -32,16 +35,15 @@ constexpr const char* help_text =
     "\n"
     "Exit status:\n"
     "  0    the display files were written\n"
-    "  255  bad command line, or a file that cannot be opened or written\n";
+    "  255  bad command line (a bad option or value is reported on standard error and\n"
+    "       nothing is read or written), or a file that cannot be opened or written\n";
 
 }  // namespace
 
-std::string information_request(int argc, char** argv) {
-    if (argc != 2) return {};
-    if (std::strcmp(argv[1], "--help") == 0) return help_text;
-    if (std::strcmp(argv[1], "--version") == 0)
-        return std::string("talvor ") + TALVOR_VERSION + "\n";
-    return {};
-}
+std::string help_text() { return std::string(usage_line) + help_body; }
+
+std::string version_text() { return std::string("talvor ") + TALVOR_VERSION + "\n"; }
+
+std::string usage_hint() { return std::string(usage_line) + "Try 'talvor --help' for more information.\n"; }
 
 }  // namespace talvor

@@ -1,12 +1,15 @@
-// The GNU-style --help and --version of the command line.
+// The texts of the command line: --help, --version and the hint after a bad option.
 #pragma once
 
 #include <string>
 
 namespace talvor {
 
-// The text that `talvor --help` or `talvor --version` prints, or an empty string when
-// the command line is a run like any other (these only count as the one argument).
-std::string information_request(int argc, char** argv);
+// What `talvor --help` prints.
+std::string help_text();
+// What `talvor --version` prints.
+std::string version_text();
+// Follows the message of a bad option or value on standard error.
+std::string usage_hint();
 
 }  // namespace talvor

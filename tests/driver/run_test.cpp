@@ -35,7 +35,9 @@ struct driver_run {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        status = run_talvor(con, static_cast<int>(args.size()), argv.data());
+        options opts;
+        EXPECT_EQ(parse_options(static_cast<int>(args.size()), argv.data(), opts), "");
+        status = run_talvor(con, opts);
         ::close(con.stdout_fd);
         return status;
     }

@@ -150,9 +150,9 @@ TEST(ScanLoop, EveryLineLeavesTheModelThePlainLoopLeaves) {
         view.expected = &expected;
         con.view = &view;
         memory_calls = 0;
-        std::string directory = dir.str(), base = dir / "OUT";
-        char* argv[] = {const_cast<char*>("talvor"), directory.data(), base.data(), nullptr};
-        EXPECT_EQ(run_talvor(con, 3, argv), 0);
+        options opts;
+        opts.operands = {dir.str(), dir / "OUT"};
+        EXPECT_EQ(run_talvor(con, opts), 0);
         ::close(con.stdout_fd);
         EXPECT_GE(view.lines, expected.size());
         EXPECT_EQ(view.first_difference, SIZE_MAX) << "first at line " << view.first_difference + 1 << "\n"

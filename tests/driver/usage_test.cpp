@@ -5,48 +5,87 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
-// Runs the real binary and returns what it printed and its exit status.
-std::pair<std::string, int> run_binary(const std::string& arguments) {
-    std::string command = std::string(TALVOR_BINARY) + " " + arguments + " </dev/null 2>&1";
+using testing::read_file;
+using testing::temp_dir;
+
+struct binary_run {
+    std::string out;  // standard output
+    std::string err;  // standard error
+    int status = -1;
+};
+
+// Runs the real binary in `dir` (as its working directory) and returns what it printed.
+binary_run run_binary(const temp_dir& dir, const std::string& arguments) {
+    std::string command = "cd '" + dir.str() + "' && " + TALVOR_BINARY + " " + arguments +
+                          " </dev/null 2>'" + dir / "stderr.txt" + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
+    binary_run r;
     char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    int status = ::pclose(pipe);
-    return {output, WEXITSTATUS(status)};
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
+    r.status = WEXITSTATUS(::pclose(pipe));
+    r.err = read_file(dir / "stderr.txt");
+    std::filesystem::remove(dir / "stderr.txt");
+    return r;
 }
 
-TEST(Usage, HelpAndVersionAreTheOnlyArgument) {
-    auto [help, help_status] = run_binary("--help");
-    EXPECT_EQ(help_status, 0);
-    EXPECT_EQ(help.rfind("Usage: talvor <log directory> <output base name>\n", 0), 0u) << help;
-    EXPECT_NE(help.find("255"), std::string::npos);
+TEST(Usage, HelpAndVersion) {
+    temp_dir dir;
+    binary_run help = run_binary(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, help_text());
+    EXPECT_EQ(help.out.rfind("Usage: talvor [OPTION]... <log directory> <output base name>\n", 0), 0u) << help.out;
+    for (const char* option : {"--help", "--version"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.err, "");
 
-    auto [version, version_status] = run_binary("--version");
-    EXPECT_EQ(version_status, 0);
-    EXPECT_EQ(version, "talvor " TALVOR_VERSION_FOR_TESTS "\n");
+    binary_run version = run_binary(dir, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "talvor " TALVOR_VERSION_FOR_TESTS "\n");
+
+    // They answer wherever they stand, and nothing is read or written.
+    EXPECT_EQ(run_binary(dir, "logs OUT --help").out, help.out);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
-TEST(Usage, AnyOtherDashArgumentIsADirectory) {
-    struct example {
-        const char* arguments;
-        const char* output;
-    } examples[] = {
-        {"--helpx out", "Cannot open: \"--HELPX/CALLERS.LOG\"\n"},
-        {"--version out", "Cannot open: \"--VERSION/CALLERS.LOG\"\n"},
-        {"-x", "No output file specified!\nExiting...\n"},
-    };
-    for (const example& e : examples) {
-        SCOPED_TRACE(e.arguments);
-        auto [output, status] = run_binary(e.arguments);
-        EXPECT_EQ(status, 255);
-        EXPECT_EQ(output, e.output);
+// A bad option: the reason and the usage on standard error, status 255, nothing on
+// standard output (not even the banner) and no file written.
+TEST(Usage, BadOptionsWriteNothing) {
+    temp_dir dir;
+    testing::write_file(dir / "CALLERS.LOG", "one\r\n");
+    for (const char* arguments : {"-x . OUT", ". OUT --bogus", "--help=1 . OUT", "--vers=x . OUT"}) {
+        SCOPED_TRACE(arguments);
+        binary_run r = run_binary(dir, arguments);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("talvor: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\nUsage: talvor [OPTION]... <log directory> <output base name>\n"
+                             "Try 'talvor --help' for more information.\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "OUT.BBS"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "OUT.CLR"));
     }
+}
+
+// After "--" every argument is a name, so a directory named like an option can be read.
+TEST(Usage, DoubleDashEndsTheOptions) {
+    temp_dir dir;
+    std::filesystem::create_directory(dir / "--help");
+    testing::write_file(dir / "--help/CALLERS.LOG", "one\r\n");
+    binary_run r = run_binary(dir, "-- --help OUT");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "OUT.BBS"));
+
+    binary_run missing = run_binary(dir, "-- -x OUT");
+    EXPECT_EQ(missing.status, 255);
+    EXPECT_EQ(missing.out, "Cannot open: \"-X/CALLERS.LOG\"\n");
 }
 
 }  // namespace

@@ -143,9 +143,9 @@ TEST_F(terminal_run, TheTerminalShowsTheModelOfTheRun) {
     console con;
     con.memory = fixed_memory;
     con.stdout_fd = ::open("/dev/null", O_WRONLY);
-    std::string args[] = {"talvor", dir.str(), dir / "MODEL"};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
-    ASSERT_EQ(run_talvor(con, 3, argv), 0);
+    options opts;
+    opts.operands = {dir.str(), dir / "MODEL"};
+    ASSERT_EQ(run_talvor(con, opts), 0);
     ::close(con.stdout_fd);
 
     auto shown = parse_capture(t.capture(true));

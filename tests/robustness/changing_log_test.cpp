@@ -48,9 +48,9 @@ struct changing_run {
         con.memory = fixed_memory;
         con.keys = &keys;
         con.stdout_fd = ::open("/dev/null", O_WRONLY);
-        std::string program = "talvor", log_dir = dir.str(), base = dir / "B";
-        char* argv[] = {program.data(), log_dir.data(), base.data(), nullptr};
-        const int status = run_talvor(con, 3, argv);
+        options opts;
+        opts.operands = {dir.str(), dir / "B"};
+        const int status = run_talvor(con, opts);
         ::close(con.stdout_fd);
         return status;
     }

@@ -1,0 +1,66 @@
+#include "driver/options.h"
+
+#include <getopt.h>
+
+namespace talvor {
+
+namespace {
+
+// Values above 255 name options that have no short form.
+enum option_id : int {
+    opt_help = 256,
+    opt_version,
+};
+
+constexpr ::option long_options[] = {
+    {"help", no_argument, nullptr, opt_help},
+    {"version", no_argument, nullptr, opt_version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Leading ':' reports a missing value as ':' rather than '?'; '-' is not given, so
+// options and operands may be mixed as GNU programs allow.
+constexpr const char* short_options = ":";
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The option getopt_long stopped at, as a message names it: "-x", or "--name" without
+// any "=value" typed after it.
+std::string named_option(int short_or_id, const char* argument) {
+    if (short_or_id > 0 && short_or_id < 256 && argument[0] == '-' && argument[1] != '-')
+        return std::string("-") + static_cast<char>(short_or_id);
+    for (const ::option& o : long_options)
+        if (o.name != nullptr && o.val == short_or_id) return std::string("--") + o.name;
+    std::string text = argument;
+    return text.substr(0, text.find('='));
+}
+
+}  // namespace
+
+std::string parse_options(int argc, char** argv, options& out) {
+    out = options{};
+    ::opterr = 0;
+    ::optind = 0;  // 0, not 1: getopt starts afresh, so a second parse sees a whole command line
+    int id;
+    while ((id = ::getopt_long(argc, argv, short_options, long_options, nullptr)) != -1) {
+        switch (id) {
+        case opt_help:  // like GNU programs, the first of these answers at once
+            out.what = options::request::help;
+            return {};
+        case opt_version:
+            out.what = options::request::version;
+            return {};
+        case ':':
+            return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " requires a value";
+        default:
+            if (::optopt >= 256)
+                return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " takes no value";
+            if (::optopt != 0) return "talvor: unknown option " + quoted(std::string("-") + static_cast<char>(::optopt));
+            return "talvor: unknown or ambiguous option " + quoted(named_option(0, argv[::optind - 1]));
+        }
+    }
+    for (int i = ::optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
+    return {};
+}
+
+}  // namespace talvor

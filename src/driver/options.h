@@ -1,0 +1,23 @@
+// The command line, GNU style: `talvor [OPTION]... <log directory> <output base name>`.
+// Parsed once, here; the rest of the program reads the result.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace talvor {
+
+struct options {
+    enum class request { run, help, version };
+    request what = request::run;
+    // The arguments that are not options, in order: the log directory and the output
+    // base name, then any that are ignored.
+    std::vector<std::string> operands;
+};
+
+// Parses argv with getopt_long. Options may stand anywhere before `--`; everything after
+// it is an operand, so a directory named like an option is passed after `--`. Returns
+// the message for a bad option or value ("talvor: ..."), or an empty string.
+std::string parse_options(int argc, char** argv, options& out);
+
+}  // namespace talvor

@@ -1,0 +1,74 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace talvor {
+namespace {
+
+struct parsed {
+    std::string error;
+    options opts;
+};
+
+parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "talvor");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    parsed p;
+    p.error = parse_options(static_cast<int>(args.size()), argv.data(), p.opts);
+    return p;
+}
+
+using request = options::request;
+
+TEST(Options, OperandsAndRequests) {
+    struct example {
+        std::vector<std::string> args;
+        request what;
+        std::vector<std::string> operands;
+    } examples[] = {
+        {{}, request::run, {}},
+        {{"logs", "out"}, request::run, {"logs", "out"}},
+        {{"logs", "out", "extra"}, request::run, {"logs", "out", "extra"}},
+        {{"-", "out"}, request::run, {"-", "out"}},  // a lone dash is an operand
+        {{"--", "--help", "-x"}, request::run, {"--help", "-x"}},
+        {{"logs", "--", "--version"}, request::run, {"logs", "--version"}},
+        {{"--help"}, request::help, {}},
+        {{"--he"}, request::help, {}},  // a long option may be cut short while it stays unique
+        {{"logs", "out", "--help"}, request::help, {}},
+        {{"--version", "--help"}, request::version, {}},  // the first one answers
+        {{"--help", "--no-such-option"}, request::help, {}},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        parsed p = parse(e.args);
+        EXPECT_EQ(p.error, "");
+        EXPECT_EQ(p.opts.what, e.what);
+        EXPECT_EQ(p.opts.operands, e.operands);
+    }
+}
+
+TEST(Options, BadOptionsNameWhatWasTyped) {
+    struct example {
+        std::vector<std::string> args;
+        std::string error;
+    } examples[] = {
+        {{"-x", "logs", "out"}, "talvor: unknown option '-x'"},
+        {{"logs", "-qx", "out"}, "talvor: unknown option '-q'"},
+        {{"--helpx", "out"}, "talvor: unknown or ambiguous option '--helpx'"},
+        {{"--bogus=1", "logs", "out"}, "talvor: unknown or ambiguous option '--bogus'"},
+        {{"--help=yes"}, "talvor: option '--help' takes no value"},
+        {{"--version=2"}, "talvor: option '--version' takes no value"},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        EXPECT_EQ(parse(e.args).error, e.error);
+    }
+}
+
+}  // namespace
+}  // namespace talvor
