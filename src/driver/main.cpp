@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/terminal.h"
-#include "driver/fatal.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/usage.h"
+#include "record/fatal.h"
 
 namespace {
 
