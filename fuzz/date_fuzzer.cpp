@@ -1,7 +1,8 @@
 // The calendar arithmetic on arbitrary date texts, against the standard library's civil
 // calendar and strtoll:
 // - parse_date takes the month, day and year fields as strtoll reads them, kept to their
-//   low 16 bits, a present year below 100 read as 19xx, and leaves year_day 0;
+//   low 16 bits, a present year 0-68 read as 20xx and one below 0 or 69-99 as 19xx,
+//   and leaves year_day 0;
 // - is_leap_year and days_in_year agree with the Gregorian calendar for every year;
 // - days_between is symmetric, 0 for equal texts, and the difference of the two dates'
 //   day numbers (January 1st of the year plus year_day); for real dates that is their
@@ -57,7 +58,8 @@ void check_parse(std::string_view text) {
         }
         at = end + 1;
     }
-    if (present == 3 && fields[2] < 100) fields[2] = static_cast<std::int16_t>(fields[2] + 1900);
+    if (present == 3 && fields[2] < 100)
+        fields[2] = static_cast<std::int16_t>(fields[2] + (fields[2] >= 0 && fields[2] < 69 ? 2000 : 1900));
     if (date.month != fields[0] || date.day != fields[1] || date.year != fields[2]) fault("parse_date fields", text);
 }
 
@@ -94,7 +96,7 @@ void check_span(std::string_view a, std::string_view b) {
 }
 
 // A real date, written the way a log writes it; `year` 100 to 32767 (no minus sign can
-// be written) or 0 to 99 for 19xx.
+// be written) or 0 to 99 for 2000-2068 and 1969-1999.
 struct civil {
     int year, month, day;
     std::string text;
@@ -104,7 +106,7 @@ civil make_date(const std::uint8_t* bytes) {
     const int raw_year = (bytes[0] << 8 | bytes[1]) % 32768;
     const int month = 1 + bytes[2] % 12;
     const int written_year = raw_year;
-    const int year = raw_year < 100 ? raw_year + 1900 : raw_year;
+    const int year = raw_year < 69 ? raw_year + 2000 : raw_year < 100 ? raw_year + 1900 : raw_year;
     const auto last = chr::year_month_day_last(chr::year(year), chr::month_day_last(chr::month(month)));
     const int day = 1 + bytes[3] % static_cast<int>(static_cast<unsigned>(last.day()));
     const char separator = bytes[3] & 0x80 ? '/' : '-';

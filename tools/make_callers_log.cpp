@@ -889,7 +889,7 @@ bool parse_date(const char* text, civil_date& date) {
     if (text[consumed] != '\0') return false;
     if ((sep1 != '-' && sep1 != '/') || (sep2 != '-' && sep2 != '/')) return false;
     if (year < 0 || month < 1 || month > 12) return false;
-    year += 1900;
+    year += year < 69 ? 2000 : 1900;  // the window TALVOR reads two-digit years with
     if (day < 1 || day > days_in_month(year, month)) return false;
     date = {year, month, day};
     return true;

@@ -46,6 +46,14 @@ std::int32_t leap_years_up_to(std::int32_t y) {
 
 }  // namespace
 
+std::int16_t full_year(std::int16_t year) {
+    // A two-digit year is windowed as POSIX reads one: 00-68 are 2000-2068, 69-99 are
+    // 1969-1999. A negative year still has 1900 added; years from 100 on are taken as written.
+    if (year >= 0 && year <= 68) return static_cast<std::int16_t>(year + 2000);
+    if (year < 100) return static_cast<std::int16_t>(year + 1900);
+    return year;
+}
+
 log_date parse_date(std::string_view text) {
     log_date date;
     std::size_t at = 0;
@@ -55,8 +63,7 @@ log_date parse_date(std::string_view text) {
     date.day = next_field(text, at);
     if (at >= text.size()) return date;
     ++at;
-    date.year = next_field(text, at);
-    if (date.year < 100) date.year = static_cast<std::int16_t>(date.year + 1900);
+    date.year = full_year(next_field(text, at));
     return date;
 }
 

@@ -16,6 +16,8 @@ struct log_date {
     std::int16_t year_day = 0;
 };
 
+// The four-digit year of a date's third field: 0-68 -> 2000-2068, 69-99 -> 1969-1999.
+std::int16_t full_year(std::int16_t year);
 log_date parse_date(std::string_view text);
 int is_leap_year(std::int16_t year);
 void day_of_year(log_date& date);
