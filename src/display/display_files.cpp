@@ -1,7 +1,10 @@
 #include "display/display_files.h"
 
+#include <array>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "record/fatal.h"
 
@@ -39,18 +42,38 @@ void release_ending_signals(display_files& files) {
     sigprocmask(SIG_SETMASK, &files.signals_before, nullptr);
 }
 
+// Every file of the set, in the order they are opened, flushed and put in place.
+std::array<output_file*, 4> members(display_files& files) { return {&files.plain, &files.ansi, &files.html, &files.json}; }
+
+// The files of the set that were opened and not yet put in place or given up.
+std::vector<output_file*> open_members(display_files& files) {
+    std::vector<output_file*> open;
+    for (output_file* f : members(files))
+        if (!f->temp_name.empty()) open.push_back(f);
+    return open;
+}
+
+void discard_all(display_files& files) {
+    for (output_file* f : members(files)) discard_output_file(*f);
+}
+
 [[noreturn]] void give_up_writing(console& con, display_files& files, const output_file& failed) {
-    discard_output_file(files.plain);
-    discard_output_file(files.ansi);
+    discard_all(files);
     release_ending_signals(files);
     fail_cannot_write(con, failed.name);
+}
+
+// The file a name stands for, so that two names of one file are seen as one.
+std::filesystem::path file_identity(const std::string& place) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(place, error), error);
+    return error ? std::filesystem::path(place) : full;
 }
 
 }  // namespace
 
 display_files::~display_files() {
-    discard_output_file(plain);
-    discard_output_file(ansi);
+    discard_all(*this);
     release_ending_signals(*this);
 }
 
@@ -68,23 +91,38 @@ void open_display_files(console& con, display_files& files, std::string_view bas
     }
 }
 
+void open_extra_file(console& con, display_files& files, output_file& file, std::string_view name) {
+    bool opened = open_output_file(file, name);
+    for (output_file* other : members(files))
+        if (opened && other != &file && !other->temp_name.empty() &&
+            file_identity(other->place) == file_identity(file.place))
+            opened = false;
+    if (!opened) {
+        const std::string failed = std::string(name);
+        discard_all(files);
+        release_ending_signals(files);
+        fail_cannot_open(con, failed);
+    }
+}
+
 void close_display_files(console& con, display_files& files) {
+    const std::vector<output_file*> set = open_members(files);
     {
         file_size_signal_ignored guard;
-        if (!flush_output_file(files.plain)) give_up_writing(con, files, files.plain);
-        if (!flush_output_file(files.ansi)) give_up_writing(con, files, files.ansi);
+        for (output_file* f : set)
+            if (!flush_output_file(*f)) give_up_writing(con, files, *f);
     }
-    // Both files are complete: put them in place, and the plain one back if the ANSI
-    // one cannot follow it.
-    const placed plain = place_output_file(files.plain);
-    if (plain == placed::not_placed) give_up_writing(con, files, files.plain);
-    const placed ansi = place_output_file(files.ansi);
-    if (ansi == placed::not_placed) {
-        take_back(files.plain, plain);
-        give_up_writing(con, files, files.ansi);
+    // Every file is complete: put them in place one after the other, and those already
+    // placed back (the latest first) if one cannot follow them.
+    std::vector<placed> how;
+    for (output_file* f : set) {
+        how.push_back(place_output_file(*f));
+        if (how.back() == placed::not_placed) {
+            for (std::size_t k = how.size() - 1; k-- > 0;) take_back(*set[k], how[k]);
+            give_up_writing(con, files, *f);
+        }
     }
-    settle_placed(files.plain, plain);
-    settle_placed(files.ansi, ansi);
+    for (std::size_t k = 0; k < set.size(); ++k) settle_placed(*set[k], how[k]);
     release_ending_signals(files);
 }
 

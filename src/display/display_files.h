@@ -1,4 +1,5 @@
-// The two bulletin display files, <base>.BBS and <base>.CLR.
+// The bulletin display files, <base>.BBS and <base>.CLR, and the extra files asked for
+// on the command line: one set, written whole and put in place all together or not at all.
 #pragma once
 
 #include <csignal>
@@ -13,6 +14,8 @@ namespace talvor {
 struct display_files {
     output_file plain;  // <base>.BBS
     output_file ansi;   // <base>.CLR
+    output_file html;   // the bulletin as a web page, when asked for
+    output_file json;   // the record as JSON, when asked for in a file
     // While the temporaries exist, the signals that end the program (interrupt, quit,
     // terminate, hang-up) wait, so that none can leave a temporary behind; they are
     // delivered once the files are in place or given up.
@@ -30,13 +33,19 @@ struct display_files {
 // on disk is changed.
 void open_display_files(console& con, display_files& files, std::string_view base);
 
+// Opens one of the extra files after the display files (`html` or `json`), with the same
+// failure. A name that is already one of the set's files cannot be opened again.
+void open_extra_file(console& con, display_files& files, output_file& file, std::string_view name);
+
 // The 22 lines of each file, one block per line on row 24 of the status screen.
 void write_plain_display(console& con, call_stats& stats, output_file& plain);
 void write_ansi_display(console& con, call_stats& stats, output_file& ansi);
+// The bulletin as a web page (bulletin_sinks.h), titled with the period it covers.
+void write_html_display(const call_stats& stats, output_file& html);
 
-// Flushes both files and puts them in place of any earlier ones, both or neither. A
-// failure ends the run with "Cannot write: \"%s\"\n"; the earlier files are then left
-// exactly as they were.
+// Flushes every open file of the set and puts them in place of any earlier ones, all or
+// none. A failure ends the run with "Cannot write: \"%s\"\n"; the earlier files are then
+// left exactly as they were.
 void close_display_files(console& con, display_files& files);
 
 }  // namespace talvor

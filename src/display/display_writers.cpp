@@ -1,5 +1,6 @@
 // <base>.BBS and <base>.CLR: the bulletin through the plain and the ANSI sink, one block
-// on the status screen's row 24 for each line handed to its file.
+// on the status screen's row 24 for each line handed to its file; the web page through
+// the HTML sink.
 #include "display/bulletin.h"
 #include "display/bulletin_sinks.h"
 #include "display/display_files.h"
@@ -30,6 +31,13 @@ void write_plain_display(console& con, call_stats& s, output_file& f) {
 void write_ansi_display(console& con, call_stats& s, output_file& f) {
     clear_writing_blocks(con);
     write_lines(con, compose_bulletin(s), f, ansi_line);
+}
+
+void write_html_display(const call_stats& s, output_file& f) {
+    std::string title = "Caller statistics";
+    if (!s.first_date.empty() && !s.last_date.empty())
+        title += " from " + std::string(s.first_date.view()) + " to " + std::string(s.last_date.view());
+    file_write_bytes(f, html_page(compose_bulletin(s), title));
 }
 
 }  // namespace talvor

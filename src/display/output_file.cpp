@@ -90,6 +90,8 @@ void file_write(output_file& file, std::string_view text) {
     }
 }
 
+void file_write_bytes(output_file& file, std::string_view bytes) { file.text += bytes; }
+
 void file_printf(output_file& file, const char* format, ...) {
     char small[256];
     std::va_list args;

@@ -34,6 +34,8 @@ bool open_output_file(output_file& file, std::string_view name);
 // Text-mode writes: every "\n" becomes carriage return and line feed.
 void file_write(output_file& file, std::string_view text);
 void file_printf(output_file& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Bytes as they are, for files that are not DOS text (a web page, a JSON record).
+void file_write_bytes(output_file& file, std::string_view bytes);
 
 // Writes the text to the temporary, flushes it to the disk and closes it. False when a
 // write, the flush or the close fails.

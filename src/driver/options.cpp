@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <string_view>
+
 namespace talvor {
 
 namespace {
@@ -10,11 +12,13 @@ namespace {
 enum option_id : int {
     opt_help = 256,
     opt_version,
+    opt_html,
 };
 
 constexpr ::option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
+    {"html", required_argument, nullptr, opt_html},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -50,6 +54,11 @@ std::string parse_options(int argc, char** argv, options& out) {
         case opt_version:
             out.what = options::request::version;
             return {};
+        case opt_html:
+            if (::optarg[0] == '\0' || std::string_view(::optarg) == "-")
+                return "talvor: option '--html' needs the name of a file";
+            out.html_file = ::optarg;
+            break;
         case ':':
             return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " requires a value";
         default:

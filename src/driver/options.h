@@ -13,6 +13,8 @@ struct options {
     // The arguments that are not options, in order: the log directory and the output
     // base name, then any that are ignored.
     std::vector<std::string> operands;
+    // --html FILE: the bulletin also as a web page; empty when not asked for.
+    std::string html_file;
 };
 
 // Parses argv with getopt_long. Options may stand anywhere before `--`; everything after

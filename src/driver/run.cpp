@@ -142,10 +142,12 @@ int run(console& con, const options& opts) {
     show_free_memory(con, stats);
     display_files files;
     open_display_files(con, files, args[1]);
+    if (!opts.html_file.empty()) open_extra_file(con, files, files.html, opts.html_file);
     show_free_memory(con, stats);
     show_daily_averages(con, stats);
     write_plain_display(con, stats, files.plain);
     write_ansi_display(con, stats, files.ansi);
+    if (!opts.html_file.empty()) write_html_display(stats, files.html);
     draw_closing_screen(con, stats, [&] { close_display_files(con, files); });
     return exit_ok;
 }

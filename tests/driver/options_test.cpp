@@ -52,6 +52,26 @@ TEST(Options, OperandsAndRequests) {
     }
 }
 
+TEST(Options, OutputFiles) {
+    struct example {
+        std::vector<std::string> args;
+        std::string html;
+    } examples[] = {
+        {{"--html", "page.html", "logs", "out"}, "page.html"},
+        {{"logs", "--html=page.html", "out"}, "page.html"},
+        {{"--html", "--help", "logs", "out"}, "--help"},  // a value is taken as it stands
+        {{"--html", "a.html", "--html", "b.html", "logs", "out"}, "b.html"},  // the last one counts
+        {{"logs", "out"}, ""},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        parsed p = parse(e.args);
+        EXPECT_EQ(p.error, "");
+        EXPECT_EQ(p.opts.html_file, e.html);
+        EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
+    }
+}
+
 TEST(Options, BadOptionsNameWhatWasTyped) {
     struct example {
         std::vector<std::string> args;
@@ -63,6 +83,9 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"--bogus=1", "logs", "out"}, "talvor: unknown or ambiguous option '--bogus'"},
         {{"--help=yes"}, "talvor: option '--help' takes no value"},
         {{"--version=2"}, "talvor: option '--version' takes no value"},
+        {{"logs", "out", "--html"}, "talvor: option '--html' requires a value"},
+        {{"--html=", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
+        {{"--html", "-", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));
