@@ -60,7 +60,7 @@ void discard_all(display_files& files) {
 [[noreturn]] void give_up_writing(console& con, display_files& files, const output_file& failed) {
     discard_all(files);
     release_ending_signals(files);
-    fail_cannot_write(con, failed.name);
+    fail_cannot_write(con, failed.name, failed.error, failed.refused);
 }
 
 // The file a name stands for, so that two names of one file are seen as one.
@@ -82,12 +82,12 @@ void open_display_files(console& con, display_files& files, std::string_view bas
     hold_ending_signals(files);
     if (!open_output_file(files.plain, name + ".BBS")) {
         release_ending_signals(files);
-        fail_cannot_open(con, files.plain.name);
+        fail_cannot_open(con, files.plain.name, files.plain.error, files.plain.refused);
     }
     if (!open_output_file(files.ansi, name + ".CLR")) {
         discard_output_file(files.plain);
         release_ending_signals(files);
-        fail_cannot_open(con, files.ansi.name);
+        fail_cannot_open(con, files.ansi.name, files.ansi.error, files.ansi.refused);
     }
 }
 

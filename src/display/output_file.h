@@ -18,6 +18,10 @@ struct output_file {
     std::string temp_name;  // the temporary beside `place`; empty when there is none
     int fd = -1;            // the temporary, open for writing until flushed
     std::string text;       // what has been written, line ends already "\r\n"
+    // After a failure, why: errno of the call that failed, or 0 with the reason the
+    // file was refused although no call failed.
+    int error = 0;
+    const char* refused = nullptr;
 
     output_file() = default;
     output_file(const output_file&) = delete;
@@ -28,7 +32,8 @@ struct output_file {
 
 // Creates the temporary for `name`. False when the file cannot be opened for writing:
 // a missing directory, a name that is a directory, an existing file that cannot be
-// written, or a directory where the temporary cannot be created.
+// written, or a directory where the temporary cannot be created. On every failure below,
+// `error` (or `refused`) says why.
 bool open_output_file(output_file& file, std::string_view name);
 
 // Text-mode writes: every "\n" becomes carriage return and line feed.

@@ -30,20 +30,29 @@ int open_read_only(const std::string& path) {
     return fd;
 }
 
-// Logs copied from DOS media often carry a lower-case name.
-int open_in_any_case(const std::string& directory) {
+// Logs copied from DOS media often carry a lower-case name. When one is found but cannot
+// be opened, `path` becomes its name and errno tells why; when none is found, errno is
+// ENOENT, as for the upper-case name.
+int open_in_any_case(const std::string& directory, std::string& path) {
     DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return -1;
+    if (dir == nullptr) {
+        errno = ENOENT;
+        return -1;
+    }
     std::vector<std::string> matches;
     while (dirent* entry = ::readdir(dir)) {
         if (::strcasecmp(entry->d_name, "CALLERS.LOG") == 0) matches.emplace_back(entry->d_name);
     }
     ::closedir(dir);
     std::sort(matches.begin(), matches.end());
+    int error = ENOENT;
     for (const std::string& name : matches) {
         int fd = open_read_only(directory + "/" + name);
         if (fd >= 0) return fd;
+        error = errno;
+        path = directory + "/" + name;
     }
+    errno = error;
     return -1;
 }
 
@@ -179,9 +188,13 @@ bool refill(log_reader& log) {
 }  // namespace
 
 bool open_log(log_reader& log, const std::string& directory) {
-    int fd = open_read_only(directory + "/CALLERS.LOG");
-    if (fd < 0 && errno == ENOENT) fd = open_in_any_case(directory);
-    if (fd < 0) return false;
+    log.path = directory + "/CALLERS.LOG";
+    int fd = open_read_only(log.path);
+    if (fd < 0 && errno == ENOENT) fd = open_in_any_case(directory, log.path);
+    if (fd < 0) {
+        log.error = errno;
+        return false;
+    }
     log.fd = fd;
     // Room for the last chunk's look past the end and for reading past a piece; zeroed,
     // so that every byte looked at is set.

@@ -24,6 +24,8 @@ inline constexpr std::size_t piece_padding = 32;
 
 struct log_reader {
     int fd = -1;
+    std::string path;  // the file opened, or the one that could not be opened
+    int error = 0;     // errno of a failed open
     std::unique_ptr<char[]> block;
     std::unique_ptr<std::uint64_t[]> line_feeds;  // bit i of word i / 64: block[i] is a line feed
     std::unique_ptr<std::uint64_t[]> stray_crs;   // ... block[i] is a carriage return not before a line feed
@@ -38,7 +40,8 @@ struct log_reader {
 };
 
 // Opens <directory>/CALLERS.LOG, or else the one file of that directory whose name is
-// CALLERS.LOG in another letter case. False when neither can be opened for reading.
+// CALLERS.LOG in another letter case. False when neither can be opened for reading;
+// `path` and `error` then say which file and why.
 bool open_log(log_reader& log, const std::string& directory);
 
 // The length of the open log in bytes, as it stands on disk.

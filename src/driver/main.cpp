@@ -5,6 +5,7 @@
 
 #include "console/terminal.h"
 #include "driver/options.h"
+#include "driver/reason.h"
 #include "driver/run.h"
 #include "driver/usage.h"
 #include "record/fatal.h"
@@ -27,7 +28,11 @@ int main(int argc, char** argv) {
     if (opts.what == talvor::options::request::version) return write_all(1, talvor::version_text()) ? 0 : 1;
     talvor::console con;
     talvor::start_console(con);
-    int status = talvor::run_talvor(con, opts);
+    talvor::failure_reason reason;
+    int status = talvor::run_talvor(con, opts, &reason);
     talvor::stop_console(con);
+    // Why it failed, on standard error once the terminal is handed back; the message on
+    // standard output stays as it always was.
+    if (status != talvor::exit_ok) write_all(2, talvor::reason_text(reason));
     return status;
 }

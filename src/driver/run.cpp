@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/calendar.h"
@@ -121,15 +122,16 @@ int run(console& con, const options& opts) {
     const std::vector<std::string>& args = opts.operands;
     if (args.empty()) {
         console_stdout(con, "No command line specified!\nExiting...\n");
-        return exit_failure;
+        throw fatal_exit{exit_failure, {"missing log directory and output base name", {}, 0, nullptr, true}};
     }
     if (args.size() < 2) {
         console_stdout(con, "No output file specified!\nExiting...\n");
-        return exit_failure;
+        throw fatal_exit{exit_failure, {"missing output base name after '" + args[0] + "'", {}, 0, nullptr, true}};
     }
     const std::string& directory = args[0];
     log_reader log;
-    if (!open_log(log, directory)) fail_cannot_open(con, directory + "/CALLERS.LOG");
+    if (!open_log(log, directory))  // the message names CALLERS.LOG, the reason the file that failed
+        fail_on_file(con, "Cannot open: ", directory + "/CALLERS.LOG", {"cannot open", log.path, log.error});
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
@@ -154,10 +156,11 @@ int run(console& con, const options& opts) {
 
 }  // namespace
 
-int run_talvor(console& con, const options& opts) {
+int run_talvor(console& con, const options& opts, failure_reason* reason) {
     try {
         return run(con, opts);
-    } catch (const fatal_exit& failure) {
+    } catch (fatal_exit& failure) {
+        if (reason != nullptr) *reason = std::move(failure.reason);
         return failure.status;
     }
 }

@@ -3,10 +3,12 @@
 
 #include "console/console.h"
 #include "driver/options.h"
+#include "record/fatal.h"
 
 namespace talvor {
 
-// Returns the exit status: 0 for a normal run, 255 for a fatal failure.
-int run_talvor(console& con, const options& opts);
+// Returns the exit status: 0 for a normal run, 255 for a fatal failure, whose reason then
+// goes to `*reason` (when given) for the caller to report once the terminal is handed back.
+int run_talvor(console& con, const options& opts, failure_reason* reason = nullptr);
 
 }  // namespace talvor

@@ -1,8 +1,11 @@
-// The run's fatal failures: a message on standard output, then exit status 255.
+// The run's fatal failures: a message on standard output, then exit status 255. The
+// failure also carries why it happened (what was done, to which file, the system's
+// error), which the driver reports on standard error once the terminal is handed back.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 
@@ -11,28 +14,43 @@ namespace talvor {
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_failure = 255;
 
-// Thrown to end the run at once; the driver turns it into its exit status.
+// Why a run failed: "talvor: <action> '<path>': <the system's reason>", or
+// "talvor: <action>" when no file is concerned.
+struct failure_reason {
+    std::string action;        // "cannot open", "cannot write", ...; empty: no failure
+    std::string path;          // the file as the system was given it (not upper-cased)
+    int error = 0;             // errno of the call that failed
+    const char* why = nullptr; // the reason when no call set errno ("not a regular file")
+    bool usage = false;        // a bad command line: the usage hint follows
+};
+
+// Thrown to end the run at once; the driver turns it into its exit status and reason.
 struct fatal_exit {
-    int status;
+    int status = exit_failure;
+    failure_reason reason{};
 };
 
 // Writes "<prefix>\"<NAME>\"\n" on standard output with the name upper-cased (letters
-// a to z only), then ends the run with exit status 255.
-[[noreturn]] inline void fail_on_file(console& con, std::string_view prefix, std::string_view name) {
+// a to z only), then ends the run with exit status 255 and the reason.
+[[noreturn]] inline void fail_on_file(console& con, std::string_view prefix, std::string_view name,
+                                      failure_reason reason) {
     std::string text(prefix);
     text += '"';
     for (char c : name) text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     text += "\"\n";
     console_stdout(con, text);
-    throw fatal_exit{exit_failure};
+    throw fatal_exit{exit_failure, std::move(reason)};
 }
 
-// "Cannot open: \"%s\"\n" and "Cannot write: \"%s\"\n".
-[[noreturn]] inline void fail_cannot_open(console& con, std::string_view name) {
-    fail_on_file(con, "Cannot open: ", name);
+// "Cannot open: \"%s\"\n" and "Cannot write: \"%s\"\n", `error` being the errno of the
+// call that failed on `name` (`why` when there is none).
+[[noreturn]] inline void fail_cannot_open(console& con, std::string_view name, int error,
+                                          const char* why = nullptr) {
+    fail_on_file(con, "Cannot open: ", name, {"cannot open", std::string(name), error, why});
 }
-[[noreturn]] inline void fail_cannot_write(console& con, std::string_view name) {
-    fail_on_file(con, "Cannot write: ", name);
+[[noreturn]] inline void fail_cannot_write(console& con, std::string_view name, int error,
+                                           const char* why = nullptr) {
+    fail_on_file(con, "Cannot write: ", name, {"cannot write", std::string(name), error, why});
 }
 
 }  // namespace talvor

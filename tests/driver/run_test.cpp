@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "console/scripted_keys.h"
+#include "driver/reason.h"
+#include "driver/usage.h"
 #include "screen/cell_map.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +29,7 @@ struct driver_run {
     temp_dir dir;
     console con;
     int status = -1;
+    failure_reason reason;
 
     driver_run() { con.memory = fixed_memory; }
 
@@ -37,7 +41,7 @@ struct driver_run {
         argv.push_back(nullptr);
         options opts;
         EXPECT_EQ(parse_options(static_cast<int>(args.size()), argv.data(), opts), "");
-        status = run_talvor(con, opts);
+        status = run_talvor(con, opts, &reason);
         ::close(con.stdout_fd);
         return status;
     }
@@ -48,22 +52,51 @@ struct driver_run {
 };
 
 TEST(Driver, CommandLineFailures) {
+    const std::string hint = usage_hint();
     struct example {
         std::vector<std::string> args;
         std::string message;
+        std::string reason;  // on standard error
     } examples[] = {
-        {{"talvor"}, "No command line specified!\nExiting...\n"},
-        {{"talvor", "logs"}, "No output file specified!\nExiting...\n"},
-        {{"talvor", "/no/such/board", "out"}, "Cannot open: \"/NO/SUCH/BOARD/CALLERS.LOG\"\n"},
+        {{"talvor"}, "No command line specified!\nExiting...\n",
+         "talvor: missing log directory and output base name\n" + hint},
+        {{"talvor", "logs"}, "No output file specified!\nExiting...\n",
+         "talvor: missing output base name after 'logs'\n" + hint},
+        {{"talvor", "/no/such/board", "out"}, "Cannot open: \"/NO/SUCH/BOARD/CALLERS.LOG\"\n",
+         "talvor: cannot open '/no/such/board/CALLERS.LOG': No such file or directory\n"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.message);
         driver_run r;
         EXPECT_EQ(r.run(e.args), 255);
         EXPECT_EQ(r.standard_output(), e.message);
+        EXPECT_EQ(reason_text(r.reason), e.reason);
         // The message stands under the banner, from column 1 of row 3.
         std::string first_line = e.message.substr(0, e.message.find('\n'));
         EXPECT_EQ(row_text(r.con.model, 3).substr(0, first_line.size()), first_line);
+    }
+}
+
+// The reason names the file that could not be opened, in its own letter case, and the
+// system's reason; the message stays the upper-case name.
+TEST(Driver, ALogThatCannotBeOpenedIsNamedAsItIs) {
+    struct example {
+        const char* what;
+        const char* link_target;  // callers.log is a link to this
+        const char* reason;
+    } examples[] = {
+        {"a dangling link", "gone", "No such file or directory"},
+        {"a link to itself", "callers.log", "Too many levels of symbolic links"},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.what);
+        driver_run r;
+        ASSERT_EQ(::symlink(e.link_target, (r.dir / "callers.log").c_str()), 0);
+        EXPECT_EQ(r.run({"talvor", r.dir.str(), r.dir / "OUT"}), 255);
+        std::string upper_name = r.dir / "CALLERS.LOG";
+        for (char& c : upper_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(r.standard_output(), "Cannot open: \"" + upper_name + "\"\n");
+        EXPECT_EQ(reason_text(r.reason), "talvor: cannot open '" + (r.dir / "callers.log") + "': " + e.reason + "\n");
     }
 }
 

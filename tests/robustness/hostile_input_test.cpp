@@ -3,7 +3,8 @@
 // case runs twice, once wholly on a terminal of its own and once with standard output
 // redirected. Nothing may crash or hang, the terminal's modes come back as they were,
 // no temporary file is left, and the program ends as it must: display files written,
-// or its message and exit status 255 with any earlier display files untouched.
+// or its message, the reason on standard error (on a terminal, after the terminal is
+// handed back) and exit status 255 with any earlier display files untouched.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ struct hostile_case {
     std::function<setting(const temp_dir&)> prepare;
     int status;                      // 0, or 255 for a fatal failure
     std::function<std::string(const setting&)> message;  // the fatal message
+    std::function<std::string(const setting&)> reason = {};  // ... and its reason on standard error
     long callers = -1;               // the count written, -1 when not checked
     rlim_t file_size_limit = 0;
 };
@@ -70,6 +72,9 @@ setting log_with(const temp_dir& dir, const std::string& bytes) {
 }
 
 std::string cannot_open(const std::string& name) { return "Cannot open: \"" + upper(name) + "\"\n"; }
+std::string why(const char* action, const std::string& name, const char* reason) {
+    return std::string("talvor: ") + action + " '" + name + "': " + reason + "\n";
+}
 
 const hostile_case cases[] = {
     {"binary garbage", [](const temp_dir& d) { return log_with(d, random_bytes(1 << 20, 6)); }, 0, {}},
@@ -78,46 +83,48 @@ const hostile_case cases[] = {
          return log_with(d, std::string("CALLER #1\0CALLER #2\r\n\0CALLER #3\r\n", 33) + std::string(100000, '\0') +
                                 "\r\nCALLER #4\r\n");
      },
-     0, {}, 2},
+     0, {}, {}, 2},
     {"lone carriage returns are dropped",
-     [](const temp_dir& d) { return log_with(d, "CALLER #1\rCALLER #2\r\r\n\rCALLER #3\r"); }, 0, {}, 2},
+     [](const temp_dir& d) { return log_with(d, "CALLER #1\rCALLER #2\r\r\n\rCALLER #3\r"); }, 0, {}, {}, 2},
     {"a Ctrl-Z in the middle ends the log",
-     [](const temp_dir& d) { return log_with(d, "CALLER #1\r\nCALLER #2\x1a\r\nCALLER #3\r\n"); }, 0, {}, 2},
+     [](const temp_dir& d) { return log_with(d, "CALLER #1\r\nCALLER #2\x1a\r\nCALLER #3\r\n"); }, 0, {}, {}, 2},
     {"a 10 MB single line, read in pieces of 95",
-     [](const temp_dir& d) { return log_with(d, one_long_line(110000)); }, 0, {}, 110000},
+     [](const temp_dir& d) { return log_with(d, one_long_line(110000)); }, 0, {}, {}, 110000},
     {"terminal control sequences in the log",
      [](const temp_dir& d) {
          return log_with(d, "CALLER #\x1b]2;X\x07\x1b[?1049h\r\nExecuted Door A \x1b]0;pwned\x07\x1b[2J\x9b" "2J\r\n"
                             "Someone called at \x1b]2;\x07 on \x1b[?1049h\r\n");
      },
-     0, {}, 1},
+     0, {}, {}, 1},
     {"a log that is a directory: the read error ends the scan",
      [](const temp_dir& d) {
          fs::create_directory(d / "CALLERS.LOG");
          return setting{d.str(), d / "B", {}};
      },
-     0, {}, 0},
+     0, {}, {}, 0},
     {"a missing log directory",
      [](const temp_dir& d) {
          earlier_files(d / "B");
          return setting{d / "no-such-board", d / "B", {}};
      },
-     255, [](const setting& s) { return cannot_open(s.log_dir + "/CALLERS.LOG"); }},
+     255, [](const setting& s) { return cannot_open(s.log_dir + "/CALLERS.LOG"); },
+     [](const setting& s) { return why("cannot open", s.log_dir + "/CALLERS.LOG", "No such file or directory"); }},
     {"an output directory that does not exist",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
          s.base = d / "gone/B";
          return s;
      },
-     255,
-     [](const setting& s) { return cannot_open(s.base + ".BBS"); }},
+     255, [](const setting& s) { return cannot_open(s.base + ".BBS"); },
+     [](const setting& s) { return why("cannot open", s.base + ".BBS", "No such file or directory"); }},
     {"a directory in the place of the plain file",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
          fs::create_directory(s.base + ".BBS");
          return s;
      },
-     255, [](const setting& s) { return cannot_open(s.base + ".BBS"); }},
+     255, [](const setting& s) { return cannot_open(s.base + ".BBS"); },
+     [](const setting& s) { return why("cannot open", s.base + ".BBS", "Is a directory"); }},
     {"a directory in the place of the ANSI file, an earlier plain file there",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
@@ -125,27 +132,31 @@ const hostile_case cases[] = {
          fs::create_directory(s.base + ".CLR");
          return s;
      },
-     255, [](const setting& s) { return cannot_open(s.base + ".CLR"); }},
+     255, [](const setting& s) { return cannot_open(s.base + ".CLR"); },
+     [](const setting& s) { return why("cannot open", s.base + ".CLR", "Is a directory"); }},
     {"a file-size limit of 1 KB, earlier files there",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
          earlier_files(s.base);
          return s;
      },
-     255, [](const setting& s) { return "Cannot write: \"" + upper(s.base) + ".BBS\"\n"; }, -1, 1024},
+     255, [](const setting& s) { return "Cannot write: \"" + upper(s.base) + ".BBS\"\n"; },
+     [](const setting& s) { return why("cannot write", s.base + ".BBS", "File too large"); }, -1, 1024},
     {"a log directory argument of 8 KB",
      [](const temp_dir& d) {
          earlier_files(d / "B");
          return setting{d / std::string(8192, 'l'), d / "B", {}};
      },
-     255, [](const setting& s) { return cannot_open(s.log_dir + "/CALLERS.LOG"); }},
+     255, [](const setting& s) { return cannot_open(s.log_dir + "/CALLERS.LOG"); },
+     [](const setting& s) { return why("cannot open", s.log_dir + "/CALLERS.LOG", "File name too long"); }},
     {"an output base argument of 8 KB",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
          s.base = d / std::string(8192, 'b');
          return s;
      },
-     255, [](const setting& s) { return cannot_open(s.base + ".BBS"); }},
+     255, [](const setting& s) { return cannot_open(s.base + ".BBS"); },
+     [](const setting& s) { return why("cannot open", s.base + ".BBS", "File name too long"); }},
     {"directories 3 KB deep for the log and the files",
      [](const temp_dir& d) {
          std::string deep = d.str();
@@ -154,14 +165,14 @@ const hostile_case cases[] = {
          write_file(deep + "/CALLERS.LOG", "CALLER #1\r\nCALLER #2\r\n");
          return setting{deep, deep + "/B", {}};
      },
-     0, {}, 2},
+     0, {}, {}, 2},
     {"a third argument of 64 KB is ignored",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
          s.extra_args = {std::string(65536, 'x')};
          return s;
      },
-     0, {}, 1},
+     0, {}, {}, 1},
 };
 
 std::optional<std::string> contents(const std::string& name) {
@@ -180,7 +191,10 @@ void run_case(const hostile_case& c, bool on_terminal) {
     options.args.insert(options.args.end(), s.extra_args.begin(), s.extra_args.end());
     options.file_size_limit = c.file_size_limit;
     temp_dir out_dir;
-    if (!on_terminal) options.stdout_file = out_dir / "stdout.txt";
+    if (!on_terminal) {
+        options.stdout_file = out_dir / "stdout.txt";
+        options.stderr_file = out_dir / "stderr.txt";
+    }
 
     pty_program program(options);
     ASSERT_TRUE(program.pump(run_limit_ms)) << "the program hangs";
@@ -192,9 +206,20 @@ void run_case(const hostile_case& c, bool on_terminal) {
         EXPECT_EQ(program.output.find("\x1b]"), std::string::npos);
         EXPECT_EQ(program.output.find('\x07'), std::string::npos);
         EXPECT_EQ(program.output.find("\x1b[?1049h"), std::string::npos);
-    } else if (c.message) {
-        const std::string expected = c.message(s), got = read_file(options.stdout_file);
-        EXPECT_TRUE(got == expected) << "the message is wrong; it begins " << got.substr(0, 120);
+        if (c.reason) {
+            // The reason comes after the last of the view's output: the cursor shown again.
+            std::string line = c.reason(s);
+            line.back() = '\r';  // the terminal ends the line with CR LF
+            const std::size_t at = program.output.rfind(line + "\n");
+            EXPECT_NE(at, std::string::npos) << "no reason on the terminal";
+            EXPECT_LT(program.output.rfind("\x1b[?25h"), at) << "the reason came before the terminal was handed back";
+        }
+    } else {
+        const std::string got = read_file(options.stdout_file), reason = read_file(options.stderr_file);
+        if (c.message) {
+            EXPECT_TRUE(got == c.message(s)) << "the message is wrong; it begins " << got.substr(0, 120);
+        }
+        EXPECT_TRUE(reason == (c.reason ? c.reason(s) : "")) << "the reason is wrong; it begins " << reason.substr(0, 160);
     }
 
     if (c.status == 0) {

@@ -32,6 +32,7 @@ struct pty_options {
     rlim_t file_size_limit = 0;     // bytes, 0 for none
     bool hangup_ignored = false;    // SIGHUP ignored, as under nohup
     std::string stdout_file;        // standard output to this file instead of the terminal
+    std::string stderr_file = {};   // standard error likewise
     std::string program = TALVOR_BINARY;  // looked up on PATH when it has no slash
 };
 
@@ -75,9 +76,10 @@ struct pty_program {
             ::ioctl(slave, TIOCSCTTY, 0);
             for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
             if (slave > 2) ::close(slave);
-            if (!options.stdout_file.empty()) {
-                const int out = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                ::dup2(out, 1);
+            for (const auto& [fd, file] : {std::pair{1, &options.stdout_file}, std::pair{2, &options.stderr_file}}) {
+                if (file->empty()) continue;
+                const int out = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(out, fd);
                 ::close(out);
             }
             ::signal(SIGHUP, options.hangup_ignored ? SIG_IGN : SIG_DFL);

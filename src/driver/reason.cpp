@@ -1,0 +1,22 @@
+#include "driver/reason.h"
+
+#include <cstring>
+
+#include "driver/usage.h"
+
+namespace talvor {
+
+std::string reason_text(const failure_reason& reason) {
+    if (reason.action.empty()) return {};
+    std::string text = "talvor: " + reason.action;
+    if (!reason.path.empty()) {
+        text += " '" + reason.path + "'";
+        const char* why = reason.error != 0 ? std::strerror(reason.error) : reason.why;
+        if (why != nullptr) text += std::string(": ") + why;
+    }
+    text += '\n';
+    if (reason.usage) text += usage_hint();
+    return text;
+}
+
+}  // namespace talvor
