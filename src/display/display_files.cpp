@@ -95,13 +95,16 @@ void open_extra_file(console& con, display_files& files, output_file& file, std:
     bool opened = open_output_file(file, name);
     for (output_file* other : members(files))
         if (opened && other != &file && !other->temp_name.empty() &&
-            file_identity(other->place) == file_identity(file.place))
+            file_identity(other->place) == file_identity(file.place)) {
             opened = false;
+            file.error = 0;
+            file.refused = "the same file as another output";
+        }
     if (!opened) {
         const std::string failed = std::string(name);
         discard_all(files);
         release_ending_signals(files);
-        fail_cannot_open(con, failed);
+        fail_cannot_open(con, failed, file.error, file.refused);
     }
 }
 
