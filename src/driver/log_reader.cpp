@@ -30,9 +30,9 @@ int open_read_only(const std::string& path) {
     return fd;
 }
 
-// Logs copied from DOS media often carry a lower-case name. When one is found but cannot
-// be opened, `path` becomes its name and errno tells why; when none is found, errno is
-// ENOENT, as for the upper-case name.
+// Logs copied from DOS media often carry a lower-case name. `path` becomes the name of
+// the one opened, or of one found that cannot be opened, errno then telling why; when
+// none is found, errno is ENOENT, as for the upper-case name.
 int open_in_any_case(const std::string& directory, std::string& path) {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) {
@@ -48,9 +48,9 @@ int open_in_any_case(const std::string& directory, std::string& path) {
     int error = ENOENT;
     for (const std::string& name : matches) {
         int fd = open_read_only(directory + "/" + name);
-        if (fd >= 0) return fd;
         error = errno;
         path = directory + "/" + name;
+        if (fd >= 0) return fd;
     }
     errno = error;
     return -1;

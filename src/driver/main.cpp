@@ -1,7 +1,9 @@
 // talvor [OPTION]... <log directory> <output base name>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "console/terminal.h"
 #include "driver/options.h"
@@ -12,8 +14,14 @@
 
 namespace {
 
-bool write_all(int fd, const std::string& text) {
-    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace
@@ -29,10 +37,15 @@ int main(int argc, char** argv) {
     talvor::console con;
     talvor::start_console(con);
     talvor::failure_reason reason;
-    int status = talvor::run_talvor(con, opts, &reason);
+    std::string later_stdout;
+    int status = talvor::run_talvor(con, opts, &reason, &later_stdout);
     talvor::stop_console(con);
     // Why it failed, on standard error once the terminal is handed back; the message on
     // standard output stays as it always was.
     if (status != talvor::exit_ok) write_all(2, talvor::reason_text(reason));
+    if (!later_stdout.empty() && !write_all(1, later_stdout)) {
+        write_all(2, "talvor: cannot write the JSON record to standard output\n");
+        return talvor::exit_failure;
+    }
     return status;
 }

@@ -13,12 +13,14 @@ enum option_id : int {
     opt_help = 256,
     opt_version,
     opt_html,
+    opt_json,
 };
 
 constexpr ::option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
     {"html", required_argument, nullptr, opt_html},
+    {"json", required_argument, nullptr, opt_json},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -58,6 +60,10 @@ std::string parse_options(int argc, char** argv, options& out) {
             if (::optarg[0] == '\0' || std::string_view(::optarg) == "-")
                 return "talvor: option '--html' needs the name of a file";
             out.html_file = ::optarg;
+            break;
+        case opt_json:
+            if (::optarg[0] == '\0') return "talvor: option '--json' needs the name of a file, or - for standard output";
+            out.json_file = ::optarg;
             break;
         case ':':
             return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " requires a value";

@@ -15,6 +15,8 @@ struct options {
     std::vector<std::string> operands;
     // --html FILE: the bulletin also as a web page; empty when not asked for.
     std::string html_file;
+    // --json FILE: the record as JSON; "-" for standard output; empty when not asked for.
+    std::string json_file;
 };
 
 // Parses argv with getopt_long. Options may stand anywhere before `--`; everything after

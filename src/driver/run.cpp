@@ -11,6 +11,7 @@
 #include "analysis/scan_line.h"
 #include "analysis/top_door.h"
 #include "display/display_files.h"
+#include "display/json_record.h"
 #include "record/call_stats.h"
 #include "record/fatal.h"
 #include "driver/line_number.h"
@@ -69,7 +70,9 @@ struct averages_inputs {
 //   averages' window and cursor come after it;
 // - the averages are worked out when an input changed; otherwise the window and cursor
 //   are put where their last call left them, as that call would leave them again.
-void scan_log(console& con, call_stats& stats, log_reader& log) {
+//
+// Returns true when a key stopped the scan.
+bool scan_log(console& con, call_stats& stats, log_reader& log) {
     std::string_view line;
     line_number_digits shown_line;
     progress_span progress;
@@ -88,7 +91,7 @@ void scan_log(console& con, call_stats& stats, log_reader& log) {
             progress_attr = m.attr;
         }
         if (kbhit(con)) {
-            if (upper_case(getch(con)) != 'P') break;
+            if (upper_case(getch(con)) != 'P') return true;
             getch(con);
         }
         show_line_number(con, shown_line, stats.line_number);
@@ -115,9 +118,10 @@ void scan_log(console& con, call_stats& stats, log_reader& log) {
         }
         console_refresh(con);
     }
+    return false;
 }
 
-int run(console& con, const options& opts) {
+int run(console& con, const options& opts, std::string* later_stdout) {
     draw_banner(con);
     const std::vector<std::string>& args = opts.operands;
     if (args.empty()) {
@@ -137,7 +141,9 @@ int run(console& con, const options& opts) {
     draw_status_screen(con);
     stats.log_length = log_length(log);
 
-    scan_log(con, stats, log);
+    run_facts facts;
+    facts.log_path = log.path;
+    facts.stopped_by_key = scan_log(con, stats, log);
 
     close_log(log);
     pick_top_door(stats);
@@ -145,20 +151,24 @@ int run(console& con, const options& opts) {
     display_files files;
     open_display_files(con, files, args[1]);
     if (!opts.html_file.empty()) open_extra_file(con, files, files.html, opts.html_file);
+    const bool json_to_stdout = opts.json_file == "-";
+    if (!opts.json_file.empty() && !json_to_stdout) open_extra_file(con, files, files.json, opts.json_file);
     show_free_memory(con, stats);
     show_daily_averages(con, stats);
     write_plain_display(con, stats, files.plain);
     write_ansi_display(con, stats, files.ansi);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
+    if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_record(stats, facts));
     draw_closing_screen(con, stats, [&] { close_display_files(con, files); });
+    if (json_to_stdout && later_stdout != nullptr) *later_stdout = json_record(stats, facts);
     return exit_ok;
 }
 
 }  // namespace
 
-int run_talvor(console& con, const options& opts, failure_reason* reason) {
+int run_talvor(console& con, const options& opts, failure_reason* reason, std::string* later_stdout) {
     try {
-        return run(con, opts);
+        return run(con, opts, later_stdout);
     } catch (fatal_exit& failure) {
         if (reason != nullptr) *reason = std::move(failure.reason);
         return failure.status;

@@ -1,6 +1,8 @@
 // One run of the program, from the banner to the closing screen.
 #pragma once
 
+#include <string>
+
 #include "console/console.h"
 #include "driver/options.h"
 #include "record/fatal.h"
@@ -9,6 +11,9 @@ namespace talvor {
 
 // Returns the exit status: 0 for a normal run, 255 for a fatal failure, whose reason then
 // goes to `*reason` (when given) for the caller to report once the terminal is handed back.
-int run_talvor(console& con, const options& opts, failure_reason* reason = nullptr);
+// What the run leaves for standard output once the terminal is handed back (the JSON
+// record of `--json -`) is put in `*later_stdout`; without it, such a record is not made.
+int run_talvor(console& con, const options& opts, failure_reason* reason = nullptr,
+               std::string* later_stdout = nullptr);
 
 }  // namespace talvor

@@ -56,18 +56,22 @@ TEST(Options, OutputFiles) {
     struct example {
         std::vector<std::string> args;
         std::string html;
+        std::string json;
     } examples[] = {
-        {{"--html", "page.html", "logs", "out"}, "page.html"},
-        {{"logs", "--html=page.html", "out"}, "page.html"},
-        {{"--html", "--help", "logs", "out"}, "--help"},  // a value is taken as it stands
-        {{"--html", "a.html", "--html", "b.html", "logs", "out"}, "b.html"},  // the last one counts
-        {{"logs", "out"}, ""},
+        {{"--html", "page.html", "logs", "out"}, "page.html", ""},
+        {{"logs", "--html=page.html", "out"}, "page.html", ""},
+        {{"--html", "--help", "logs", "out"}, "--help", ""},  // a value is taken as it stands
+        {{"--html", "a.html", "--html", "b.html", "logs", "out"}, "b.html", ""},  // the last one counts
+        {{"--json", "-", "logs", "--html", "p", "out"}, "p", "-"},
+        {{"--json=r.json", "logs", "out"}, "", "r.json"},
+        {{"logs", "out"}, "", ""},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));
         parsed p = parse(e.args);
         EXPECT_EQ(p.error, "");
         EXPECT_EQ(p.opts.html_file, e.html);
+        EXPECT_EQ(p.opts.json_file, e.json);
         EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
     }
 }
@@ -86,6 +90,8 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"logs", "out", "--html"}, "talvor: option '--html' requires a value"},
         {{"--html=", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
         {{"--html", "-", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
+        {{"--json=", "logs", "out"}, "talvor: option '--json' needs the name of a file, or - for standard output"},
+        {{"logs", "out", "--json"}, "talvor: option '--json' requires a value"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));

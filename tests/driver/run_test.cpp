@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "console/scripted_keys.h"
 #include "driver/reason.h"
 #include "driver/usage.h"
@@ -30,6 +32,7 @@ struct driver_run {
     console con;
     int status = -1;
     failure_reason reason;
+    std::string later_stdout;
 
     driver_run() { con.memory = fixed_memory; }
 
@@ -41,7 +44,7 @@ struct driver_run {
         argv.push_back(nullptr);
         options opts;
         EXPECT_EQ(parse_options(static_cast<int>(args.size()), argv.data(), opts), "");
-        status = run_talvor(con, opts, &reason);
+        status = run_talvor(con, opts, &reason, &later_stdout);
         ::close(con.stdout_fd);
         return status;
     }
@@ -137,6 +140,41 @@ TEST(Driver, KeysDuringTheScan) {
         EXPECT_EQ(r.cell_text(cells::line_number), e.last_line_shown);
         EXPECT_EQ(keys.script.size(), e.keys_left);
     }
+}
+
+// The JSON record says how the scan ended and what it read, in a file or, with "-", as
+// what is left for standard output after the run.
+TEST(Driver, JsonRecordOfAScanStoppedByAKey) {
+    struct example {
+        std::deque<scripted_keys::key_press> keys;
+        int lines_read;
+        bool stopped;
+    } examples[] = {{{}, 6, false}, {{{2, 'x'}}, 2, true}, {{{0, 'x'}}, 0, true}, {{{1, 'P'}, {1, 'x'}}, 6, false}};
+    for (const example& e : examples) {
+        for (bool to_stdout : {false, true}) {
+            SCOPED_TRACE(std::to_string(e.lines_read) + (to_stdout ? " on standard output" : " in a file"));
+            driver_run r;
+            scripted_keys keys(e.keys);
+            r.con.keys = &keys;
+            write_file(r.dir / "callers.log", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n");
+            const std::string json_file = to_stdout ? "-" : r.dir / "record.json";
+            ASSERT_EQ(r.run({"talvor", "--json", json_file, r.dir.str(), r.dir / "OUT"}), 0);
+            const std::string text = to_stdout ? r.later_stdout : read_file(json_file);
+            EXPECT_EQ(to_stdout ? read_file(r.dir / "record.json") : r.later_stdout, "");
+            const nlohmann::json j = nlohmann::json::parse(text);
+            EXPECT_EQ(j.at("log").at("lines_read"), e.lines_read);
+            EXPECT_EQ(j.at("log").at("stopped_by_key"), e.stopped);
+            EXPECT_EQ(j.at("log").at("path"), r.dir / "callers.log");  // the name found
+        }
+    }
+}
+
+// A run that fails leaves no record anywhere.
+TEST(Driver, NoJsonRecordFromAFailedRun) {
+    driver_run r;
+    write_file(r.dir / "CALLERS.LOG", "a\r\n");
+    EXPECT_EQ(r.run({"talvor", "--json", "-", r.dir.str(), r.dir / "no/such/OUT"}), 255);
+    EXPECT_EQ(r.later_stdout, "");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(Usage, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, help_text());
     EXPECT_EQ(help.out.rfind("Usage: talvor [OPTION]... <log directory> <output base name>\n", 0), 0u) << help.out;
-    for (const char* option : {"--help", "--version", "--html FILE"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* option : {"--help", "--version", "--html FILE", "--json FILE"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 
     binary_run version = run_binary(dir, "--version");
@@ -60,7 +60,7 @@ TEST(Usage, BadOptionsWriteNothing) {
     temp_dir dir;
     testing::write_file(dir / "CALLERS.LOG", "one\r\n");
     for (const char* arguments :
-         {"-x . OUT", ". OUT --bogus", "--help=1 . OUT", "--vers=x . OUT", ". OUT --html", "--html= . OUT"}) {
+         {"-x . OUT", ". OUT --bogus", "--help=1 . OUT", "--vers=x . OUT", ". OUT --html", "--html= . OUT", "--json= . OUT"}) {
         SCOPED_TRACE(arguments);
         binary_run r = run_binary(dir, arguments);
         EXPECT_EQ(r.status, 255);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+#include <regex>
+
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -39,6 +42,77 @@ TEST(ReportFiles, WebPageOfTheSampleLog) {
     EXPECT_EQ(read_file(dir / "B.BBS"), read_file(plain / "B.BBS"));
     EXPECT_EQ(read_file(dir / "B.CLR"), read_file(plain / "B.CLR"));
     EXPECT_EQ(read_file(dir / "stdout.txt"), read_file(plain / "stdout.txt"));
+}
+
+// The number after " <label>: " in the bulletin text, as the bulletin shows it.
+long long shown_number(const std::string& bulletin, const std::string& label) {
+    const std::size_t at = bulletin.find(" " + label + ": ");
+    if (at == std::string::npos) return -999999;
+    return std::stoll(bulletin.substr(at + label.size() + 3));
+}
+
+// The record as JSON, in a file and on standard output, against the bulletin of the same
+// run: every number the bulletin shows is the JSON's.
+TEST(ReportFiles, JsonRecordOfTheSampleLog) {
+    temp_dir dir;
+    ASSERT_EQ(run_talvor_binary(dir, "--json record.json '" + examples + "' B"), 0) << read_file(dir / "stderr.txt");
+    EXPECT_EQ(std::system(("python3 -m json.tool '" + dir / "record.json" + "' >/dev/null").c_str()), 0);
+    const std::string text = read_file(dir / "record.json");
+    const nlohmann::json j = nlohmann::json::parse(text);
+    const std::string bulletin = read_file(dir / "B.BBS");
+
+    std::vector<std::pair<std::string, std::string>> shown = {
+        {"Callers", "/calls/callers"},       {"Local", "/calls/local_logons"},
+        {"Uploads", "/general/uploads"},     {"Messages left", "/general/messages_left"},
+        {"Bulltns Read", "/general/bulletins_read"}, {"Invalid PW", "/general/invalid_pw"},
+        {"Downloads", "/general/downloads"}, {"Deleted msgs", "/general/deleted_msgs"},
+        {"Used ANSI", "/general/used_ansi"}, {"Changed PW", "/general/changed_pw"},
+        {"Ext Xfers", "/general/ext_xfers"}, {"Comments", "/general/comments"},
+        {"Node chats", "/general/node_chats"}, {"Chngd phone#", "/general/phone_changes"},
+        {"New callers", "/general/new_callers"}, {"Sysop paged", "/general/sysop_pages"},
+        {"Error Corr", "/general/error_corr"}, {"Sleep Timeout", "/general/sleep_timeouts"},
+        {"Avg calls per day", "/per_day/calls"}, {"Avg D/Ls per day", "/per_day/downloads"},
+        {"Avg doors per day", "/per_day/doors"}, {"Doors run", "/doors/doors_run"},
+        {"Bad return", "/doors/bad_returns"}, {"LAKOTA", "/doors/lakota_runs"},
+        {"SFMl", "/doors/sfmail_runs"},      {"JetMl", "/doors/jetmail_runs"},
+    };
+    for (int n = 1; n <= 8; ++n) shown.push_back({"Node" + std::to_string(n), "/calls/nodes/" + std::to_string(n)});
+    for (int speed : {300, 1200, 2400, 4800, 9600, 12000, 14400, 16800, 19200, 38400})
+        shown.push_back({std::to_string(speed), "/calls/speeds/" + std::to_string(speed)});
+    for (char door : std::string("ABCDEFHIJKLMNOPRSTUVWXYZ"))
+        shown.push_back({std::string(1, door), "/doors/letters/" + std::string(1, door)});
+    for (const auto& [label, pointer] : shown)
+        EXPECT_EQ(shown_number(bulletin, label), j.at(nlohmann::json::json_pointer(pointer)).get<long long>())
+            << label;
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(bulletin, m, std::regex("data from (\\S*) at (\\S*) to (\\S*) at (\\S*)\r\n")));
+    EXPECT_EQ(j.at("first_call").at("date"), m[1].str());
+    EXPECT_EQ(j.at("first_call").at("time"), m[2].str());
+    EXPECT_EQ(j.at("last_call").at("date"), m[3].str());
+    EXPECT_EQ(j.at("last_call").at("time"), m[4].str());
+    ASSERT_TRUE(std::regex_search(bulletin, m, std::regex("Door (.), (\\d+) uses!")));
+    EXPECT_EQ(j.at("doors").at("top_door").at("letter"), m[1].str());
+    EXPECT_EQ(j.at("doors").at("top_door").at("runs"), std::stoi(m[2].str()));
+    for (const char* rate : {"1200", "2400", "9600", "14400"}) {
+        ASSERT_TRUE(std::regex_search(bulletin, m, std::regex(std::string(" ") + rate + ":(\\d+)/(\\d+)")));
+        EXPECT_EQ(j.at("transfer_rates").at(rate).at("average"), std::stoul(m[1].str())) << rate;
+        EXPECT_EQ(j.at("transfer_rates").at(rate).at("max"), std::stoul(m[2].str())) << rate;
+        EXPECT_GT(j.at("transfer_rates").at(rate).at("samples"), 0) << rate;
+    }
+    EXPECT_EQ(j.at("log").at("path"), examples + "/CALLERS.LOG");
+    EXPECT_EQ(j.at("log").at("lines_read"), 5693);  // the sample's line number at the end
+    EXPECT_EQ(j.at("log").at("stopped_by_key"), false);
+    EXPECT_EQ(j.at("caller_number"), "15010");
+    EXPECT_EQ(j.at("day_span"), 30);
+
+    // "-": the same record on standard output, and the bulletins are the same as ever.
+    temp_dir piped;
+    ASSERT_EQ(run_talvor_binary(piped, "--json - '" + examples + "' B"), 0);
+    const std::string out = read_file(piped / "stdout.txt");
+    EXPECT_EQ(out.substr(out.find('{')), text);
+    EXPECT_EQ(std::system(("python3 -m json.tool '" + piped / "stdout.txt" + "' >/dev/null").c_str()), 0);
+    EXPECT_EQ(read_file(piped / "B.BBS"), bulletin);
 }
 
 }  // namespace

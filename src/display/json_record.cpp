@@ -1,0 +1,93 @@
+#include "display/json_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include "console/cp437.h"
+#include "display/display_text.h"
+
+namespace talvor {
+
+namespace {
+
+using json = nlohmann::ordered_json;  // members in the order written, as the manual lists them
+
+std::string utf8_of_cp437(std::string_view text) {
+    std::string out;
+    for (char c : text) out += cp437_glyph(static_cast<std::uint8_t>(c));
+    return out;
+}
+
+json when(const fixed_text<8>& date, const fixed_text<8>& time) {
+    return {{"date", utf8_of_cp437(date.view())}, {"time", utf8_of_cp437(time.view())}};
+}
+
+json rates(const rate_class& r) { return {{"average", r.average}, {"max", r.max}, {"samples", r.samples}}; }
+
+// The counters that are neither speeds, nodes nor doors, by the names the code gives them.
+constexpr std::pair<const char*, counter> general_counters[] = {
+    {"uploads", counter::uploads},
+    {"downloads", counter::downloads},
+    {"ext_xfers", counter::ext_xfers},
+    {"messages_left", counter::messages_left},
+    {"deleted_msgs", counter::deleted_msgs},
+    {"bulletins_read", counter::bulletins_read},
+    {"invalid_pw", counter::invalid_pw},
+    {"changed_pw", counter::changed_pw},
+    {"used_ansi", counter::used_ansi},
+    {"comments", counter::comments},
+    {"node_chats", counter::node_chats},
+    {"phone_changes", counter::phone_changes},
+    {"new_callers", counter::new_callers},
+    {"sysop_pages", counter::sysop_pages},
+    {"error_corr", counter::error_corr},
+    {"sleep_timeouts", counter::sleep_timeouts},
+};
+
+}  // namespace
+
+std::string json_record(const call_stats& s, const run_facts& facts) {
+    const counter_array& c = s.counts;
+    json calls = {{"callers", c[counter::callers]}, {"local_logons", c[counter::local_logons]}};
+    json nodes = json::object();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(node_count); ++k)
+        nodes[std::to_string(k + 1)] = c[node_counter(k)];
+    calls["nodes"] = nodes;
+    json speeds = json::object();
+    for (std::size_t k = 0; k < connect_speeds.size(); ++k)
+        speeds[std::to_string(connect_speeds[k])] = c[speed_counter(k)];
+    calls["speeds"] = speeds;
+
+    json general = json::object();
+    for (const auto& [name, id] : general_counters) general[name] = c[id];
+
+    json letters = json::object();
+    for (std::size_t k = 0; k < door_letters.size(); ++k) letters[std::string(1, door_letters[k])] = c[door_counter(k)];
+    json doors = {{"doors_run", c[counter::doors_run]},     {"bad_returns", c[counter::bad_returns]},
+                  {"lakota_runs", c[counter::lakota_runs]}, {"sfmail_runs", c[counter::sfmail_runs]},
+                  {"jetmail_runs", c[counter::jetmail_runs]}, {"letters", letters},
+                  {"top_door", {{"letter", utf8_of_cp437(s.top_door.view())}, {"runs", s.top_door_runs}}}};
+
+    json record = {
+        {"format_version", json_format_version},
+        {"log", {{"path", facts.log_path}, {"lines_read", s.line_number - 1}, {"stopped_by_key", facts.stopped_by_key}}},
+        {"first_call", when(s.first_date, s.first_time)},
+        {"last_call", when(s.last_date, s.last_time)},
+        {"caller_number", utf8_of_cp437(s.caller_number.view())},
+        {"day_span", s.day_span},
+        {"per_day",
+         {{"calls", per_day(c[counter::callers], s.day_span)},
+          {"downloads", per_day(c[counter::downloads], s.day_span)},
+          {"doors", per_day(c[counter::doors_run], s.day_span)}}},
+        {"calls", calls},
+        {"general", general},
+        {"doors", doors},
+        {"transfer_rates",
+         {{"1200", rates(s.rate_1200)},
+          {"2400", rates(s.rate_2400)},
+          {"9600", rates(s.rate_9600)},
+          {"14400", rates(s.rate_14400)}}},
+    };
+    return record.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace talvor

@@ -1,0 +1,23 @@
+// The statistics record as one JSON object, for scripts (the schema is in the manual).
+#pragma once
+
+#include <string>
+
+#include "record/call_stats.h"
+
+namespace talvor {
+
+inline constexpr int json_format_version = 1;
+
+// What the record does not hold about the run.
+struct run_facts {
+    std::string log_path;         // the log as it was opened ("-" for standard input)
+    bool stopped_by_key = false;  // a key ended the scan before the end of the log
+};
+
+// The record as JSON, indented, ending in a line feed. Text from the log (dates, times,
+// the caller number) is code page 437 and comes out as UTF-8; the log's path is the
+// system's and is kept as it is, bytes that are not UTF-8 replaced.
+std::string json_record(const call_stats& stats, const run_facts& facts);
+
+}  // namespace talvor
