@@ -195,10 +195,11 @@ std::uint64_t farcoreleft(console& con) {
     return con.memory != nullptr ? con.memory() : system_available_memory();
 }
 
-void console_stdout(console& con, std::string_view text) {
-    screen_model& m = con.model;
-    // Standard output ignores the window: it writes at the cursor over the whole screen,
-    // each line feed ending the line (carriage return and line feed).
+namespace {
+
+// Standard output ignores the window: it writes at the cursor over the whole screen,
+// each line feed ending the line (carriage return and line feed).
+void take_stdout(screen_model& m, std::string_view text) {
     for (unsigned char c : text) {
         if (c == '\n') {
             m.cursor_x = 1;
@@ -219,10 +220,21 @@ void console_stdout(console& con, std::string_view text) {
             m.cursor_y = screen_rows;
         }
     }
+}
+
+}  // namespace
+
+void console_stdout(console& con, std::string_view text) {
+    take_stdout(con.model, text);
     if (con.view != nullptr)
-        con.view->stdout_written(m);
+        con.view->stdout_written(con.model);
     else
         write_all(con.stdout_fd, text);
+}
+
+void console_line_ends(console& con, std::size_t count) {
+    take_stdout(con.model, std::string(count, '\n'));
+    if (con.view != nullptr) con.view->stdout_written(con.model);
 }
 
 void console_printf(console& con, const char* format, ...) {

@@ -80,6 +80,10 @@ std::uint64_t farcoreleft(console& con);
 // headless it goes to `stdout_fd` as it stands. printf formatting.
 void console_printf(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void console_stdout(console& con, std::string_view text);
+// Line ends on standard output that only take the cursor down: the model and the view
+// take them as console_stdout does, but headless nothing is written, so that a run
+// without a terminal (cron) that succeeds prints nothing.
+void console_line_ends(console& con, std::size_t count);
 
 // Gives the view its chance to show a frame (throttled by the view). Called once per
 // line, so it stays inline: a frame that is not due costs only the view's countdown.

@@ -1,7 +1,5 @@
 #include "screen/closing_screen.h"
 
-#include <string>
-
 #include "analysis/calendar.h"
 #include "screen/paint.h"
 #include "screen/progress.h"
@@ -70,7 +68,7 @@ void draw_closing_screen(console& con, call_stats& stats, const std::function<vo
     // The console as the run found it, the finished screen left above the cursor.
     normvideo(con);
     window(con, 1, 1, screen_columns, screen_rows);
-    console_stdout(con, std::string(final_line_ends, '\n'));
+    console_line_ends(con, final_line_ends);
 }
 
 }  // namespace talvor

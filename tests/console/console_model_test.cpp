@@ -355,5 +355,34 @@ TEST_F(model_test, HeadlessStandardOutputGoesToItsDescriptorAsItStands) {
     EXPECT_EQ(con.model.cursor_y, 3);
 }
 
+// Line ends that only move the cursor: the model and the view take them like standard
+// output; headless nothing is written.
+TEST_F(model_test, LineEndsMoveTheCursorAndPrintNothingHeadless) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    con.stdout_fd = pipe_fds[1];
+    fill_screen('.');
+    window(con, 10, 5, 20, 6);
+    cprintf(con, "ab");
+    console_line_ends(con, 3);
+    EXPECT_EQ(con.model.cursor_x, 1);
+    EXPECT_EQ(con.model.cursor_y, 8);
+    EXPECT_EQ(text(8, 1, 5), ".....") << "no cell is written";
+    console_line_ends(con, 20);
+    EXPECT_EQ(con.model.cursor_y, 25);
+    EXPECT_EQ(text(25), std::string(80, ' ')) << "past row 25 the whole screen scrolls";
+    console_stdout(con, "x");
+    ::close(pipe_fds[1]);
+    char buffer[64];
+    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    ::close(pipe_fds[0]);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n > 0 ? n : 0)), "x") << "only the text was written";
+
+    recording_view view;
+    con.view = &view;
+    console_line_ends(con, 1);
+    EXPECT_EQ(view.stdout_frames, 1) << "a view shows them at once";
+}
+
 }  // namespace
 }  // namespace talvor

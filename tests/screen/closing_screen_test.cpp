@@ -146,7 +146,7 @@ TEST(ClosingScreen, FinishedScreenOfASmallRun) {
     EXPECT_EQ(m.window, (text_window{1, 1, 80, 25}));
     EXPECT_EQ(m.cursor_x, 1);
     EXPECT_EQ(m.cursor_y, 24);
-    EXPECT_EQ(run.out.take(), std::string(23, '\n'));
+    EXPECT_EQ(run.out.take(), "") << "headless, the line ends that take the cursor down print nothing";
 }
 
 TEST(ClosingScreen, FilesThatCannotBeWrittenEndTheRunThere) {
