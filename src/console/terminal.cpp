@@ -185,9 +185,12 @@ void start_console(console& con) {
     }
 }
 
-void stop_console(console& con) {
+void stop_console(console& con, hand_back where) {
     if (session.con != &con) return;
-    if (session.view != nullptr) session.view->present(con.model, true);
+    if (session.view != nullptr) {
+        session.view->present(con.model, true);
+        if (where == hand_back::line_below) session.view->step_to_next_line();
+    }
     terminal_signals.bottom_row = 0;
     undo_terminal_changes(true);
     remove_signal_handlers();

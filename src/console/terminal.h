@@ -7,8 +7,15 @@
 
 namespace talvor {
 
+// Where the terminal's cursor is left when the console is stopped.
+enum class hand_back {
+    at_cursor,     // where the model's cursor is (a message, a failure, an exit)
+    line_below,    // column 1 of the line below it, scrolling at the terminal's last
+                   // row (a normal end: below the finished screen, for the prompt)
+};
+
 void start_console(console& con);
 // Shows the last frame and restores the terminal. Safe to call more than once.
-void stop_console(console& con);
+void stop_console(console& con, hand_back where = hand_back::at_cursor);
 
 }  // namespace talvor

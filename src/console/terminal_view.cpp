@@ -71,4 +71,10 @@ void terminal_view::present(screen_model& model, bool force) {
     if (!frame.empty() && !write_fully(fd, frame)) gone = true;
 }
 
+void terminal_view::step_to_next_line() {
+    if (gone || !had_frame) return;
+    if (!write_fully(fd, "\r\n")) gone = true;
+    forget_shown(shown);  // the terminal's cursor is no longer where the last frame left it
+}
+
 }  // namespace talvor

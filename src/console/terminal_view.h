@@ -22,6 +22,9 @@ struct terminal_view final : console_view {
 
     void present(screen_model& model, bool force) override;
     void stdout_written(screen_model& model) override { present(model, true); }
+    // The terminal's cursor to column 1 of the next line, the terminal scrolling when it
+    // stands on its last row; the model is left as it is. Last thing before hand-back.
+    void step_to_next_line();
 
     int fd;
     terminal_size size;

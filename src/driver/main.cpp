@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     talvor::failure_reason reason;
     std::string later_stdout;
     int status = talvor::run_talvor(con, opts, &reason, &later_stdout);
-    talvor::stop_console(con);
+    // A normal end leaves the prompt below the finished screen, not over row 24.
+    talvor::stop_console(con, status == talvor::exit_ok ? talvor::hand_back::line_below : talvor::hand_back::at_cursor);
     // Why it failed, on standard error once the terminal is handed back; the message on
     // standard output stays as it always was.
     if (status != talvor::exit_ok) write_all(2, talvor::reason_text(reason));

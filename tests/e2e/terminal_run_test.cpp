@@ -118,7 +118,8 @@ TEST_F(terminal_run, FinishedScreen) {
               0u)
         << rows[23];
     EXPECT_NE(rows[23].find("Available Memory: "), std::string::npos);
-    EXPECT_EQ(t.cursor(), std::make_pair(1, 24));
+    // Handed back below the screen, so that the prompt leaves row 24 as it is.
+    EXPECT_EQ(t.cursor(), std::make_pair(1, 25));
 
     // Colours: the section titles yellow, a rule light blue, the banner's FREEWARE! blinking.
     std::string coloured = t.capture(true);
@@ -169,7 +170,9 @@ TEST_F(terminal_run, TheTerminalShowsTheModelOfTheRun) {
             EXPECT_EQ(got.blink, (expected.attr & 0x80) != 0);
         }
     }
-    EXPECT_EQ(t.cursor(), std::make_pair(con.model.cursor_x, con.model.cursor_y));
+    // The model's cursor stays at the start of row 24; the terminal's is handed back a line lower.
+    EXPECT_EQ(std::make_pair(con.model.cursor_x, con.model.cursor_y), std::make_pair(1, 24));
+    EXPECT_EQ(t.cursor(), std::make_pair(1, 25));
     EXPECT_EQ(read_file(dir / "OUT.BBS"), read_file(dir / "MODEL.BBS"));
     EXPECT_EQ(read_file(dir / "OUT.CLR"), read_file(dir / "MODEL.CLR"));
 }
@@ -234,13 +237,29 @@ TEST_F(terminal_run, KeysTypedAheadAreHonoured) {
 
 TEST_F(terminal_run, ASmallTerminalIsClippedNotScrolled) {
     write_file(dir / "CALLERS.LOG", small_log);
-    tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT"), 60, 20);
-    ASSERT_TRUE(t.wait_finished());
-    auto rows = lines_of(t.capture());
-    // Row 1 still shows the banner: nothing scrolled it away.
-    EXPECT_EQ(rows[0].rfind("TALVOR v1.2 ■ ", 0), 0u) << rows[0];
-    EXPECT_EQ(rows[2].rfind("──────", 0), 0u) << rows[2];
-    for (const std::string& row : rows) EXPECT_LE(row.size(), 60u * 3) << row;
+    {
+        // Paused at its first line by a P typed ahead (the pause prompt on row 24 is clipped).
+        tmux_session t("sleep 0.3; " + binary + " " + dir.str() + " " + (dir / "OUT"), 60, 20);
+        t.send_keys("p");
+        ASSERT_TRUE(t.wait_for([&] { return t.capture().find("Callers:") != std::string::npos; }));
+        auto rows = lines_of(t.capture());
+        // Row 1 still shows the banner: nothing scrolled it away.
+        EXPECT_EQ(rows[0].rfind("TALVOR v1.2 ■ ", 0), 0u) << rows[0];
+        EXPECT_EQ(rows[2].rfind("──────", 0), 0u) << rows[2];
+        for (const std::string& row : rows) EXPECT_LE(row.size(), 60u * 3) << row;
+        t.send_keys("x");
+        ASSERT_TRUE(t.wait_finished());
+    }
+    {
+        // At the end the terminal is handed back one line lower: on 20 rows that scrolls one line.
+        tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT"), 60, 20);
+        ASSERT_TRUE(t.wait_finished());
+        auto rows = lines_of(t.capture());
+        EXPECT_EQ(rows[0].rfind("Log Line#: 9", 0), 0u) << rows[0];
+        EXPECT_EQ(rows[1].rfind("──────", 0), 0u) << rows[1];
+        EXPECT_EQ(rows[19].find_first_not_of(' '), std::string::npos) << rows[19];
+        EXPECT_EQ(t.cursor(), std::make_pair(1, 20));
+    }
 }
 
 TEST_F(terminal_run, ARedirectedRunPaintsNothing) {
@@ -250,7 +269,7 @@ TEST_F(terminal_run, ARedirectedRunPaintsNothing) {
     EXPECT_EQ(t.exit_status(), 0);
     std::string screen = t.capture();
     EXPECT_EQ(screen.find_first_not_of("\n "), std::string::npos) << screen;
-    EXPECT_EQ(read_file(dir / "stdout"), std::string(23, '\n'));
+    EXPECT_EQ(read_file(dir / "stdout"), "") << "a run without a terminal that succeeds prints nothing";
     EXPECT_TRUE(std::filesystem::exists(dir / "OUT.BBS"));
 }
 
