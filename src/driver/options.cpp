@@ -25,8 +25,8 @@ constexpr ::option long_options[] = {
 };
 
 // Leading ':' reports a missing value as ':' rather than '?'; '-' is not given, so
-// options and operands may be mixed as GNU programs allow.
-constexpr const char* short_options = ":";
+// options and operands may be mixed as GNU programs allow. -h is --help.
+constexpr const char* short_options = ":h";
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -50,6 +50,7 @@ std::string parse_options(int argc, char** argv, options& out) {
     int id;
     while ((id = ::getopt_long(argc, argv, short_options, long_options, nullptr)) != -1) {
         switch (id) {
+        case 'h':
         case opt_help:  // like GNU programs, the first of these answers at once
             out.what = options::request::help;
             return {};

@@ -39,6 +39,9 @@ TEST(Options, OperandsAndRequests) {
         {{"logs", "--", "--version"}, request::run, {"logs", "--version"}},
         {{"--help"}, request::help, {}},
         {{"--he"}, request::help, {}},  // a long option may be cut short while it stays unique
+        {{"-h"}, request::help, {}},
+        {{"logs", "-h", "out"}, request::help, {}},
+        {{"--", "-h", "out"}, request::run, {"-h", "out"}},
         {{"logs", "out", "--help"}, request::help, {}},
         {{"--version", "--help"}, request::version, {}},  // the first one answers
         {{"--help", "--no-such-option"}, request::help, {}},

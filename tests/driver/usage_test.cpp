@@ -49,7 +49,9 @@ TEST(Usage, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "talvor " TALVOR_VERSION_FOR_TESTS "\n");
 
-    // They answer wherever they stand, and nothing is read or written.
+    // -h is --help. They answer wherever they stand, and nothing is read or written.
+    EXPECT_EQ(run_binary(dir, "-h").out, help.out);
+    EXPECT_EQ(run_binary(dir, "-h").status, 0);
     EXPECT_EQ(run_binary(dir, "logs OUT --help").out, help.out);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
