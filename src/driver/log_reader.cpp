@@ -187,10 +187,25 @@ bool refill(log_reader& log) {
 
 }  // namespace
 
-bool open_log(log_reader& log, const std::string& directory) {
-    log.path = directory + "/CALLERS.LOG";
-    int fd = open_read_only(log.path);
-    if (fd < 0 && errno == ENOENT) fd = open_in_any_case(directory, log.path);
+bool open_log(log_reader& log, const std::string& name) {
+    int fd;
+    struct stat st {};
+    if (name == "-") {
+        log.path = log.message_name = name;
+        // The keyboard is read from a terminal on standard input: the log cannot be too.
+        if (::isatty(0)) {
+            log.why = "standard input is a terminal";
+            return false;
+        }
+        fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);  // a descriptor of its own, so closing the log leaves fd 0
+    } else if (::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        log.path = log.message_name = name;  // the log file itself
+        fd = open_read_only(name);
+    } else {
+        log.path = log.message_name = name + "/CALLERS.LOG";
+        fd = open_read_only(log.path);
+        if (fd < 0 && errno == ENOENT) fd = open_in_any_case(name, log.path);
+    }
     if (fd < 0) {
         log.error = errno;
         return false;

@@ -26,6 +26,8 @@ struct log_reader {
     int fd = -1;
     std::string path;  // the file opened, or the one that could not be opened
     int error = 0;     // errno of a failed open
+    const char* why = nullptr;  // the reason of a failed open that no call gave
+    std::string message_name;   // the log as the failure message names it
     std::unique_ptr<char[]> block;
     std::unique_ptr<std::uint64_t[]> line_feeds;  // bit i of word i / 64: block[i] is a line feed
     std::unique_ptr<std::uint64_t[]> stray_crs;   // ... block[i] is a carriage return not before a line feed
@@ -39,10 +41,12 @@ struct log_reader {
     char piece[max_piece + 1 + piece_padding] = {};  // a piece that had to be put together
 };
 
-// Opens <directory>/CALLERS.LOG, or else the one file of that directory whose name is
-// CALLERS.LOG in another letter case. False when neither can be opened for reading;
-// `path` and `error` then say which file and why.
-bool open_log(log_reader& log, const std::string& directory);
+// Opens the log the first argument names: "-" is standard input (unless it is the
+// terminal, where the keys come from); a directory holds CALLERS.LOG, or else the one
+// file whose name is CALLERS.LOG in another letter case; anything else that exists is
+// the log itself. False when the log cannot be opened for reading; `path` and `error`
+// (or `why`) then say which file and why, `message_name` is the name the message shows.
+bool open_log(log_reader& log, const std::string& name);
 
 // The length of the open log in bytes, as it stands on disk.
 std::int64_t log_length(const log_reader& log);

@@ -132,10 +132,9 @@ int run(console& con, const options& opts, std::string* later_stdout) {
         console_stdout(con, "No output file specified!\nExiting...\n");
         throw fatal_exit{exit_failure, {"missing output base name after '" + args[0] + "'", {}, 0, nullptr, true}};
     }
-    const std::string& directory = args[0];
     log_reader log;
-    if (!open_log(log, directory))  // the message names CALLERS.LOG, the reason the file that failed
-        fail_on_file(con, "Cannot open: ", directory + "/CALLERS.LOG", {"cannot open", log.path, log.error});
+    if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
+        fail_on_file(con, "Cannot open: ", log.message_name, {"cannot open", log.path, log.error, log.why});
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
