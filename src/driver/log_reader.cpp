@@ -162,12 +162,22 @@ bool refill(log_reader& log) {
         log.end -= log.begin;
         log.begin = 0;
     }
-    ssize_t n;
-    do {
-        n = ::read(log.fd, log.block.get() + log.end, block_capacity - log.end);
-    } while (n < 0 && errno == EINTR);
+    std::size_t room = log.capacity - log.end;
+    const std::int64_t at = log.block_offset + static_cast<std::int64_t>(log.end);
+    if (log.positional && log.span_end != to_end_of_file)
+        room = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(room), log.span_end - at));
+    ssize_t n = 0;
+    if (room == 0) {
+        log.ended = reader_end::span_end;
+    } else {
+        do {
+            n = log.positional ? ::pread(log.fd, log.block.get() + log.end, room, at)
+                               : ::read(log.fd, log.block.get() + log.end, room);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) log.ended = n == 0 ? reader_end::end_of_file : reader_end::read_error;
+    }
     std::size_t size = 0;
-    if (n <= 0) {  // end of file, or a read error, which ends the scan the same way
+    if (n <= 0) {  // the end of the span or the file, or a read error, which ends the scan the same way
         log.exhausted = true;
     } else {
         char* fresh = log.block.get() + log.end;
@@ -175,6 +185,7 @@ bool refill(log_reader& log) {
         if (const void* z = std::memchr(fresh, ctrl_z, size)) {
             size = static_cast<std::size_t>(static_cast<const char*>(z) - fresh);
             log.exhausted = true;  // the text ends at the Ctrl-Z, which is never consumed
+            log.ended = reader_end::ctrl_z;
         }
         log.end += size;
     }
@@ -183,6 +194,17 @@ bool refill(log_reader& log) {
     mark_line_ends(log);
     log.clear_until = next_stray_cr(log, 0);
     return size > 0;
+}
+
+void allocate_block(log_reader& log, std::size_t capacity) {
+    // Room for the last chunk's look past the end and for reading past a piece; zeroed,
+    // so that every byte looked at is set.
+    static_assert(128 >= 64 + 1 && 128 >= piece_padding);
+    log.capacity = capacity;
+    log.block = std::make_unique<char[]>(capacity + 128);
+    log.line_feeds = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
+    log.stray_crs = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
+    log.clear_until = none_left;
 }
 
 }  // namespace
@@ -211,14 +233,22 @@ bool open_log(log_reader& log, const std::string& name) {
         return false;
     }
     log.fd = fd;
-    // Room for the last chunk's look past the end and for reading past a piece; zeroed,
-    // so that every byte looked at is set.
-    static_assert(128 >= 64 + 1 && 128 >= piece_padding);
-    log.block = std::make_unique<char[]>(block_capacity + 128);
-    log.line_feeds = std::make_unique<std::uint64_t[]>(block_capacity / 64 + 4);
-    log.stray_crs = std::make_unique<std::uint64_t[]>(block_capacity / 64 + 4);
-    log.clear_until = none_left;
+    allocate_block(log, block_capacity);
     return true;
+}
+
+void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std::size_t capacity) {
+    if (log.capacity != capacity || !log.block) allocate_block(log, capacity);  // a reader used again keeps its block
+    log.fd = fd;
+    log.owns_fd = false;
+    log.positional = true;
+    log.span_end = to;
+    log.ended = reader_end::none;
+    log.begin = log.end = 0;
+    log.clear_until = none_left;
+    log.block_offset = from;
+    log.exhausted = false;
+    log.block_has_nul = false;
 }
 
 std::int64_t log_length(const log_reader& log) {
@@ -279,7 +309,7 @@ bool read_piece_slowly(log_reader& log, std::string_view& text) {
 }
 
 void close_log(log_reader& log) {
-    if (log.fd >= 0) ::close(log.fd);
+    if (log.fd >= 0 && log.owns_fd) ::close(log.fd);
     log.fd = -1;
     log.block.reset();
     log.line_feeds.reset();

@@ -1,6 +1,8 @@
 // Reads the caller log the way a DOS text-mode stream does: carriage returns dropped,
 // Ctrl-Z ends the file, reads of at most 95 characters (the newline counts as one),
-// the position after a read being the raw bytes consumed. Large block reads.
+// the position after a read being the raw bytes consumed. Large block reads: from the
+// file's own offset for the whole log, or at given offsets (pread) for a span of it, so
+// that several readers can share one descriptor.
 //
 // Each block is looked at once as it arrives: where its line feeds are, and where a
 // carriage return stands that is not the one right before a line feed (a bit per byte
@@ -22,12 +24,29 @@ inline constexpr std::size_t max_piece = 95;
 // Every piece can be read this many bytes past its end (what lies there means nothing).
 inline constexpr std::size_t piece_padding = 32;
 
+// Why a reader reads no more.
+enum class reader_end : std::uint8_t {
+    none,         // still reading
+    span_end,     // the end of its span: the text goes on after it
+    end_of_file,  // nothing more to read
+    ctrl_z,       // a Ctrl-Z ends the text
+    read_error,   // a read failed, which ends the text like the end of the file
+};
+
+// A span's end for a reader that reads to the end of the file.
+inline constexpr std::int64_t to_end_of_file = -1;
+
 struct log_reader {
     int fd = -1;
     std::string path;  // the file opened, or the one that could not be opened
     int error = 0;     // errno of a failed open
     const char* why = nullptr;  // the reason of a failed open that no call gave
     std::string message_name;   // the log as the failure message names it
+    bool owns_fd = true;             // close_log closes it
+    bool positional = false;         // reads at block_offset + end (pread), not from the file offset
+    std::int64_t span_end = to_end_of_file;  // positional reads stop at this offset
+    std::size_t capacity = 0;        // bytes of the block
+    reader_end ended = reader_end::none;
     std::unique_ptr<char[]> block;
     std::unique_ptr<std::uint64_t[]> line_feeds;  // bit i of word i / 64: block[i] is a line feed
     std::unique_ptr<std::uint64_t[]> stray_crs;   // ... block[i] is a carriage return not before a line feed
@@ -47,6 +66,13 @@ struct log_reader {
 // the log itself. False when the log cannot be opened for reading; `path` and `error`
 // (or `why`) then say which file and why, `message_name` is the name the message shows.
 bool open_log(log_reader& log, const std::string& name);
+
+// Prepares `log` to read the bytes of `fd` from offset `from` up to `to` (or to the end
+// of the file), in blocks of `capacity` bytes (a multiple of 64). The descriptor stays
+// the caller's; it may be shared by several readers at once. `from` must be the start of
+// a line (the offset 0, or one right after a line feed) for the pieces to be those that
+// reading the whole log delivers there.
+void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std::size_t capacity);
 
 // The length of the open log in bytes, as it stands on disk.
 std::int64_t log_length(const log_reader& log);

@@ -1,0 +1,47 @@
+#include "driver/log_chunks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace talvor {
+
+namespace {
+
+// The offset of the first line feed at or after `from` and before `length`, or -1.
+std::int64_t next_line_feed(int fd, std::int64_t from, std::int64_t length) {
+    char window[4096];
+    while (from < length) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof window, length - from));
+        ssize_t n;
+        do {
+            n = ::pread(fd, window, want, from);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return -1;
+        if (const void* feed = std::memchr(window, '\n', static_cast<std::size_t>(n)))
+            return from + (static_cast<const char*>(feed) - window);
+        from += n;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size) {
+    if (chunk_size < 1) chunk_size = 1;
+    std::vector<log_chunk> chunks;
+    std::int64_t from = 0;
+    while (length - from > chunk_size) {
+        // The chunk's last byte is the first line feed from its chunk_size-th byte on.
+        const std::int64_t feed = next_line_feed(fd, from + chunk_size - 1, length);
+        if (feed < 0 || feed + 1 >= length) break;
+        chunks.push_back({from, feed + 1});
+        from = feed + 1;
+    }
+    chunks.push_back({from, to_end_of_file});
+    return chunks;
+}
+
+}  // namespace talvor
