@@ -154,8 +154,11 @@ std::size_t next_stray_cr(const log_reader& log, std::size_t from) {
 
 // Keeps the unread bytes, reads more behind them and marks the block again. False when
 // nothing more was added.
+void allocate_block(log_reader& log, std::size_t capacity);
+
 bool refill(log_reader& log) {
     if (log.exhausted) return false;
+    if (!log.block) allocate_block(log, log.capacity);
     if (log.begin > 0) {
         std::memmove(log.block.get(), log.block.get() + log.begin, log.end - log.begin);
         log.block_offset += static_cast<std::int64_t>(log.begin);
@@ -233,7 +236,7 @@ bool open_log(log_reader& log, const std::string& name) {
         return false;
     }
     log.fd = fd;
-    allocate_block(log, block_capacity);
+    log.capacity = block_capacity;  // the block is allocated by the first read
     return true;
 }
 

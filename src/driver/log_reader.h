@@ -52,7 +52,7 @@ struct log_reader {
     std::unique_ptr<std::uint64_t[]> stray_crs;   // ... block[i] is a carriage return not before a line feed
     std::size_t begin = 0;          // first unread byte in block
     std::size_t end = 0;            // end of the valid bytes in block
-    std::size_t clear_until = 0;    // no stray carriage return in [begin, clear_until)
+    std::size_t clear_until = static_cast<std::size_t>(-1);  // no stray carriage return in [begin, clear_until)
     std::int64_t block_offset = 0;  // file offset of block[0]
     bool exhausted = false;         // end of file, read error or Ctrl-Z reached: no more reads
     bool block_has_nul = false;     // a NUL byte stands somewhere in the block

@@ -14,13 +14,17 @@ enum option_id : int {
     opt_version,
     opt_html,
     opt_json,
+    opt_threads,
 };
+
+constexpr int most_threads = 1024;
 
 constexpr ::option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
     {"html", required_argument, nullptr, opt_html},
     {"json", required_argument, nullptr, opt_json},
+    {"threads", required_argument, nullptr, opt_threads},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -29,6 +33,17 @@ constexpr ::option long_options[] = {
 constexpr const char* short_options = ":h";
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A whole number from 1 to most_threads, in decimal, nothing else; 0 where it is not.
+int thread_count(const char* text) {
+    int value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        value = value * 10 + (*c - '0');
+        if (value > most_threads) return 0;
+    }
+    return value;
+}
 
 // The option getopt_long stopped at, as a message names it: "-x", or "--name" without
 // any "=value" typed after it.
@@ -65,6 +80,12 @@ std::string parse_options(int argc, char** argv, options& out) {
         case opt_json:
             if (::optarg[0] == '\0') return "talvor: option '--json' needs the name of a file, or - for standard output";
             out.json_file = ::optarg;
+            break;
+        case opt_threads:
+            out.threads = thread_count(::optarg);
+            if (out.threads == 0)
+                return "talvor: option '--threads' takes a whole number from 1 to " + std::to_string(most_threads) +
+                       ", not " + quoted(::optarg);
             break;
         case ':':
             return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " requires a value";

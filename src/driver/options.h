@@ -2,6 +2,7 @@
 // Parsed once, here; the rest of the program reads the result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@ namespace talvor {
 struct options {
     enum class request { run, help, version };
     request what = request::run;
+    // --threads N: how many threads count the log; 0 (not given) for as many as the
+    // cores this process may run on. 1 reads it line by line on the main thread.
+    int threads = 0;
+    // The least size in bytes of the chunks the log is cut into for the threads; 0 lets
+    // the log's length choose. Not on the command line: tests make it small.
+    std::int64_t chunk_bytes = 0;
     // The arguments that are not options, in order: the log directory and the output
     // base name, then any that are ignored.
     std::vector<std::string> operands;

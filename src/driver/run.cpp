@@ -16,6 +16,7 @@
 #include "record/fatal.h"
 #include "driver/line_number.h"
 #include "driver/log_reader.h"
+#include "driver/parallel_scan.h"
 #include "screen/closing_screen.h"
 #include "screen/paint.h"
 #include "screen/progress.h"
@@ -142,7 +143,8 @@ int run(console& con, const options& opts, std::string* later_stdout) {
 
     run_facts facts;
     facts.log_path = log.path;
-    facts.stopped_by_key = scan_log(con, stats, log);
+    if (!count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes))
+        facts.stopped_by_key = scan_log(con, stats, log);
 
     close_log(log);
     pick_top_door(stats);

@@ -95,10 +95,38 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"--html", "-", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
         {{"--json=", "logs", "out"}, "talvor: option '--json' needs the name of a file, or - for standard output"},
         {{"logs", "out", "--json"}, "talvor: option '--json' requires a value"},
+        {{"logs", "out", "--threads"}, "talvor: option '--threads' requires a value"},
+        {{"--threads=0", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not '0'"},
+        {{"--threads", "1025", "logs", "out"},
+         "talvor: option '--threads' takes a whole number from 1 to 1024, not '1025'"},
+        {{"--threads=-2", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not '-2'"},
+        {{"--threads=4x", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not '4x'"},
+        {{"--threads=", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not ''"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));
         EXPECT_EQ(parse(e.args).error, e.error);
+    }
+}
+
+TEST(Options, ThreadCount) {
+    struct example {
+        std::vector<std::string> args;
+        int threads;
+    } examples[] = {
+        {{"logs", "out"}, 0},  // not given: the cores this process may run on
+        {{"--threads", "1", "logs", "out"}, 1},
+        {{"--threads=16", "logs", "out"}, 16},
+        {{"--thr=4", "logs", "out"}, 4},
+        {{"logs", "out", "--threads", "1024"}, 1024},
+        {{"--threads=3", "--threads=5", "logs", "out"}, 5},  // the last one counts
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        parsed p = parse(e.args);
+        EXPECT_EQ(p.error, "");
+        EXPECT_EQ(p.opts.threads, e.threads);
+        EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
     }
 }
 

@@ -1,0 +1,201 @@
+#include "driver/chunk_count.h"
+
+#include <cstring>
+
+#include "analysis/calendar.h"
+#include "analysis/phrase_finder.h"
+#include "analysis/phrase_rules.h"
+#include "analysis/sample_rate.h"
+#include "analysis/scan_line.h"
+#include "screen/cell_map.h"
+#include "screen/paint.h"
+#include "screen/progress.h"
+
+namespace talvor {
+
+namespace {
+
+static_assert(piece_padding >= line_padding, "the classifier reads the reader's pieces past their ends");
+
+// The cells whose writes the merge lays over one another: the texts of row 2 and the
+// door-line echo of row 17. A shorter text leaves the tail of a longer one, so these
+// show every chunk's writes, each chunk's over the earlier ones'.
+constexpr screen_cell traced_cells[] = {cells::caller_number, cells::last_date, cells::last_time,
+                                        cells::door_line_area};
+
+cell* row_of(written_cells& written, int row) { return row == 2 ? written.row_2.data() : written.row_17.data(); }
+const cell* row_of(const written_cells& written, int row) {
+    return row == 2 ? written.row_2.data() : written.row_17.data();
+}
+
+rate_class& rates_of(call_stats& stats, speed_class c) {
+    switch (c) {
+    case speed_class::s1200: return stats.rate_1200;
+    case speed_class::s2400: return stats.rate_2400;
+    case speed_class::s9600: return stats.rate_9600;
+    case speed_class::s14400: return stats.rate_14400;
+    case speed_class::none: break;
+    }
+    return stats.rate_1200;  // not reached: callers pass a class
+}
+const rate_class& rates_of(const call_stats& stats, speed_class c) { return rates_of(const_cast<call_stats&>(stats), c); }
+
+constexpr speed_class rate_classes[] = {speed_class::s1200, speed_class::s2400, speed_class::s9600,
+                                        speed_class::s14400};
+
+// Samples of a later chunk added to those before it: the same as taking them one at a
+// time after them (counts modulo 2^32, the average of the whole).
+void add_rates(rate_class& total, const rate_class& later) {
+    if (later.samples == 0 && later.max == 0 && later.sum == 0) return;
+    total.max = std::max(total.max, later.max);
+    total.samples += later.samples;
+    total.sum += later.sum;
+    if (total.samples != 0) total.average = static_cast<std::uint32_t>(total.sum / total.samples);
+}
+
+std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+chunk_counter::chunk_counter() {
+    con.stdout_fd = -1;
+    con.model.attr = startup_attribute;
+}
+
+void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out) {
+    out.stats = call_stats{};
+    out.lines = 0;
+    out.has_caller_line = false;
+    out.before_first_class = {};
+    out.has_transfer_line = false;
+    out.date_changes.clear();
+    screen_model& model = counter.con.model;
+    for (const screen_cell& c : traced_cells)
+        for (int x = c.left; x <= c.right; ++x) model.cells[c.row - 1][x - 1] = unwritten_cell;
+
+    // Records of their own for the samples before the first class-setting line, one per class.
+    call_stats as_class[5];
+    for (speed_class c : rate_classes) as_class[static_cast<int>(c)].speed_class = c;
+
+    log_reader& log = counter.reader;
+    open_span(log, fd, chunk.from, chunk.to, block_size);
+    call_stats& stats = out.stats;
+    std::string_view line;
+    while (read_piece(log, line)) {
+        const std::int32_t callers = stats.counts[counter::callers];
+        const std::int32_t downloads = stats.counts[counter::downloads];
+        const std::int32_t doors_run = stats.counts[counter::doors_run];
+        const bool had_call = stats.have_first_call;
+        const fixed_text<8> date = stats.last_date;
+        ++out.lines;
+        scan_padded_line(counter.con, stats, line);
+        if (is_transfer_line(line)) [[unlikely]] {
+            out.has_transfer_line = true;
+            if (stats.speed_class != speed_class::none) {
+                sample_rate(counter.con, stats, line);
+            } else {
+                for (speed_class c : rate_classes) sample_rate(counter.con, as_class[static_cast<int>(c)], line);
+            }
+        }
+        if (stats.counts[counter::callers] != callers) out.has_caller_line = true;
+        if (stats.have_first_call != had_call || !same_text(stats.last_date, date)) [[unlikely]]
+            out.date_changes.push_back({out.lines - 1, callers, downloads, doors_run, stats.last_date});
+    }
+    stats.line_number = static_cast<std::int32_t>(1u + out.lines);
+    for (speed_class c : rate_classes)
+        out.before_first_class[static_cast<int>(c)] = rates_of(as_class[static_cast<int>(c)], c);
+    out.position = log_position(log);
+    out.end = log.ended;
+    for (const screen_cell& c : traced_cells)
+        for (int x = c.left; x <= c.right; ++x) row_of(out.cells, c.row)[x - 1] = model.cells[c.row - 1][x - 1];
+}
+
+bool ends_text(const chunk_count& chunk) {
+    return chunk.end == reader_end::ctrl_z || chunk.end == reader_end::read_error ||
+           chunk.end == reader_end::end_of_file;
+}
+
+void merge_chunk(console& con, call_stats& total, merged_lines& merged, const chunk_count& chunk) {
+    if (chunk.lines == 0) return;
+    const call_stats& part = chunk.stats;
+
+    // The per-day averages before each change of a call date, as the lines before it left
+    // them: between two changes the span stays and the counters only grow, so the
+    // averages only grow and their last writing covers every earlier one.
+    call_stats before = total;
+    for (const date_change& change : chunk.date_changes) {
+        if (merged.lines + change.line > 0) {  // there was a line before it
+            before.counts[counter::callers] = wrapping_sum(total.counts[counter::callers], change.callers);
+            before.counts[counter::downloads] = wrapping_sum(total.counts[counter::downloads], change.downloads);
+            before.counts[counter::doors_run] = wrapping_sum(total.counts[counter::doors_run], change.doors_run);
+            show_daily_averages(con, before);
+        }
+        if (!before.have_first_call) before.first_date = change.last_date;
+        before.have_first_call = true;
+        before.last_date = change.last_date;
+    }
+
+    // The written cells over what the screen shows.
+    screen_model& model = con.model;
+    for (const screen_cell& c : traced_cells) {
+        const cell* written = row_of(chunk.cells, c.row);
+        for (int x = c.left; x <= c.right; ++x)
+            if (!(written[x - 1] == unwritten_cell)) model.cells[c.row - 1][x - 1] = written[x - 1];
+        model.damaged_rows |= 1u << (c.row - 1);
+    }
+
+    // Lines and counters add modulo 2^32, as counting them one at a time wraps.
+    merged.lines += chunk.lines;
+    total.line_number = static_cast<std::int32_t>(1u + merged.lines);
+    for (std::size_t k = 0; k < counter_count; ++k)
+        total.counts.values[k] = wrapping_sum(total.counts.values[k], part.counts.values[k]);
+
+    // The caller number of the last caller line; the first call of the first chunk with
+    // a call line, the last call of the last one.
+    if (chunk.has_caller_line) total.caller_number = part.caller_number;
+    if (part.have_first_call) {
+        if (!total.have_first_call) {
+            total.first_date = part.first_date;
+            total.first_time = part.first_time;
+            total.have_first_call = true;
+        }
+        total.last_date = part.last_date;
+        total.last_time = part.last_time;
+    }
+
+    // Samples before the chunk's first class-setting line go to the class the earlier
+    // chunks left; the chunk's own class, where it set one, holds after it.
+    const speed_class earlier = total.speed_class;
+    for (speed_class c : rate_classes) {
+        if (c == earlier) add_rates(rates_of(total, c), chunk.before_first_class[static_cast<int>(c)]);
+        add_rates(rates_of(total, c), rates_of(part, c));
+    }
+    if (part.speed_class != speed_class::none) total.speed_class = part.speed_class;
+
+    merged.position = chunk.position;
+    merged.has_transfer_line = merged.has_transfer_line || chunk.has_transfer_line;
+}
+
+void show_counted(console& con, call_stats& total, const merged_lines& merged) {
+    if (merged.lines == 0) return;
+    // In the order the read loop paints a line, so that the window and cursor end as
+    // its last step leaves them.
+    show_progress(con, total, merged.position);
+    select_cell(con, cells::line_number);
+    put_decimal(con, static_cast<std::int32_t>(merged.lines));
+    // A counter only grows, so its latest writing covers every earlier one.
+    for (const phrase_rule& rule : phrase_rules) {
+        if (rule.counter == counter::end || total.counts[rule.counter] == 0) continue;
+        select_cell(con, rule.cell);
+        put_decimal(con, total.counts[rule.counter]);
+    }
+    if (merged.has_transfer_line) show_rate_line(con, total);
+    show_free_memory(con, total);
+    show_daily_averages(con, total);
+}
+
+}  // namespace talvor

@@ -1,0 +1,107 @@
+#include "driver/parallel_scan.h"
+
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "driver/chunk_count.h"
+#include "driver/log_chunks.h"
+
+namespace talvor {
+
+namespace {
+
+// Each thread's block: small enough that fifteen of them keep the run's memory low.
+constexpr std::size_t worker_block = 64 * 1024;
+// Chunks per thread: enough that threads that finish early find more to do.
+constexpr std::int64_t chunks_per_thread = 4;
+
+bool is_regular_file(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int available_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? count : 1;
+}
+
+bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
+                       std::int64_t chunk_bytes) {
+    if (con.view != nullptr || con.keys != nullptr || !is_regular_file(log.fd)) return false;
+    if (threads <= 0) threads = available_cores();
+    const std::int64_t length = stats.log_length;
+    if (chunk_bytes <= 0) chunk_bytes = std::max(smallest_chunk, length / (threads * chunks_per_thread));
+    if (threads == 1 || length <= chunk_bytes) return false;
+
+    const std::vector<log_chunk> chunks = split_log(log.fd, length, chunk_bytes);
+    const std::size_t count = chunks.size();
+    if (static_cast<std::size_t>(threads) > count) threads = static_cast<int>(count);
+    if (threads <= 1) return false;
+
+    // Chunks are counted at most `ahead` beyond the last one merged, each into the slot
+    // of its number modulo `ahead`: memory stays the same whatever the log's length.
+    const std::size_t ahead = std::min(count, static_cast<std::size_t>(threads) * 2);
+    std::vector<chunk_count> slots(ahead);
+    const std::unique_ptr<std::atomic<std::size_t>[]> filled(new std::atomic<std::size_t>[ahead]());  // chunk + 1
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> merged_chunks{0};
+    std::atomic<std::size_t> needed{count};  // chunks from here on are past the end of the text
+    const int fd = log.fd;
+    auto work = [&] {
+        chunk_counter counter;
+        for (;;) {
+            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+            for (std::size_t m = merged_chunks.load(std::memory_order_acquire); m + ahead <= k;
+                 m = merged_chunks.load(std::memory_order_acquire))
+                merged_chunks.wait(m, std::memory_order_acquire);
+            if (k >= needed.load(std::memory_order_acquire)) break;
+            count_chunk(counter, fd, chunks[k], worker_block, slots[k % ahead]);
+            filled[k % ahead].store(k + 1, std::memory_order_release);
+            filled[k % ahead].notify_one();
+        }
+        close_log(counter.reader);
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
+    try {
+        for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        if (workers.empty()) {  // no thread at all: read it line by line after all
+            return false;
+        }
+    }
+
+    merged_lines merged;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::atomic<std::size_t>& slot_filled = filled[k % ahead];
+        for (std::size_t f = slot_filled.load(std::memory_order_acquire); f != k + 1;
+             f = slot_filled.load(std::memory_order_acquire))
+            slot_filled.wait(f, std::memory_order_acquire);
+        chunk_count& chunk = slots[k % ahead];
+        merge_chunk(con, stats, merged, chunk);
+        const bool last = ends_text(chunk);
+        if (last) needed.store(k + 1, std::memory_order_release);
+        // The slot is free for the chunk `ahead` places on (or, at the end of the text,
+        // every waiting thread goes and finds it is not needed).
+        merged_chunks.store(last ? count : k + 1, std::memory_order_release);
+        merged_chunks.notify_all();
+        if (last) break;
+    }
+    for (std::thread& worker : workers) worker.join();
+    show_counted(con, stats, merged);
+    return true;
+}
+
+}  // namespace talvor

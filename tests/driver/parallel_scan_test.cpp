@@ -1,0 +1,275 @@
+// The log counted by several threads against the lines counted one after another: the
+// same record, field by field, the same status screen after the scan, and, for whole
+// runs, the same display files and closing screen. Chunks are made as small as a few
+// bytes, so that their boundaries fall everywhere: inside CR LF, on a Ctrl-Z, between
+// the 95-character pieces of a long line, between a connect line and its transfers,
+// inside a call line, between the calls of one day.
+#include "driver/parallel_scan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/calendar.h"
+#include "analysis/sample_rate.h"
+#include "analysis/scan_line.h"
+#include "analysis/stats_fields.h"
+#include "console/scripted_keys.h"
+#include "driver/log_chunks.h"
+#include "driver/log_reader.h"
+#include "driver/options.h"
+#include "driver/reference_reader.h"
+#include "driver/run.h"
+#include "screen/paint.h"
+#include "screen/progress.h"
+#include "screen/status_screen.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::read_file;
+using testing::temp_dir;
+using testing::write_file;
+
+std::uint64_t fixed_memory() { return 612 * 1024; }
+
+std::string pick(std::mt19937& random, std::initializer_list<const char*> texts) {
+    return *(texts.begin() + random() % texts.size());
+}
+
+std::string number(std::mt19937& random, int digits) {
+    std::string text;
+    for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+}
+
+// A caller log with something of everything that carries from line to line: caller
+// numbers of every length, call lines whose date is missing, dates that go back and
+// forth, connects that set the speed class and ones that do not, two of them on one
+// line, transfers at and around every window's bounds, door lines of every length,
+// lines longer than a piece, CRs alone and in runs, NULs, and sometimes a Ctrl-Z.
+std::string caller_log(std::mt19937& random, std::size_t size, bool ctrl_z) {
+    std::string log;
+    int day = 1;
+    while (log.size() < size) {
+        std::string line;
+        switch (random() % 16) {
+        case 0: line = "CALLER #" + number(random, 1 + static_cast<int>(random() % 10)); break;
+        case 1: line = "  # first, CALLER #" + number(random, 3); break;
+        case 2:
+            if (random() % 4 == 0) day = 1 + static_cast<int>(random() % 28);
+            line = "JOHN DOE called at 12:" + number(random, 2) + ":" + number(random, 2) +
+                   (random() % 6 == 0 ? "" : " on 03-" + std::to_string(10 + day) + "-93");
+            break;
+        case 3:
+            line = "Connected at " + pick(random, {"300", "1200", "2400", "4800", "9600", "14400", "19200"}) +
+                   pick(random, {" baud", " bps"});
+            break;
+        case 4: line = "at 2400 baud then at 9600 bps, Error Correction Connection"; break;
+        case 5:
+        case 6:
+            line = pick(random, {"Z", "z", "E", "e"}) + "modem upload, 9600 bps, " +
+                   pick(random, {"49", "50", "80", "120", "200", "201", "499", "500", "501", "799", "800", "999",
+                                 "1000", "1250", "1251", "4500", "4501", "-80", "12345", " 900"}) +
+                   " cps";
+            break;
+        case 7: line = "Downloaded FILE.ZIP"; break;
+        case 8:
+            line = "Executed Door " + pick(random, {"A", "C", "G", "K", "Z"}) +
+                   std::string(random() % 60, static_cast<char>('a' + random() % 26));
+            break;
+        case 9: line = std::string(90 + random() % 110, 'x') + "Uploaded"; break;
+        case 10: line = "Message deleted\r\r"; break;
+        case 11: line = std::string("NEW USER\0 ADDED", 15); break;
+        case 12: line = ""; break;
+        default: line = "Bulletin No. " + number(random, 2) + " read, LOCAL LOG ON"; break;
+        }
+        log += line + (random() % 3 == 0 ? "\n" : "\r\n");
+    }
+    if (ctrl_z) log[random() % log.size()] = 26;
+    return log;
+}
+
+struct sample_log {
+    std::string what;
+    std::string bytes;
+};
+
+std::vector<sample_log> sample_logs() {
+    std::mt19937 random(20261223);
+    std::vector<sample_log> logs;
+    for (int k = 0; k < 6; ++k)
+        logs.push_back({"random log " + std::to_string(k), caller_log(random, 3000 + random() % 20000, k % 3 == 2)});
+    // More than 9999 calls in one day: the averages lose a digit when the next day comes
+    // and keep the tail of the longer number.
+    std::string busy_day;
+    for (int k = 0; k < 10'050; ++k) busy_day += "CALLER #" + std::to_string(k) + " called at 10:00:00 on 01-01-94\n";
+    busy_day += "CALLER #9 called at 10:00:00 on 01-03-94\nDownloaded\n";
+    logs.push_back({"a busy first day", busy_day});
+    logs.push_back({"no line feed at all", std::string(500, 'q') + "CALLER #12"});
+    logs.push_back({"Ctrl-Z first", "\x1a" "CALLER #1\n"});
+    logs.push_back({"the sample log", read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG")});
+    return logs;
+}
+
+// The lines counted one after another, every painter called for every line.
+struct counted {
+    call_stats stats;
+    screen_model model;
+};
+
+console test_console() {
+    console con;
+    con.memory = fixed_memory;
+    con.stdout_fd = -1;
+    return con;
+}
+
+counted count_line_by_line(const std::string& bytes) {
+    console con = test_console();
+    draw_banner(con);
+    _setcursortype(con, no_cursor);
+    counted result;
+    call_stats& stats = result.stats;
+    draw_status_screen(con);
+    stats.log_length = static_cast<std::int64_t>(bytes.size());
+    for (const testing::reference_piece& piece : testing::reference_pieces(bytes)) {
+        show_progress(con, stats, piece.position);
+        select_cell(con, cells::line_number);
+        put_decimal(con, stats.line_number);
+        bump(stats.line_number);
+        scan_line(con, stats, piece.text);
+        sample_rate(con, stats, piece.text);
+        show_free_memory(con, stats);
+        show_daily_averages(con, stats);
+    }
+    result.model = con.model;
+    return result;
+}
+
+// Empty where the log is one chunk, which count_in_parallel leaves to the read loop.
+std::optional<counted> count_with_threads(const std::string& directory, std::int64_t length, int threads,
+                                          std::int64_t chunk_bytes) {
+    console con = test_console();
+    draw_banner(con);
+    _setcursortype(con, no_cursor);
+    counted result;
+    call_stats& stats = result.stats;
+    draw_status_screen(con);
+    stats.log_length = length;
+    log_reader log;
+    EXPECT_TRUE(open_log(log, directory));
+    const bool counted_in_parallel = count_in_parallel(con, stats, log, threads, chunk_bytes);
+    if (!counted_in_parallel) {
+        EXPECT_EQ(split_log(log.fd, length, chunk_bytes).size(), 1u);
+    }
+    close_log(log);
+    if (!counted_in_parallel) return std::nullopt;
+    result.model = con.model;
+    return result;
+}
+
+std::string screen_of(const screen_model& m) {
+    std::string text;
+    for (int row = 1; row <= screen_rows; ++row) {
+        text += row_text(m, row) + " |";
+        for (int x = 0; x < screen_columns; ++x) text += static_cast<char>('a' + m.cells[row - 1][x].attr % 16);
+        text += "\n";
+    }
+    return text + "window " + std::to_string(m.window.left) + "," + std::to_string(m.window.top) + "," +
+           std::to_string(m.window.right) + "," + std::to_string(m.window.bottom) + " cursor " +
+           std::to_string(m.cursor_x) + "," + std::to_string(m.cursor_y) + " attr " + std::to_string(m.attr);
+}
+
+TEST(ParallelScan, CountsWhatLineByLineCounts) {
+    for (const sample_log& sample : sample_logs()) {
+        temp_dir dir;
+        write_file(dir / "CALLERS.LOG", sample.bytes);
+        const counted expected = count_line_by_line(sample.bytes);
+        const auto length = static_cast<std::int64_t>(sample.bytes.size());
+        for (int threads = 2; threads <= 16; ++threads) {
+            for (std::int64_t chunk_bytes : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597}) {
+                // A third of the pairs; the large logs with the larger chunks only.
+                if ((threads + chunk_bytes) % 3 != 0 || length / chunk_bytes > 8000) continue;
+                SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
+                             std::to_string(chunk_bytes));
+                const std::optional<counted> got = count_with_threads(dir.str(), length, threads, chunk_bytes);
+                if (!got) continue;
+                EXPECT_EQ(testing::all_fields(got->stats), testing::all_fields(expected.stats));
+                EXPECT_EQ(screen_of(got->model), screen_of(expected.model));
+            }
+        }
+    }
+}
+
+// Whole runs, from the banner to the closing screen.
+struct whole_run {
+    std::string plain, ansi, screen;
+    int status = -1;
+};
+
+whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes) {
+    temp_dir out;
+    console con = test_console();
+    options opts;
+    opts.operands = {directory, out / "OUT"};
+    opts.threads = threads;
+    opts.chunk_bytes = chunk_bytes;
+    whole_run run;
+    run.status = run_talvor(con, opts);
+    run.plain = read_file(out / "OUT.BBS");
+    run.ansi = read_file(out / "OUT.CLR");
+    run.screen = screen_of(con.model);
+    return run;
+}
+
+TEST(ParallelScan, WholeRunsWriteTheSameFilesAndScreen) {
+    for (const sample_log& sample : sample_logs()) {
+        temp_dir dir;
+        write_file(dir / "CALLERS.LOG", sample.bytes);
+        const whole_run expected = run_with(dir.str(), 1, 0);
+        ASSERT_EQ(expected.status, 0);
+        for (int threads : {1, 2, 3, 4, 7, 16}) {
+            for (std::int64_t chunk_bytes : {0, 4, 61, 4096}) {
+                SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
+                             std::to_string(chunk_bytes));
+                const whole_run got = run_with(dir.str(), threads, chunk_bytes);
+                EXPECT_EQ(got.status, 0);
+                EXPECT_EQ(got.plain, expected.plain);
+                EXPECT_EQ(got.ansi, expected.ansi);
+                EXPECT_EQ(got.screen, expected.screen);
+            }
+        }
+    }
+}
+
+TEST(ParallelScan, LeavesSmallLogsAndLiveConsolesToTheLineByLineLoop) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", "CALLER #1\nCALLER #2\n");
+    log_reader log;
+    ASSERT_TRUE(open_log(log, dir.str()));
+    console con = test_console();
+    call_stats stats;
+    stats.log_length = log_length(log);
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 1, 2)) << "one thread";
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 0)) << "smaller than a chunk that pays";
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 100)) << "one chunk";
+    scripted_keys keys;
+    con.keys = &keys;
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2)) << "a keyboard";
+    con.keys = nullptr;
+    EXPECT_EQ(stats.counts[counter::callers], 0) << "nothing read";
+    EXPECT_TRUE(count_in_parallel(con, stats, log, 8, 2));
+    EXPECT_EQ(stats.counts[counter::callers], 2);
+    close_log(log);
+}
+
+}  // namespace
+}  // namespace talvor
