@@ -42,7 +42,7 @@ TEST(Usage, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, help_text());
     EXPECT_EQ(help.out.rfind("Usage: talvor [OPTION]... <log directory> <output base name>\n", 0), 0u) << help.out;
-    for (const char* option : {"--help", "--version", "--html FILE", "--json FILE"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* option : {"--help", "--version", "--html FILE", "--json FILE", "--threads N"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 
     binary_run version = run_binary(dir, "--version");
