@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,9 +23,10 @@ constexpr std::size_t worker_block = 64 * 1024;
 // Chunks per thread: enough that threads that finish early find more to do.
 constexpr std::int64_t chunks_per_thread = 4;
 
-bool is_regular_file(int fd) {
+// A regular file read from its start (standard input may have been read before).
+bool is_regular_file_at_start(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd, 0, SEEK_CUR) == 0;
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ int available_cores() {
 
 bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
                        std::int64_t chunk_bytes) {
-    if (con.view != nullptr || con.keys != nullptr || !is_regular_file(log.fd)) return false;
+    if (con.view != nullptr || con.keys != nullptr || !is_regular_file_at_start(log.fd)) return false;
     if (threads <= 0) threads = available_cores();
     const std::int64_t length = stats.log_length;
     if (chunk_bytes <= 0) chunk_bytes = std::max(smallest_chunk, length / (threads * chunks_per_thread));

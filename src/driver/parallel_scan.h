@@ -21,8 +21,8 @@ inline constexpr std::int64_t smallest_chunk = 1 << 20;
 // Counts the open log (stats.log_length bytes long) with `threads` threads (0: one per
 // available core), in chunks of at least `chunk_bytes` bytes (0: chosen by the log's
 // length, never below smallest_chunk). False, having read nothing, where that would be
-// one thread, or the log is not a regular file, or the console has a view or a keyboard:
-// then the caller reads it line by line.
+// one thread, where the log is not a regular file read from its start, or where the
+// console has a view or a keyboard: then the caller reads it line by line.
 bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
                        std::int64_t chunk_bytes);
 

@@ -265,6 +265,9 @@ TEST(ParallelScan, LeavesSmallLogsAndLiveConsolesToTheLineByLineLoop) {
     con.keys = &keys;
     EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2)) << "a keyboard";
     con.keys = nullptr;
+    ASSERT_EQ(::lseek(log.fd, 3, SEEK_SET), 3);
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2)) << "not read from its start";
+    ASSERT_EQ(::lseek(log.fd, 0, SEEK_SET), 0);
     EXPECT_EQ(stats.counts[counter::callers], 0) << "nothing read";
     EXPECT_TRUE(count_in_parallel(con, stats, log, 8, 2));
     EXPECT_EQ(stats.counts[counter::callers], 2);
