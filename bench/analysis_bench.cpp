@@ -1,6 +1,6 @@
-// Nanoseconds per log line of the per-line analysis (scan_line, sample_rate,
-// show_daily_averages) over a realistic caller log and over lines full of near misses,
-// and the same for the plain reference the tests hold the analysis against.
+// Nanoseconds per log line of the analysis (count_line) over a realistic caller log and
+// over lines full of near misses, and of the plain reference the tests hold it against
+// (which paints every cell of the line as well).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/calendar.h"
+#include "analysis/count_line.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
 #include "reference_analysis.h"
 
 namespace {
@@ -193,9 +192,7 @@ void per_line_analysis(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string_view line = lines[i++ & (lines.size() - 1)];
-        talvor::scan_line(run.con, run.stats, line);
-        talvor::sample_rate(run.con, run.stats, line);
-        talvor::show_daily_averages(run.con, run.stats);
+        benchmark::DoNotOptimize(talvor::count_line(run.stats, line));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -232,28 +229,7 @@ void sample_only(benchmark::State& state) {
     run.stats.speed_class = talvor::speed_class::s9600;
     std::size_t i = 0;
     for (auto _ : state) {
-        talvor::sample_rate(run.con, run.stats, lines[i++ & (lines.size() - 1)]);
-        benchmark::ClobberMemory();
-    }
-}
-
-template <const std::vector<std::string_view>& (*Lines)()>
-void scan_only(benchmark::State& state) {
-    const auto& lines = Lines();
-    run_state run;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        talvor::scan_line(run.con, run.stats, lines[i++ & (lines.size() - 1)]);
-        benchmark::ClobberMemory();
-    }
-}
-
-void daily_averages_only(benchmark::State& state) {
-    const auto& lines = realistic();
-    run_state run;
-    for (const std::string_view line : lines) talvor::scan_line(run.con, run.stats, line);
-    for (auto _ : state) {
-        talvor::show_daily_averages(run.con, run.stats);
+        benchmark::DoNotOptimize(talvor::sample_rate(run.stats, lines[i++ & (lines.size() - 1)]));
         benchmark::ClobberMemory();
     }
 }
@@ -285,12 +261,8 @@ BENCHMARK(phrase_finding<realistic, talvor::find_phrases_padded>);
 BENCHMARK(phrase_finding<adversarial, talvor::find_phrases_padded>);
 BENCHMARK(phrase_finding<forty_bytes_no_phrase, talvor::find_phrases_padded>);
 BENCHMARK(phrase_finding<forty_bytes_one_phrase, talvor::find_phrases_padded>);
-BENCHMARK(scan_only<realistic>);
-BENCHMARK(scan_only<forty_bytes_no_phrase>);
-BENCHMARK(scan_only<forty_bytes_one_phrase>);
 BENCHMARK(sample_only<realistic>);
 BENCHMARK(sample_only<forty_bytes_no_phrase>);
-BENCHMARK(daily_averages_only);
 BENCHMARK_CAPTURE(line_length, realistic, realistic());
 BENCHMARK_CAPTURE(line_length, adversarial, adversarial());
 

@@ -1,8 +1,8 @@
-// model_trace <log directory> <output base name>: one whole headless run with a fixed
-// free-memory figure, printing a digest of the screen model as it stands after every
-// log line (cells, window, cursor, attribute, cursor shape) and the finished screen.
-// Two builds that print the same lines painted the same screens line by line, so a
-// speed-up can be checked against the build before it on a large log.
+// model_trace <log directory> <output base name>: one whole run with a fixed free-memory
+// figure and a view that takes every frame, printing a digest of the screen model at each
+// frame (cells, window, cursor, attribute, cursor shape) and the finished screen. Two
+// builds that print the same lines showed the same frames, so a speed-up can be checked
+// against the build before it on a large log.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,7 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     return h ^ (h >> 29);
 }
 
-// Every present() ends a log line during the scan; the digest chains them all.
+// The digest chains every frame.
 struct digest_view final : console_view {
     std::uint64_t digest = 0;
     std::uint64_t presents = 0;

@@ -1,11 +1,10 @@
-// The readouts painted after every log line: progress and free memory, against the plain
-// repaint of every cell.
+// What painting the live cells from the record costs, once per frame: after a frame's
+// worth of counting (many counters changed) and when nothing changed since the last.
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
 #include "record/call_stats.h"
-#include "screen/plain_readouts.h"
-#include "screen/progress.h"
+#include "screen/live_screen.h"
 #include "screen/status_screen.h"
 
 namespace {
@@ -17,100 +16,38 @@ std::uint64_t fixed_memory() { return 3'000'000'000; }
 struct screen {
     console con;
     call_stats stats;
+    live_screen live;
     screen() {
         con.memory = fixed_memory;
         draw_banner(con);
         draw_status_screen(con);
         stats.log_length = 1'000'000'000;
+        start_live_screen(live, con, stats);
+        bump(stats.line_number);
+        note_line(live, stats, line_changes{}, "");
     }
 };
 
-// The same position on every call: the percentage and bar do not change.
-void progress_unchanged(benchmark::State& state) {
+void paint_after_many_counts(benchmark::State& state) {
     screen s;
-    const std::int64_t position = s.stats.log_length * state.range(0) / 100;
-    for (auto _ : state) {
-        show_progress(s.con, s.stats, position);
-        benchmark::DoNotOptimize(s.con.model.cells[22][5]);
-    }
-}
-BENCHMARK(progress_unchanged)->Arg(0)->Arg(50)->Arg(100);
-
-void plain_progress_unchanged(benchmark::State& state) {
-    screen s;
-    const std::int64_t position = s.stats.log_length * state.range(0) / 100;
-    for (auto _ : state) {
-        testing::plain_progress(s.con, s.stats, position);
-        benchmark::DoNotOptimize(s.con.model.cells[22][5]);
-    }
-}
-BENCHMARK(plain_progress_unchanged)->Arg(0)->Arg(50)->Arg(100);
-
-// A scan of a log of 40-byte lines from start to end, one call per line.
-void progress_scan(benchmark::State& state) {
-    screen s;
-    s.stats.log_length = 40 * state.range(0);
     std::int64_t position = 0;
     for (auto _ : state) {
-        position += 40;
-        if (position > s.stats.log_length) position = 40;
-        show_progress(s.con, s.stats, position);
-        benchmark::DoNotOptimize(s.con.model.cells[22][5]);
+        for (std::int32_t& n : s.stats.counts.values) n += 7;
+        s.stats.line_number += 300;
+        position += 12'000;
+        paint_live_screen(s.con, s.live, s.stats, position % s.stats.log_length);
+        benchmark::DoNotOptimize(s.con.model.cells[3][9]);
     }
 }
-BENCHMARK(progress_scan)->Arg(1000)->Arg(1'000'000);
+BENCHMARK(paint_after_many_counts);
 
-void plain_progress_scan(benchmark::State& state) {
-    screen s;
-    s.stats.log_length = 40 * state.range(0);
-    std::int64_t position = 0;
-    for (auto _ : state) {
-        position += 40;
-        if (position > s.stats.log_length) position = 40;
-        testing::plain_progress(s.con, s.stats, position);
-        benchmark::DoNotOptimize(s.con.model.cells[22][5]);
-    }
-}
-BENCHMARK(plain_progress_scan)->Arg(1000)->Arg(1'000'000);
-
-void free_memory_unchanged(benchmark::State& state) {
+void paint_unchanged(benchmark::State& state) {
     screen s;
     for (auto _ : state) {
-        show_free_memory(s.con, s.stats);
-        benchmark::DoNotOptimize(s.con.model.cells[23][73]);
+        paint_live_screen(s.con, s.live, s.stats, 500'000'000);
+        benchmark::DoNotOptimize(s.con.model.cells[3][9]);
     }
 }
-BENCHMARK(free_memory_unchanged);
-
-void plain_free_memory_unchanged(benchmark::State& state) {
-    screen s;
-    for (auto _ : state) {
-        testing::plain_free_memory(s.con, s.stats);
-        benchmark::DoNotOptimize(s.con.model.cells[23][73]);
-    }
-}
-BENCHMARK(plain_free_memory_unchanged);
-
-// The system's own figure, as a real run reads it.
-void free_memory_of_the_system(benchmark::State& state) {
-    screen s;
-    s.con.memory = nullptr;
-    for (auto _ : state) {
-        show_free_memory(s.con, s.stats);
-        benchmark::DoNotOptimize(s.con.model.cells[23][73]);
-    }
-}
-BENCHMARK(free_memory_of_the_system);
-
-// What any painter pays that leaves window and cursor where a write of one cell does.
-void one_cell_write(benchmark::State& state) {
-    screen s;
-    for (auto _ : state) {
-        window(s.con, 30, 23, 31, 23);
-        put_text(s.con, std::string_view("\xB2", 1));
-        benchmark::DoNotOptimize(s.con.model.cells[22][29]);
-    }
-}
-BENCHMARK(one_cell_write);
+BENCHMARK(paint_unchanged);
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "analysis/sample_rate.h"
+#include "console/console.h"
+#include "screen/rate_line.h"
 
 namespace {
 
@@ -80,7 +82,8 @@ bool same_rates(const call_stats& a, const call_stats& b) {
 void check_line(talvor::console& con, call_stats& stats, std::string_view line) {
     const call_stats before = stats;
     const talvor::screen_model screen_before = con.model;
-    talvor::sample_rate(con, stats, line);
+    // The sampler, then the rate line painted as the scan paints it for a transfer line.
+    if (talvor::sample_rate(stats, line)) talvor::show_rate_line(con, stats);
 
     const char first = line.empty() ? '\0' : line.front();
     if (first != 'Z' && first != 'z' && first != 'E' && first != 'e') {

@@ -1,11 +1,8 @@
-// Calendar arithmetic on the call dates and the per-day averages of row 13.
+// Calendar arithmetic on the call dates.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-
-#include "console/console.h"
-#include "record/call_stats.h"
 
 namespace talvor {
 
@@ -23,9 +20,5 @@ int is_leap_year(std::int16_t year);
 void day_of_year(log_date& date);
 int days_in_year(std::int16_t year);
 std::int32_t days_between(std::string_view first, std::string_view second);
-
-// Recomputes day_span from first_date and last_date, paints the three averages and
-// leaves day_span at least 1 when it was 0.
-void show_daily_averages(console& con, call_stats& stats);
 
 }  // namespace talvor

@@ -1,6 +1,5 @@
 // The 76 phrases of the caller log in the order in which they are tested, and what a
-// match of each does: the counter it adds 1 to, the cell that counter is painted in,
-// the speed class it sets and whether the line is echoed on the door row.
+// match of each does: the counter it adds 1 to and the speed class it sets.
 #pragma once
 
 #include <array>
@@ -9,13 +8,13 @@
 #include <string_view>
 
 #include "record/call_stats.h"
-#include "screen/cell_map.h"
 
 namespace talvor {
 
 inline constexpr int phrase_count = 76;
 inline constexpr int caller_rule = 0;     // "CALLER #": caller number and callers
 inline constexpr int call_time_rule = 1;  // " called at ": call date and time, no counter
+inline constexpr int downloaded_rule = 33;
 inline constexpr int executed_door_rule = 37;
 inline constexpr int first_baud_rule = 3;   // "at 300 baud" .. "at 38400 baud", like connect_speeds
 inline constexpr int first_bps_rule = 13;   // "at 300 bps" .. "at 38400 bps"
@@ -25,83 +24,74 @@ inline constexpr int first_door_rule = 52;  // "Executed Door A" .. "Executed Do
 struct phrase_rule {
     std::string_view phrase;
     talvor::counter counter;         // the counter it adds 1 to (end for " called at ")
-    screen_cell cell;                // where the counter is painted
-    talvor::speed_class sets_class;         // none: the class is left as it is
-    bool door_letter;                       // sets door_line_pending
+    talvor::speed_class sets_class;  // none: the class is left as it is
 };
 
 namespace rule_table_detail {
 using sc = talvor::speed_class;
-constexpr screen_cell no_cell{0, 0, 0};
 constexpr counter speed(std::size_t i) { return speed_counter(i); }
 constexpr counter node(std::size_t i) { return node_counter(i); }
 
-constexpr phrase_rule plain(std::string_view p, counter c, screen_cell cell) {
-    return {p, c, cell, sc::none, false};
-}
-constexpr phrase_rule setting(std::string_view p, counter c, screen_cell cell, sc s) {
-    return {p, c, cell, s, false};
-}
-constexpr phrase_rule door_rule(std::string_view p, std::size_t k) {
-    return {p, door_counter(k), cells::door_run(static_cast<int>(k)), sc::none, true};
-}
+constexpr phrase_rule plain(std::string_view p, counter c) { return {p, c, sc::none}; }
+constexpr phrase_rule setting(std::string_view p, counter c, sc s) { return {p, c, s}; }
+constexpr phrase_rule door_rule(std::string_view p, std::size_t k) { return {p, door_counter(k), sc::none}; }
 }  // namespace rule_table_detail
 
 inline constexpr std::array<phrase_rule, phrase_count> phrase_rules = [] {
     using namespace rule_table_detail;
     return std::array<phrase_rule, phrase_count>{{
-        plain("CALLER #", counter::callers, cells::callers),
-        plain(" called at ", counter::end, no_cell),
-        plain("LOCAL LOG ON", counter::local_logons, cells::local_logons),
-        plain("at 300 baud", speed(0), cells::speed_calls[0]),
-        setting("at 1200 baud", speed(1), cells::speed_calls[1], sc::s1200),
-        setting("at 2400 baud", speed(2), cells::speed_calls[2], sc::s2400),
-        plain("at 4800 baud", speed(3), cells::speed_calls[3]),
-        setting("at 9600 baud", speed(4), cells::speed_calls[4], sc::s9600),
-        plain("at 12000 baud", speed(5), cells::speed_calls[5]),
-        setting("at 14400 baud", speed(6), cells::speed_calls[6], sc::s14400),
-        plain("at 16800 baud", speed(7), cells::speed_calls[7]),
-        plain("at 19200 baud", speed(8), cells::speed_calls[8]),
-        plain("at 38400 baud", speed(9), cells::speed_calls[9]),
-        plain("at 300 bps", speed(0), cells::speed_calls[0]),
-        setting("at 1200 bps", speed(1), cells::speed_calls[1], sc::s1200),
-        setting("at 2400 bps", speed(2), cells::speed_calls[2], sc::s2400),
-        plain("at 4800 bps", speed(3), cells::speed_calls[3]),
-        setting("at 9600 bps", speed(4), cells::speed_calls[4], sc::s9600),
-        plain("at 12000 bps", speed(5), cells::speed_calls[5]),
-        setting("at 14400 bps", speed(6), cells::speed_calls[6], sc::s14400),
-        plain("at 16800 bps", speed(7), cells::speed_calls[7]),
-        plain("at 19200 bps", speed(8), cells::speed_calls[8]),
-        plain("at 38400 bps", speed(9), cells::speed_calls[9]),
-        plain("using Node 1", node(0), cells::node_calls[0]),
-        plain("using Node 2", node(1), cells::node_calls[1]),
-        plain("using Node 3", node(2), cells::node_calls[2]),
-        plain("using Node 4", node(3), cells::node_calls[3]),
-        plain("using Node 5", node(4), cells::node_calls[4]),
-        plain("using Node 6", node(5), cells::node_calls[5]),
-        plain("using Node 7", node(6), cells::node_calls[6]),
-        plain("using Node 8", node(7), cells::node_calls[7]),
-        plain("Message deleted", counter::deleted_msgs, cells::deleted_msgs),
-        plain("External file transfer", counter::ext_xfers, cells::ext_xfers),
-        plain("Downloaded", counter::downloads, cells::downloads),
-        plain("Error Correction Connection", counter::error_corr, cells::error_corr),
-        plain("ANSI Color Graphics Selected", counter::used_ansi, cells::used_ansi),
-        plain("Incorrect password", counter::invalid_pw, cells::invalid_pw),
-        plain("Executed Door", counter::doors_run, cells::doors_run),
-        plain("msg entered", counter::messages_left, cells::messages_left),
-        plain("Bulletin No.", counter::bulletins_read, cells::bulletins_read),
-        plain("Uploaded", counter::uploads, cells::uploads),
-        plain("Improper return from door", counter::bad_returns, cells::bad_returns),
-        plain("Requested CHAT", counter::sysop_pages, cells::sysop_pages),
-        plain("NEW USER ADDED", counter::new_callers, cells::new_callers),
-        plain("Comment left for Sysop", counter::comments, cells::comments),
-        plain("Changed phone number", counter::phone_changes, cells::phone_changes),
-        plain("Changed password", counter::changed_pw, cells::changed_pw),
-        plain("Entered node chat", counter::node_chats, cells::node_chats),
-        plain("No activity log off", counter::sleep_timeouts, cells::sleep_timeouts),
-        plain("LAKOTA used", counter::lakota_runs, cells::lakota_runs),
-        plain("began SFMail", counter::sfmail_runs, cells::sfmail_runs),
-        plain("Opened DOOR JetMail", counter::jetmail_runs, cells::jetmail_runs),
+        plain("CALLER #", counter::callers),
+        plain(" called at ", counter::end),
+        plain("LOCAL LOG ON", counter::local_logons),
+        plain("at 300 baud", speed(0)),
+        setting("at 1200 baud", speed(1), sc::s1200),
+        setting("at 2400 baud", speed(2), sc::s2400),
+        plain("at 4800 baud", speed(3)),
+        setting("at 9600 baud", speed(4), sc::s9600),
+        plain("at 12000 baud", speed(5)),
+        setting("at 14400 baud", speed(6), sc::s14400),
+        plain("at 16800 baud", speed(7)),
+        plain("at 19200 baud", speed(8)),
+        plain("at 38400 baud", speed(9)),
+        plain("at 300 bps", speed(0)),
+        setting("at 1200 bps", speed(1), sc::s1200),
+        setting("at 2400 bps", speed(2), sc::s2400),
+        plain("at 4800 bps", speed(3)),
+        setting("at 9600 bps", speed(4), sc::s9600),
+        plain("at 12000 bps", speed(5)),
+        setting("at 14400 bps", speed(6), sc::s14400),
+        plain("at 16800 bps", speed(7)),
+        plain("at 19200 bps", speed(8)),
+        plain("at 38400 bps", speed(9)),
+        plain("using Node 1", node(0)),
+        plain("using Node 2", node(1)),
+        plain("using Node 3", node(2)),
+        plain("using Node 4", node(3)),
+        plain("using Node 5", node(4)),
+        plain("using Node 6", node(5)),
+        plain("using Node 7", node(6)),
+        plain("using Node 8", node(7)),
+        plain("Message deleted", counter::deleted_msgs),
+        plain("External file transfer", counter::ext_xfers),
+        plain("Downloaded", counter::downloads),
+        plain("Error Correction Connection", counter::error_corr),
+        plain("ANSI Color Graphics Selected", counter::used_ansi),
+        plain("Incorrect password", counter::invalid_pw),
+        plain("Executed Door", counter::doors_run),
+        plain("msg entered", counter::messages_left),
+        plain("Bulletin No.", counter::bulletins_read),
+        plain("Uploaded", counter::uploads),
+        plain("Improper return from door", counter::bad_returns),
+        plain("Requested CHAT", counter::sysop_pages),
+        plain("NEW USER ADDED", counter::new_callers),
+        plain("Comment left for Sysop", counter::comments),
+        plain("Changed phone number", counter::phone_changes),
+        plain("Changed password", counter::changed_pw),
+        plain("Entered node chat", counter::node_chats),
+        plain("No activity log off", counter::sleep_timeouts),
+        plain("LAKOTA used", counter::lakota_runs),
+        plain("began SFMail", counter::sfmail_runs),
+        plain("Opened DOOR JetMail", counter::jetmail_runs),
         door_rule("Executed Door A", 0),
         door_rule("Executed Door B", 1),
         door_rule("Executed Door C", 2),

@@ -1,11 +1,6 @@
 #include "analysis/sample_rate.h"
 
-#include <algorithm>
-#include <charconv>
-#include <iterator>
 #include <cstdint>
-
-#include "analysis/cell_repaint.h"
 
 namespace talvor {
 
@@ -55,67 +50,14 @@ void add_sample(rate_class& rates, std::uint32_t sample) {
     rates.average = static_cast<std::uint32_t>(rates.sum / rates.samples);
 }
 
-char* append(char* out, std::string_view text) {
-    for (char c : text) *out++ = c;
-    return out;
-}
-
-char* append(char* out, std::uint32_t value) { return std::to_chars(out, out + 10, value).ptr; }
-
-char* append_class(char* out, std::string_view label, const rate_class& rates) {
-    out = append(out, label);
-    out = append(out, rates.average);
-    *out++ = '/';
-    return append(out, rates.max);
-}
-
-// The rate line last worked out, with the eight values and the attribute it came from.
-// It depends on nothing else, so it holds for any record and any console.
-struct rate_line_seen {
-    std::uint32_t values[8] = {};
-    bool known = false;
-    cell_paint paint;
-};
-
-constinit thread_local rate_line_seen seen;
-
-[[gnu::noinline]] void prepare_rate_line(const call_stats& stats, const std::uint32_t (&values)[8], std::uint8_t attr) {
-    // 51 characters of fixed text and eight numbers of at most ten digits each.
-    char text[51 + 8 * 10];
-    char* out = append(text, "BPS:avg/max ");
-    out = append_class(out, "\xFE 1200:", stats.rate_1200);
-    out = append_class(out, " \xFE 2400:", stats.rate_2400);
-    out = append_class(out, " \xFE 9600:", stats.rate_9600);
-    out = append_class(out, " \xFE 14400:", stats.rate_14400);
-    out = append(out, "   ");
-    prepare_paint(seen.paint, cells::rate_line, std::string_view(text, static_cast<std::size_t>(out - text)), attr);
-    std::copy(std::begin(values), std::end(values), seen.values);
-    seen.known = true;
-}
-
 }  // namespace
 
-void sample_transfer_line(console& con, call_stats& stats, std::string_view line) {
+void sample_transfer_line(call_stats& stats, std::string_view line) {
     // Taken as unsigned, a negative rate lies above every window.
     const auto sample = static_cast<std::uint32_t>(transfer_rate(line));
     rate_window window{};
     if (rate_class* rates = current_class(stats, window); rates != nullptr)
         if (sample >= window.lowest && sample <= window.highest) add_sample(*rates, sample);
-    show_rate_line(con, stats);
-}
-
-void show_rate_line(console& con, const call_stats& stats) {
-    const std::uint32_t values[8] = {stats.rate_1200.average, stats.rate_1200.max,  stats.rate_2400.average,
-                                     stats.rate_2400.max,     stats.rate_9600.average, stats.rate_9600.max,
-                                     stats.rate_14400.average, stats.rate_14400.max};
-    if (!seen.known || !std::equal(std::begin(values), std::end(values), seen.values) ||
-        con.model.attr != seen.paint.attr)
-        prepare_rate_line(stats, values, con.model.attr);
-    // Written unless the model already shows exactly what writing it would leave.
-    if (model_shows(con.model, seen.paint))
-        place_as_painted(con, cells::rate_line, seen.paint);
-    else
-        paint_cell(con, cells::rate_line, seen.paint);
 }
 
 }  // namespace talvor

@@ -17,6 +17,9 @@ struct console_view {
     virtual ~console_view() = default;
     // Show the model if a frame is due (or at once when `force`); cheap when it is not.
     virtual void present(screen_model& model, bool force) = 0;
+    // Whether a frame would be shown now: the read loop asks every few hundred lines and
+    // paints the live cells only then. A view that does not throttle takes every frame.
+    virtual bool frame_due() { return true; }
     // Standard output text that the model has just taken at its cursor: the view
     // shows it (forced frame, real cursor placed at the model's cursor).
     virtual void stdout_written(screen_model& model) = 0;
@@ -72,6 +75,8 @@ void put_unsigned(console& con, std::uint64_t value);
 void _setcursortype(console& con, int type);
 // kbhit: a key is waiting (it stays waiting). Polled once per line, so inline.
 inline bool kbhit(console& con) { return con.keys != nullptr && con.keys->key_waiting(); }
+// Whether the view would show a frame now; never when headless.
+inline bool frame_due(console& con) { return con.view != nullptr && con.view->frame_due(); }
 int getch(console& con);
 std::uint64_t farcoreleft(console& con);
 
@@ -85,8 +90,7 @@ void console_stdout(console& con, std::string_view text);
 // without a terminal (cron) that succeeds prints nothing.
 void console_line_ends(console& con, std::size_t count);
 
-// Gives the view its chance to show a frame (throttled by the view). Called once per
-// line, so it stays inline: a frame that is not due costs only the view's countdown.
+// Gives the view its chance to show a frame (throttled by the view, unless `force`).
 inline void console_refresh(console& con, bool force = false) {
     if (con.view != nullptr) con.view->present(con.model, force);
 }

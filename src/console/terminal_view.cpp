@@ -44,6 +44,8 @@ terminal_size query_terminal_size(int fd) {
     return terminal_size{};
 }
 
+bool terminal_view::frame_due() { return !gone && (!had_frame || clock() - last_frame_ns >= frame_interval_ns); }
+
 void terminal_view::present(screen_model& model, bool force) {
     if (!force) {
         if (--calls_until_clock > 0) return;

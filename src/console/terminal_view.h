@@ -25,6 +25,7 @@ struct terminal_view final : console_view {
     // The terminal's cursor to column 1 of the next line, the terminal scrolling when it
     // stands on its last row; the model is left as it is. Last thing before hand-back.
     void step_to_next_line();
+    bool frame_due() override;
 
     int fd;
     terminal_size size;

@@ -2,14 +2,15 @@
 
 #include <cstring>
 
-#include "analysis/calendar.h"
+#include "analysis/count_line.h"
 #include "analysis/phrase_finder.h"
-#include "analysis/phrase_rules.h"
 #include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
+#include "screen/averages.h"
 #include "screen/cell_map.h"
+#include "screen/live_screen.h"
 #include "screen/paint.h"
 #include "screen/progress.h"
+#include "screen/rate_line.h"
 
 namespace talvor {
 
@@ -92,13 +93,15 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
         const bool had_call = stats.have_first_call;
         const fixed_text<8> date = stats.last_date;
         ++out.lines;
-        scan_padded_line(counter.con, stats, line);
-        if (is_transfer_line(line)) [[unlikely]] {
-            out.has_transfer_line = true;
-            if (stats.speed_class != speed_class::none) {
-                sample_rate(counter.con, stats, line);
-            } else {
-                for (speed_class c : rate_classes) sample_rate(counter.con, as_class[static_cast<int>(c)], line);
+        const rules_acted acted = count_padded_line(stats, line);
+        if (leaves_traces(acted)) [[unlikely]] {
+            const line_changes changes = changes_of(acted);
+            paint_line_texts(counter.con, stats, changes, line);
+            if (changes.transfer_line) {
+                out.has_transfer_line = true;
+                // Counted into no class yet: each class takes it as it would.
+                if (stats.speed_class == speed_class::none)
+                    for (speed_class c : rate_classes) sample_rate(as_class[static_cast<int>(c)], line);
             }
         }
         if (stats.counts[counter::callers] != callers) out.has_caller_line = true;
@@ -188,10 +191,10 @@ void show_counted(console& con, call_stats& total, const merged_lines& merged) {
     select_cell(con, cells::line_number);
     put_decimal(con, static_cast<std::int32_t>(merged.lines));
     // A counter only grows, so its latest writing covers every earlier one.
-    for (const phrase_rule& rule : phrase_rules) {
-        if (rule.counter == counter::end || total.counts[rule.counter] == 0) continue;
-        select_cell(con, rule.cell);
-        put_decimal(con, total.counts[rule.counter]);
+    for (std::size_t k = 0; k < counter_count; ++k) {
+        if (total.counts.values[k] == 0) continue;
+        select_cell(con, cells::counters[k]);
+        put_decimal(con, total.counts.values[k]);
     }
     if (merged.has_transfer_line) show_rate_line(con, total);
     show_free_memory(con, total);

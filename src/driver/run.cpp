@@ -5,20 +5,18 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/calendar.h"
+#include "analysis/count_line.h"
 #include "analysis/phrase_finder.h"
-#include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
 #include "analysis/top_door.h"
 #include "display/display_files.h"
 #include "display/json_record.h"
 #include "record/call_stats.h"
 #include "record/fatal.h"
-#include "driver/line_number.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
+#include "screen/averages.h"
 #include "screen/closing_screen.h"
-#include "screen/paint.h"
+#include "screen/live_screen.h"
 #include "screen/progress.h"
 #include "screen/status_screen.h"
 
@@ -30,95 +28,39 @@ static_assert(piece_padding >= line_padding, "the classifier reads the reader's 
 
 int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
-// What the per-day averages are worked out from. While it stays the same (and the
-// attribute too), show_daily_averages writes what row 13 already shows and leaves the
-// window and cursor where its last call left them.
-struct averages_inputs {
-    fixed_text<8> first_date;
-    fixed_text<8> last_date;
-    std::int32_t callers = 0;
-    std::int32_t downloads = 0;
-    std::int32_t doors_run = 0;
-    std::uint8_t attr = 0;
-    bool known = false;
-
-    bool same_as(const call_stats& stats, std::uint8_t current_attr) const {
-        return known && callers == stats.counts[counter::callers] && downloads == stats.counts[counter::downloads] && doors_run == stats.counts[counter::doors_run] &&
-               attr == current_attr && std::memcmp(&first_date, &stats.first_date, sizeof first_date) == 0 &&
-               std::memcmp(&last_date, &stats.last_date, sizeof last_date) == 0;
-    }
-    void take(const call_stats& stats, std::uint8_t current_attr) {
-        first_date = stats.first_date;
-        last_date = stats.last_date;
-        callers = stats.counts[counter::callers];
-        downloads = stats.counts[counter::downloads];
-        doors_run = stats.counts[counter::doors_run];
-        attr = current_attr;
-        known = true;
-    }
-};
-
 // One iteration per piece the log delivers, until the end of the text or a key other
-// than P. P pauses until the next key, which is then thrown away.
-//
-// Readouts that a line leaves as they were are not written again. Nothing else in the
-// loop writes their rows or sets the attribute, so a readout whose value (and the
-// attribute) is the one it last wrote would only write what its cells show:
-// - the line number is counted up in place (line_number.h);
-// - progress is written when the position leaves the span of its percentage; the window
-//   and cursor it would leave are replaced by the line number's straight after;
-// - free memory is read for every line and written when the figure changed; the
-//   averages' window and cursor come after it;
-// - the averages are worked out when an input changed; otherwise the window and cursor
-//   are put where their last call left them, as that call would leave them again.
-//
+// than P. P pauses until the next key, which is then thrown away. A line updates the
+// record only; the screen is painted from it when a frame is due, when a key is handled
+// (with the progress of the piece just read, which is not counted yet) and at the end.
 // Returns true when a key stopped the scan.
 bool scan_log(console& con, call_stats& stats, log_reader& log) {
+    live_screen live;
+    start_live_screen(live, con, stats);
     std::string_view line;
-    line_number_digits shown_line;
-    progress_span progress;
-    std::uint8_t progress_attr = 0;
-    std::uint64_t shown_memory = 0;
-    int memory_attr = -1;
-    averages_inputs averaged;
-    text_window averages_window;
-    int averages_x = 0, averages_y = 0;
+    bool first = true;
+    int lines_to_look = lines_between_frame_looks;
     while (read_piece(log, line)) {
-        screen_model& m = con.model;
-        const std::int64_t position = log_position(log);
-        if (position < progress.from || position >= progress.to || m.attr != progress_attr) [[unlikely]] {
-            show_progress(con, stats, position);
-            progress = progress_span_of(position, stats.log_length);
-            progress_attr = m.attr;
-        }
-        if (kbhit(con)) {
+        if (kbhit(con)) [[unlikely]] {
+            paint_live_screen(con, live, stats, log_position(log));
+            show_progress(con, stats, log_position(log));
             if (upper_case(getch(con)) != 'P') return true;
             getch(con);
         }
-        show_line_number(con, shown_line, stats.line_number);
         bump(stats.line_number);
-        scan_padded_line(con, stats, line);
-        sample_rate(con, stats, line);
-        const std::uint64_t memory = farcoreleft(con);
-        if (memory != shown_memory || m.attr != memory_attr) [[unlikely]] {
-            show_free_memory(con, stats, memory);
-            shown_memory = memory;
-            memory_attr = m.attr;
+        const rules_acted acted = count_padded_line(stats, line);
+        if (leaves_traces(acted) || first) [[unlikely]] {
+            note_line(live, stats, changes_of(acted), line);
+            first = false;
         }
-        stats.free_memory = memory;
-        if (!averaged.same_as(stats, m.attr)) [[unlikely]] {
-            show_daily_averages(con, stats);
-            averaged.take(stats, m.attr);
-            averages_window = m.window;
-            averages_x = m.cursor_x;
-            averages_y = m.cursor_y;
-        } else {
-            m.window = averages_window;
-            m.cursor_x = averages_x;
-            m.cursor_y = averages_y;
+        if (--lines_to_look == 0) [[unlikely]] {
+            lines_to_look = lines_between_frame_looks;
+            if (frame_due(con)) {
+                paint_live_screen(con, live, stats, log_position(log));
+                console_refresh(con, true);
+            }
         }
-        console_refresh(con);
     }
+    paint_live_screen(con, live, stats, log_position(log));
     return false;
 }
 

@@ -9,6 +9,9 @@
 
 namespace talvor {
 
+// Lines the read loop counts between two questions to the view whether a frame is due.
+inline constexpr int lines_between_frame_looks = 256;
+
 // Returns the exit status: 0 for a normal run, 255 for a fatal failure, whose reason then
 // goes to `*reason` (when given) for the caller to report once the terminal is handed back.
 // What the run leaves for standard output once the terminal is handed back (the JSON

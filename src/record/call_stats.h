@@ -127,7 +127,6 @@ struct call_stats {
     talvor::speed_class speed_class = talvor::speed_class::none;
 
     // Doors.
-    bool door_line_pending = false;
     fixed_text<1> top_door;
     std::int32_t top_door_runs = 0;
     fixed_text<79> top_door_sentence;

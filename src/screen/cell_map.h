@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "record/call_stats.h"
+
 namespace talvor {
 
 struct screen_cell {
@@ -65,6 +67,39 @@ inline constexpr screen_cell jetmail_runs = counter_cell(74, 18);
 
 // Door letter k of door_letters: three rows down, then across in steps of ten columns.
 constexpr screen_cell door_run(int k) { return counter_cell(4 + 10 * (k / 3), 19 + k % 3); }
+
+// Every counter's cell, by its id.
+inline constexpr std::array<screen_cell, counter_count> counters = [] {
+    std::array<screen_cell, counter_count> c{};
+    auto at = [&](counter id) -> screen_cell& { return c[static_cast<std::size_t>(id)]; };
+    at(counter::callers) = callers;
+    at(counter::local_logons) = local_logons;
+    for (std::size_t k = 0; k < speed_calls.size(); ++k) at(speed_counter(k)) = speed_calls[k];
+    for (std::size_t k = 0; k < node_calls.size(); ++k) at(node_counter(k)) = node_calls[k];
+    at(counter::error_corr) = error_corr;
+    at(counter::uploads) = uploads;
+    at(counter::downloads) = downloads;
+    at(counter::ext_xfers) = ext_xfers;
+    at(counter::messages_left) = messages_left;
+    at(counter::deleted_msgs) = deleted_msgs;
+    at(counter::bulletins_read) = bulletins_read;
+    at(counter::invalid_pw) = invalid_pw;
+    at(counter::changed_pw) = changed_pw;
+    at(counter::used_ansi) = used_ansi;
+    at(counter::comments) = comments;
+    at(counter::node_chats) = node_chats;
+    at(counter::phone_changes) = phone_changes;
+    at(counter::new_callers) = new_callers;
+    at(counter::sysop_pages) = sysop_pages;
+    at(counter::sleep_timeouts) = sleep_timeouts;
+    at(counter::doors_run) = doors_run;
+    at(counter::bad_returns) = bad_returns;
+    at(counter::lakota_runs) = lakota_runs;
+    at(counter::sfmail_runs) = sfmail_runs;
+    at(counter::jetmail_runs) = jetmail_runs;
+    for (std::size_t k = 0; k < door_letters.size(); ++k) at(door_counter(k)) = door_run(static_cast<int>(k));
+    return c;
+}();
 
 // Progress cell k (1 to 50) stands for 2k percent; each is a two-column window.
 inline constexpr int progress_cells = 50;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/calendar.h"
+#include "screen/averages.h"
 #include "reference_analysis.h"
 #include "screen_text.h"
 #include "stats_fields.h"

@@ -1,6 +1,7 @@
 // The fast analysis against the plain reference over many random lines and lines
-// crowded with near misses (seeded): equal in every field of the record and every cell
-// of the screen, with the same window and cursor, after every line.
+// crowded with near misses (seeded): equal in every field of the record after every
+// line. (The screen painted from the record is held against the reference's screen by
+// the read-loop test of the driver.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/calendar.h"
+#include "analysis/count_line.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_rules.h"
-#include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
+#include "screen/averages.h"
 #include "reference_analysis.h"
-#include "screen_text.h"
 #include "stats_fields.h"
 
 namespace talvor {
@@ -181,21 +180,12 @@ TEST(differential, phrases_are_found_at_every_position_of_lines_of_every_length)
     }
 }
 
-void expect_same_screens(const console& a, const console& b, const std::string& line, int index) {
-    ASSERT_EQ(std::memcmp(a.model.cells, b.model.cells, sizeof a.model.cells), 0)
-        << "line " << index << " [" << line << "] cells " << testing::differing_cells(a.model, b.model);
-    ASSERT_EQ(a.model.window, b.model.window) << "line " << index << " [" << line << "]";
-    ASSERT_EQ(a.model.cursor_x, b.model.cursor_x) << "line " << index << " [" << line << "]";
-    ASSERT_EQ(a.model.cursor_y, b.model.cursor_y) << "line " << index << " [" << line << "]";
-    ASSERT_EQ(a.model.attr, b.model.attr) << "line " << index << " [" << line << "]";
-}
-
-// The fast analysis (scan_line on exact copies, and scan_padded_line on padded ones, as
+// The fast analysis (count_line on exact copies, and count_padded_line on padded ones, as
 // the read loop calls it) against the plain one. `start`: the value every counter of the
 // records starts from.
 void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
     line_maker make(seed);
-    console fast_con, padded_con, plain_con;
+    console plain_con;
     call_stats fast, padded, plain;
     for (const phrase_rule& rule : phrase_rules)
         if (rule.phrase != " called at ")
@@ -206,20 +196,18 @@ void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
             for (line.clear(); line.size() < 80;) line += make.pick(2) ? make.near_miss(phrases[make.pick(76)]) : phrases[make.pick(76)];
         if (line.size() > 95 && make.pick(2)) line.resize(95);
         const exact_copy copy(line);
-        scan_line(fast_con, fast, copy.view);
-        sample_rate(fast_con, fast, copy.view);
-        show_daily_averages(fast_con, fast);
+        count_line(fast, copy.view);
+        const padded_copy padded_line(line);
+        count_padded_line(padded, padded_line.view);
         reference::scan_line(plain_con, plain, line);
         reference::sample_rate(plain_con, plain, line);
-        const padded_copy padded_line(line);
-        scan_padded_line(padded_con, padded, padded_line.view);
-        sample_rate(padded_con, padded, padded_line.view);
-        show_daily_averages(padded_con, padded);
         reference::show_daily_averages(plain_con, plain);
-        ASSERT_EQ(testing::all_fields(fast), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
-        ASSERT_EQ(testing::all_fields(padded), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
-        expect_same_screens(fast_con, plain_con, line, i);
-        expect_same_screens(padded_con, plain_con, line, i);
+        // The reference works the span out after every line, 1 where it is 0.
+        call_stats fast_seen = fast, padded_seen = padded;
+        fast_seen.day_span = averages_divisor(fast.day_span);
+        padded_seen.day_span = averages_divisor(padded.day_span);
+        ASSERT_EQ(testing::all_fields(fast_seen), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
+        ASSERT_EQ(testing::all_fields(padded_seen), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
         if (::testing::Test::HasFatalFailure()) return;
     }
 }

@@ -28,8 +28,9 @@ void scan_line(console& con, call_stats& s, const std::string& line) {
         paint(con, left, row, counter);
         return true;
     };
+    bool door_line_pending = false;
     auto door = [&](const char* phrase, std::int32_t& counter, int left, int row) {
-        if (rule(phrase, counter, left, row)) s.door_line_pending = true;
+        if (rule(phrase, counter, left, row)) door_line_pending = true;
     };
 
     if (std::strstr(text, "CALLER #") != nullptr) {
@@ -129,8 +130,7 @@ void scan_line(console& con, call_stats& s, const std::string& line) {
     door("Executed Door Y", s.counts[door_counter(22)], 74, 20);
     door("Executed Door Z", s.counts[door_counter(23)], 74, 21);
 
-    if (s.door_line_pending) {
-        s.door_line_pending = false;
+    if (door_line_pending) {
         window(con, 1, 17, 39, 17);
         cprintf(con, "%s", text);
     }

@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "analysis/count_line.h"
 #include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
+#include "screen/rate_line.h"
 #include "reference_analysis.h"
 #include "screen_text.h"
 
@@ -13,6 +14,11 @@ namespace talvor {
 namespace {
 
 using testing::cells_text;
+
+// The sampler, then the rate line painted as the scan paints it for a transfer line.
+void sample_rate(console& con, call_stats& stats, const std::string& text) {
+    if (sample_rate(stats, text)) show_rate_line(con, stats);
+}
 
 const std::string no_rates = "BPS:avg/max \xFE 1200:0/0 \xFE 2400:0/0 \xFE 9600:0/0 \xFE 14400:0/0   ";
 
@@ -24,8 +30,7 @@ struct sampler : ::testing::Test {
     call_stats stats;
 
     void line(const std::string& text) {
-        scan_line(con, stats, text);
-        sample_rate(con, stats, text);
+        if (changes_of(count_line(stats, text)).transfer_line) show_rate_line(con, stats);
     }
     std::string rate_row() const { return row_text(con.model, 15); }
 };
@@ -87,7 +92,7 @@ TEST_F(sampler, windows_include_both_bounds) {
         SCOPED_TRACE(std::string(c.connect) + " / " + transfer);
         console fresh_con;
         call_stats fresh;
-        scan_line(fresh_con, fresh, c.connect);
+        count_line(fresh, c.connect);
         sample_rate(fresh_con, fresh, transfer);
         const rate_class& r = class_of(fresh, c.cls);
         if (c.accepted) {

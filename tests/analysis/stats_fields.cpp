@@ -53,7 +53,6 @@ std::vector<std::string> all_fields(const call_stats& s) {
     text("top_door", s.top_door.view());
     text("top_door_sentence", s.top_door_sentence.view());
     fields.push_back("have_first_call=" + std::to_string(s.have_first_call));
-    fields.push_back("door_line_pending=" + std::to_string(s.door_line_pending));
     fields.push_back("speed_class=" + std::to_string(static_cast<int>(s.speed_class)));
     fields.push_back("top_door_runs=" + std::to_string(s.top_door_runs));
     fields.push_back("rate_1200=" + rate_text(s.rate_1200));

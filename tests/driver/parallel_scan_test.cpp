@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/calendar.h"
-#include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
+#include "analysis/reference_analysis.h"
 #include "analysis/stats_fields.h"
 #include "console/scripted_keys.h"
 #include "driver/log_chunks.h"
@@ -27,7 +25,7 @@
 #include "driver/reference_reader.h"
 #include "driver/run.h"
 #include "screen/paint.h"
-#include "screen/progress.h"
+#include "screen/plain_readouts.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
@@ -141,14 +139,15 @@ counted count_line_by_line(const std::string& bytes) {
     draw_status_screen(con);
     stats.log_length = static_cast<std::int64_t>(bytes.size());
     for (const testing::reference_piece& piece : testing::reference_pieces(bytes)) {
-        show_progress(con, stats, piece.position);
-        select_cell(con, cells::line_number);
-        put_decimal(con, stats.line_number);
+        // The plain painting of every cell after every line.
+        testing::plain_progress(con, stats, piece.position);
+        window(con, 12, 2, 22, 2);
+        cprintf(con, "%d", stats.line_number);
         bump(stats.line_number);
-        scan_line(con, stats, piece.text);
-        sample_rate(con, stats, piece.text);
-        show_free_memory(con, stats);
-        show_daily_averages(con, stats);
+        reference::scan_line(con, stats, piece.text);
+        reference::sample_rate(con, stats, piece.text);
+        testing::plain_free_memory(con, stats);
+        reference::show_daily_averages(con, stats);
     }
     result.model = con.model;
     return result;

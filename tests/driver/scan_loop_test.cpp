@@ -1,26 +1,34 @@
-// The read loop of a whole run against a plain loop that reads the log one byte at a
-// time and calls every painter for every line: the same screen model (cells, window,
-// cursor, attribute, cursor shape) after every line. This holds the loop's shortcuts
-// (line number counted up in place, progress not written again within a percentage)
-// to what the painting rules give.
+// The scan against a plain reference that repaints every cell after every line (the
+// painting as it was before the screen became a view of the record): the same screen
+// model, cells, attributes, window, cursor and cursor shape, wherever it can be seen.
+// The painters are held against it at random observation points of random and
+// adversarial logs (pauses included), and the read loop of a whole run at its frames
+// and at the line where a key stops it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "analysis/calendar.h"
-#include "analysis/sample_rate.h"
-#include "analysis/scan_line.h"
-#include "record/call_stats.h"
-#include "driver/line_number.h"
+#include "analysis/count_line.h"
+#include "analysis/phrase_finder.h"
+#include "analysis/reference_analysis.h"
+#include "analysis/stats_fields.h"
+#include "console/scripted_keys.h"
 #include "driver/reference_reader.h"
 #include "driver/run.h"
-#include "screen/paint.h"
+#include "record/call_stats.h"
+#include "screen/averages.h"
+#include "screen/live_screen.h"
+#include "screen/plain_readouts.h"
 #include "screen/progress.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
@@ -28,161 +36,287 @@
 namespace talvor {
 namespace {
 
+using testing::reference_piece;
 using testing::temp_dir;
 using testing::write_file;
 
-// A free-memory figure that moves every few lines, through all three units.
-std::uint64_t memory_calls = 0;
-std::uint64_t moving_memory() {
-    const std::uint64_t step = memory_calls++ / 23;
-    return (std::uint64_t{1} << (14 + step % 24)) + step * 4093;
-}
+std::uint64_t memory_now = 600 * 1024;
+std::uint64_t current_memory() { return memory_now; }
 
 bool same_model(const screen_model& a, const screen_model& b) {
-    for (int y = 0; y < screen_rows; ++y)
-        for (int x = 0; x < screen_columns; ++x)
-            if (!(a.cells[y][x] == b.cells[y][x])) return false;
-    return a.window == b.window && a.cursor_x == b.cursor_x && a.cursor_y == b.cursor_y && a.attr == b.attr &&
-           a.cursor_visible == b.cursor_visible;
+    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.window == b.window && a.cursor_x == b.cursor_x &&
+           a.cursor_y == b.cursor_y && a.attr == b.attr && a.cursor_visible == b.cursor_visible;
 }
 
 std::string describe(const screen_model& m) {
     std::string text;
-    for (int row = 1; row <= screen_rows; ++row) text += row_text(m, row) + "\n";
+    for (int row = 1; row <= screen_rows; ++row) {
+        text += row_text(m, row) + " |";
+        for (int x = 1; x <= screen_columns; ++x) text += m.at(x, row).attr == 7 ? '.' : '?';
+        text += "\n";
+    }
     text += "window " + std::to_string(m.window.left) + "," + std::to_string(m.window.top) + "," +
             std::to_string(m.window.right) + "," + std::to_string(m.window.bottom) + " cursor " +
             std::to_string(m.cursor_x) + "," + std::to_string(m.cursor_y);
     return text;
 }
 
-// The plain loop: pieces read by the text-mode rules one byte at a time, every painter
-// called for every line. Returns the model after each line.
-std::vector<screen_model> plain_scan(const std::string& bytes) {
-    std::vector<screen_model> models;
-    console con;
-    con.memory = moving_memory;
-    con.stdout_fd = -1;
-    draw_banner(con);
-    _setcursortype(con, no_cursor);
-    call_stats stats;
-    draw_status_screen(con);
-    stats.log_length = static_cast<std::int64_t>(bytes.size());
-    for (const testing::reference_piece& piece : testing::reference_pieces(bytes)) {
-        const std::string& line = piece.text;
-        show_progress(con, stats, piece.position);
-        select_cell(con, cells::line_number);
-        put_decimal(con, stats.line_number);
-        bump(stats.line_number);
-        scan_line(con, stats, line);
-        sample_rate(con, stats, line);
-        show_free_memory(con, stats);
-        show_daily_averages(con, stats);
-        models.push_back(con.model);
-    }
-    return models;
-}
-
-// Holds the model at every line end of the run against the plain loop's.
-struct checking_view final : console_view {
-    const std::vector<screen_model>* expected = nullptr;
-    std::size_t lines = 0;
-    std::size_t first_difference = SIZE_MAX;
-    std::string difference;
-    void present(screen_model& m, bool) override {
-        if (lines < expected->size() && first_difference == SIZE_MAX && !same_model(m, (*expected)[lines])) {
-            first_difference = lines;
-            difference = "run:\n" + describe(m) + "\nplain:\n" + describe((*expected)[lines]);
-        }
-        ++lines;
-    }
-    void stdout_written(screen_model&) override {}
-};
-
-// Lines of a caller log and lines that are not: phrases, long lines that arrive in
-// pieces, carriage returns inside lines, NUL bytes, empty lines.
-std::string make_log(unsigned seed, int lines) {
-    static const char* const samples[] = {
-        "CALLER #", " called at 10:16:01 on 09-01-93", "Connected at 2400 baud using Node 3",
-        "Connected at 14400 bps using Node 8", "Error Correction Connection", "ANSI Color Graphics Selected",
-        "Downloaded BACKUP53.GIF", "Zmodem D/L BACKUP53.GIF 99352 bytes, 2400 bps: 230 cps",
-        "E D/L X.ZIP 1 bytes, 14400 bps: 1600 cps", "Executed Door K", "Executed Door", "Uploaded NEW.ARJ",
-        "Read Bulletin No. 8", "Logged off normally", "Minutes used: 8", "LOCAL LOG ON", "msg entered",
-    };
+// A caller log with everything that leaves traces on the screen: caller numbers of every
+// length, dates that move on (the averages shrink), jump back and come cut short, door
+// lines of every length, rates that lose digits, transfer lines in both cases, long
+// lines that arrive in pieces, carriage returns, NULs and empty lines.
+std::string make_log(unsigned seed, int calls) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const char* const others[] = {
+        "LOCAL LOG ON", "Error Correction Connection", "ANSI Color Graphics Selected", "Uploaded NEW.ARJ",
+        "Read Bulletin No. 8", "Logged off normally", "Minutes used: 8", "Public msg entered to All",
+        "Executed Door", "Improper return from door", "Message deleted", "NEW USER ADDED", "Executed Door G",
+        "LAKOTA used, 82 messages packed", "began SFMail", "Opened DOOR JetMail", "Requested CHAT",
+    };
+    static const char* const speeds[] = {"300", "1200", "2400", "4800", "9600", "12000", "14400", "16800", "19200",
+                                         "38400", "7200"};
     std::string log;
-    for (int i = 0; i < lines; ++i) {
-        std::string line = samples[pick(static_cast<int>(std::size(samples)))];
-        if (line == "CALLER #") line += std::to_string(pick(100000));
-        if (line[0] == ' ') line = "Name Surname" + line.substr(0, line.size() - 2) + std::to_string(10 + pick(20));
-        switch (pick(16)) {
+    int day = 1, month = 1;
+    auto add = [&](std::string line) {
+        switch (pick(30)) {
         case 0: line = std::string(static_cast<std::size_t>(95 * (1 + pick(2)) + pick(3) - 1), 'x') + line; break;
-        case 1: line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()))), 1, '\r'); break;
-        case 2: line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()))), 1, '\0'); break;
-        case 3: line.clear(); break;
+        case 1: line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1)), 1, '\r'); break;
+        case 2: line.insert(static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1)), 1, '\0'); break;
+        case 3: log += "\n"; break;
         default: break;
         }
-        log += line + (pick(8) == 0 ? "\n" : "\r\n");
+        log += line + (pick(6) == 0 ? "\n" : "\r\n");
+    };
+    for (int c = 0; c < calls; ++c) {
+        std::string number = std::to_string(pick(2) ? pick(100) : pick(100000000));
+        if (pick(20) == 0) number = "##" + number + " and more";
+        add("CALLER #" + number);
+        if (pick(4) == 0) {  // the date moves on, or back, or is cut short
+            day += 1 + pick(40);
+            if (pick(10) == 0) day -= 60;
+            month = 1 + (month + day / 28) % 12;
+            day = 1 + (day % 28 + 28) % 28;
+        }
+        std::string date = (month < 10 ? "0" : "") + std::to_string(month) + "-" + (day < 10 ? "0" : "") +
+                           std::to_string(day) + "-93";
+        if (pick(30) == 0) date = date.substr(0, static_cast<std::size_t>(pick(8)));
+        add("Some One called at 1" + std::to_string(pick(10)) + ":0" + std::to_string(pick(10)) + ":00 on " + date);
+        add(std::string("Connected at ") + speeds[pick(11)] + (pick(2) ? " baud" : " bps") + " using Node " +
+            std::to_string(1 + pick(9)));
+        for (int n = pick(12); n > 0; --n) {
+            switch (pick(6)) {
+            case 0: add(others[pick(static_cast<int>(std::size(others)))]); break;
+            case 1: {
+                add("Downloaded FILE.ZIP");
+                const int rate = pick(3) ? pick(5000) : pick(300);
+                add(std::string(1, "ZEze"[pick(4)]) + "modem D/L FILE.ZIP 1 bytes, 9600 bps:" + std::to_string(rate) +
+                    " cps");
+                break;
+            }
+            case 2: {  // a door line of any length, echoed on row 17
+                std::string line = std::string("Executed Door ") + "ABCDEFGHIJKLMNOPQRSTUVWXYZ"[pick(26)];
+                line += std::string(static_cast<std::size_t>(pick(90)), static_cast<char>('a' + pick(26)));
+                add(line);
+                break;
+            }
+            case 3: add(std::string(1, "ZEze"[pick(4)])); break;
+            default: add(others[pick(static_cast<int>(std::size(others)))] + std::string(" ") + std::to_string(n)); break;
+            }
+        }
     }
     return log;
 }
 
-TEST(ScanLoop, EveryLineLeavesTheModelThePlainLoopLeaves) {
-    const struct {
-        const char* what;
-        std::string log;
-    } logs[] = {
-        {"a caller log with long lines, inner carriage returns and NULs", make_log(11, 3000)},
-        {"a short log: a percentage per line or more", make_log(12, 40)},
-        {"one line without a line end", "CALLER #12"},
-        {"text after a Ctrl-Z is not read", make_log(13, 200) + "\x1a" + make_log(14, 50)},
-    };
-    for (const auto& l : logs) {
-        SCOPED_TRACE(l.what);
-        memory_calls = 0;
-        const std::vector<screen_model> expected = plain_scan(l.log);
-        temp_dir dir;
-        write_file(dir / "CALLERS.LOG", l.log);
-        console con;
-        con.memory = moving_memory;
-        con.stdout_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        checking_view view;
-        view.expected = &expected;
-        con.view = &view;
-        memory_calls = 0;
-        options opts;
-        opts.operands = {dir.str(), dir / "OUT"};
-        EXPECT_EQ(run_talvor(con, opts), 0);
-        ::close(con.stdout_fd);
-        EXPECT_GE(view.lines, expected.size());
-        EXPECT_EQ(view.first_difference, SIZE_MAX) << "first at line " << view.first_difference + 1 << "\n"
-                                                   << view.difference;
-    }
+// The screen of a run before the first line, with the record's counters (and line
+// number) starting from `start`.
+void start_screen(console& con, call_stats& stats, std::int64_t length, std::int32_t start) {
+    con.memory = current_memory;
+    con.stdout_fd = -1;
+    draw_banner(con);
+    _setcursortype(con, no_cursor);
+    draw_status_screen(con);
+    stats.log_length = length;
+    for (std::int32_t& n : stats.counts.values) n = start;
+    if (start != 0) stats.line_number = start;
 }
 
-// The digits counted up in place against "%d" written the ordinary way, over the
-// carries, the lengths, the wrap past the largest number and the numbers below one.
-TEST(ScanLoop, LineNumberCountedUpInPlaceIsWhatPutDecimalWrites) {
-    const std::int32_t starts[] = {1, 7, 95, 998, 9'990, 99'999'990, 999'999'990, INT_MAX - 5, INT_MIN, -12};
-    for (std::int32_t start : starts) {
-        console counted, written;
-        window(counted, 1, 2, 80, 2);
-        cprintf(counted, "Line #: ???????????? after");
-        window(written, 1, 2, 80, 2);
-        cprintf(written, "Line #: ???????????? after");
-        line_number_digits digits;
-        std::int32_t value = start;
-        for (int step = 0; step < 30; ++step) {
-            if (step == 20) textattr(counted, 12), textattr(written, 12);
-            show_line_number(counted, digits, value);
-            select_cell(written, cells::line_number);
-            put_decimal(written, value);
-            ASSERT_TRUE(same_model(counted.model, written.model)) << "value " << value << "\n"
-                                                                  << describe(counted.model) << "\n"
-                                                                  << describe(written.model);
-            bump(value);
+// The reference: one line painted the plain way, every cell after every line.
+void reference_line(console& con, call_stats& stats, const std::string& text) {
+    window(con, 12, 2, 22, 2);
+    cprintf(con, "%d", stats.line_number);
+    bump(stats.line_number);
+    reference::scan_line(con, stats, text);
+    reference::sample_rate(con, stats, text);
+    testing::plain_free_memory(con, stats);
+    reference::show_daily_averages(con, stats);
+}
+
+// A line in a heap block of its size and line_padding bytes more, as the reader hands out.
+struct padded_copy {
+    std::unique_ptr<char[]> bytes;
+    std::string_view view;
+    explicit padded_copy(const std::string& text)
+        : bytes(std::make_unique<char[]>(text.size() + line_padding)), view(bytes.get(), text.size()) {
+        std::memcpy(bytes.get(), text.data(), text.size());
+        std::memset(bytes.get() + text.size(), 'x', line_padding);
+    }
+};
+
+struct differential_case {
+    const char* what;
+    std::string log;
+    std::int32_t start;  // every counter and the line number
+    int mean_gap;        // lines between two observations, on average
+};
+
+// Returns the number of observations made.
+int hold_painting_against_reference(const differential_case& c, unsigned seed) {
+    const std::vector<reference_piece> pieces = testing::reference_pieces(c.log);
+    console fast, plain;
+    call_stats fast_stats, plain_stats;
+    start_screen(fast, fast_stats, static_cast<std::int64_t>(c.log.size()), c.start);
+    start_screen(plain, plain_stats, static_cast<std::int64_t>(c.log.size()), c.start);
+    live_screen live;
+    start_live_screen(live, fast, fast_stats);
+    std::mt19937 rng(seed);
+    int observations = 0;
+    auto observe = [&](std::size_t line, const char* when) {
+        ++observations;
+        if (!same_model(fast.model, plain.model))
+            ADD_FAILURE() << c.what << ": " << when << " line " << line + 1 << "\npainted:\n"
+                          << describe(fast.model) << "\nreference:\n"
+                          << describe(plain.model);
+        return !::testing::Test::HasFailure();
+    };
+    bool first = true;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const reference_piece& piece = pieces[i];
+        testing::plain_progress(plain, plain_stats, piece.position);
+        if (rng() % static_cast<unsigned>(4 * c.mean_gap) == 0) {  // a pause on this line
+            paint_live_screen(fast, live, fast_stats, piece.position);
+            show_progress(fast, fast_stats, piece.position);
+            if (!observe(i, "paused before")) return observations;
+        }
+        memory_now = (std::uint64_t{1} << (10 + i / 7 % 30)) + i * 4093;
+        reference_line(plain, plain_stats, piece.text);
+        bump(fast_stats.line_number);
+        const rules_acted acted = count_padded_line(fast_stats, padded_copy(piece.text).view);
+        if (first || leaves_traces(acted)) note_line(live, fast_stats, changes_of(acted), piece.text);
+        first = false;
+        if (rng() % static_cast<unsigned>(c.mean_gap) == 0) {
+            paint_live_screen(fast, live, fast_stats, piece.position);
+            if (!observe(i, "frame after")) return observations;
         }
     }
+    paint_live_screen(fast, live, fast_stats, pieces.empty() ? 0 : pieces.back().position);
+    observe(pieces.size() - 1, "end of the scan after");
+    // The end of the run works the span out again; the records are then the same.
+    show_daily_averages(fast, fast_stats);
+    show_daily_averages(plain, plain_stats);
+    EXPECT_EQ(testing::all_fields(fast_stats), testing::all_fields(plain_stats)) << c.what;
+    observe(pieces.size() - 1, "averages at the end of the run after");
+    return observations;
+}
+
+TEST(ScanLoop, PaintingFromTheRecordIsWhatPaintingEveryLineShows) {
+    const differential_case cases[] = {
+        {"a log, observed every few lines", make_log(1, 6000), 0, 3},
+        {"a log, observed now and then", make_log(2, 6000), 0, 40},
+        {"a log, observed after every line", make_log(3, 3000), 0, 1},
+        {"counters passing four digits", make_log(4, 3000), 9'950, 5},
+        {"counters passing six digits", make_log(5, 3000), 99'900, 7},
+        {"counters and line number passing the largest 32-bit number", make_log(6, 4000), INT_MAX - 3000, 4},
+        {"counters and line number passing it, seldom observed", make_log(7, 4000), INT_MAX - 3000, 200},
+        {"negative counters growing shorter", make_log(8, 3000), -1'000'500, 6},
+        {"negative counters through zero", make_log(9, 3000), -10'050, 3},
+        {"an empty log", "", 0, 1},
+        {"one line without a line end", "CALLER #12", 0, 1},
+        {"text after a Ctrl-Z is not read", make_log(10, 200) + "\x1a" + make_log(11, 50), 0, 2},
+    };
+    int observations = 0;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        observations += hold_painting_against_reference(cases[k], static_cast<unsigned>(k));
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(observations, 100'000);
+}
+
+// The read loop of a whole run: its frames (a view that takes every frame it is
+// offered) and the pause and stop of scripted keys, against the reference's model at
+// the same line.
+struct frame_checker final : console_view {
+    std::function<void(screen_model&)> check_frame;
+    bool offered = false;
+    bool frame_due() override { return offered = true; }
+    void present(screen_model& m, bool) override {
+        if (offered) check_frame(m);
+        offered = false;
+    }
+    void stdout_written(screen_model&) override {}
+};
+
+struct key_checker final : key_source {
+    scripted_keys keys;
+    std::function<void()> on_key;
+    bool key_waiting() override { return keys.key_waiting(); }
+    int read_key() override {
+        on_key();
+        return keys.read_key();
+    }
+};
+
+TEST(ScanLoop, TheReadLoopShowsFramesAndKeyStopsAsEveryLinePaintedWould) {
+    memory_now = 700 * 1024;
+    const std::string log = make_log(21, 12000);
+    const std::vector<reference_piece> pieces = testing::reference_pieces(log);
+    ASSERT_GT(pieces.size(), 3u * lines_between_frame_looks);
+    const int pause_at = 700, stop_at = static_cast<int>(pieces.size()) - 500;
+    // The reference's model after the lines of the frames, and after the progress of the
+    // pieces the keys come at.
+    std::map<std::size_t, screen_model> after_line, after_progress;
+    {
+        console plain;
+        call_stats stats;
+        start_screen(plain, stats, static_cast<std::int64_t>(log.size()), 0);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            testing::plain_progress(plain, stats, pieces[i].position);
+            if (i == pause_at || i == static_cast<std::size_t>(stop_at)) after_progress[i] = plain.model;
+            reference_line(plain, stats, pieces[i].text);
+            if ((i + 1) % lines_between_frame_looks == 0) after_line[i + 1] = plain.model;
+        }
+    }
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", log);
+    console con;
+    con.memory = current_memory;
+    con.stdout_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    frame_checker view;
+    key_checker keys;
+    keys.keys = scripted_keys({{pause_at, 'p'}, {pause_at, 'x'}, {stop_at, 'Q'}});
+    con.view = &view;
+    con.keys = &keys;
+    int frames = 0, key_reads = 0;
+    view.check_frame = [&](screen_model& m) {
+        const std::size_t line = static_cast<std::size_t>(++frames) * lines_between_frame_looks;
+        ASSERT_EQ(after_line.count(line), 1u) << line;
+        EXPECT_TRUE(same_model(m, after_line[line])) << "frame after line " << line << "\n"
+                                                     << describe(m) << "\n" << describe(after_line[line]);
+    };
+    keys.on_key = [&] {
+        // Each key is read at the poll of the piece it stops or pauses, whose progress
+        // is painted: the pause's two keys at piece pause_at + 1, the stop at stop_at + 1.
+        const std::size_t piece = ++key_reads <= 2 ? pause_at : stop_at;
+        EXPECT_TRUE(same_model(con.model, after_progress[piece]))
+            << "key " << key_reads << " at piece " << piece + 1 << "\n" << describe(con.model) << "\n"
+            << describe(after_progress[piece]);
+    };
+    options opts;
+    opts.operands = {dir.str(), dir / "OUT"};
+    EXPECT_EQ(run_talvor(con, opts), 0);
+    ::close(con.stdout_fd);
+    EXPECT_EQ(key_reads, 3);
+    EXPECT_EQ(frames, stop_at / lines_between_frame_looks);
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "analysis/calendar.h"
-#include "analysis/sample_rate.h"
 #include "console/console.h"
 #include "record/call_stats.h"
 #include "record/fatal.h"
+#include "screen/averages.h"
 #include "screen/closing_screen.h"
 #include "screen/paint.h"
 #include "screen/progress.h"
+#include "screen/rate_line.h"
 #include "screen/screen_text.h"
 #include "screen/status_screen.h"
 

@@ -1,0 +1,44 @@
+// What one caller-log line does to the statistics record: the 76 phrases, the caller
+// number, the call date and time (and with them the day span), the speed class and the
+// transfer rate of a Z or E line. Nothing is painted: the answer tells which rules
+// acted, and lines_changes() turns that into what the screen's trace-keeping cells need.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/phrase_rules.h"
+#include "record/call_stats.h"
+#include "record/line_changes.h"
+
+namespace talvor {
+
+// Bit r for each rule r that acted (low: rules 0 to 63, high: 64 to 75), then one for a
+// transfer line (a Z or E line).
+struct rules_acted {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+};
+
+inline constexpr int transfer_line_bit = phrase_count;
+
+// The rules and the transfer line, whose lines leave traces on the screen: caller number,
+// call time and every lettered door.
+inline constexpr std::uint64_t trace_rules_low = 0b11 | ~std::uint64_t{0} << first_door_rule;
+inline constexpr std::uint64_t trace_rules_high = ~std::uint64_t{0};
+
+inline bool leaves_traces(const rules_acted& acted) {
+    return ((acted.low & trace_rules_low) | (acted.high & trace_rules_high)) != 0;
+}
+
+line_changes changes_of(const rules_acted& acted);
+
+// `line`: the piece of the log as the read loop delivers it (at most 95 characters, no
+// newline, already cut at its first NUL).
+rules_acted count_line(call_stats& stats, std::string_view line);
+
+// The same for a line that may be read up to line_padding (phrase_finder.h) bytes past
+// its end, as the pieces of the log reader can.
+rules_acted count_padded_line(call_stats& stats, std::string_view line);
+
+}  // namespace talvor

@@ -1,0 +1,50 @@
+// The live cells of the status screen during the scan, painted from the record when the
+// driver asks (a frame is due, a key is handled, the scan ends) and then exactly as
+// painting every cell after every line would have left them: cells, window and cursor.
+//
+// Progress, line number, counters and free memory are decided by the record alone: a
+// counter's cell (and the line number's) by the run of values it took since the last
+// paint, which only matters past the largest 32-bit number. The caller number, call date
+// and time, the door echo, the rate line and the per-day averages keep traces of earlier
+// texts (a shorter one leaves the tail of a longer one): they are painted into a shadow
+// at the lines that change them, and copied from there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "record/call_stats.h"
+#include "record/line_changes.h"
+
+namespace talvor {
+
+struct live_screen {
+    console shadow;              // the trace-keeping cells, as painting every line leaves them
+    counter_array shown;         // each counter's cell shows the values up to this one
+    std::int32_t shown_line = 0; // the line-number cell shows the numbers up to this one
+    // The averages' cells show the quotients of their counters up to these, over this span.
+    std::array<std::int32_t, 3> averaged{};
+    std::int32_t averaged_span = 0;
+    std::array<rate_class, 4> rates_shown{};  // the rate line in the shadow shows these
+    bool rate_line_shown = false;
+    bool started = false;  // a line has been counted
+};
+
+// Writes what the line changed of the caller number, call date and time and the door
+// echo, as painting the line writes them.
+void paint_line_texts(console& con, const call_stats& stats, const line_changes& changes, std::string_view line);
+
+// After the status screen is painted, before the first line.
+void start_live_screen(live_screen& live, const console& con, const call_stats& stats);
+
+// After the first line and after every line whose changes leave traces; harmless after
+// any other line.
+void note_line(live_screen& live, const call_stats& stats, const line_changes& changes, std::string_view line);
+
+// Paints every live cell from the record; `position` is the log's position after the
+// line last read. Nothing is painted before the first line.
+void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position);
+
+}  // namespace talvor
