@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The install and the .deb hold the binary and the manual page, and the installed
-# binary runs.
+# The install and the .deb hold the binary, the gzipped manual page and the package's
+# documents, and the installed binary runs; the .deb is laid out as Debian packages are:
+# a stripped binary, dependencies from the libraries it links, a changelog entry of its
+# version.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -8,13 +10,26 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test -x "$work/prefix/bin/talvor"
-test -f "$work/prefix/share/man/man1/talvor.1"
+gzip -t "$work/prefix/share/man/man1/talvor.1.gz"
+test -f "$work/prefix/share/doc/talvor/copyright"
 "$work/prefix/bin/talvor" --version | grep -qx 'talvor [0-9.]*'
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
-grep -q '\./usr/bin/talvor$' <<<"$contents"
-grep -q '\./usr/share/man/man1/talvor\.1' <<<"$contents"
+for path in usr/bin/talvor usr/share/man/man1/talvor.1.gz usr/share/doc/talvor/copyright \
+            usr/share/doc/talvor/changelog.gz; do
+  grep -q "\./$path\$" <<<"$contents" || { echo "the package lacks /$path" >&2; exit 1; }
+done
 dpkg-deb -f "$deb" Package | grep -qx talvor
+dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || { echo "no dependency on the C library" >&2; exit 1; }
+
+dpkg-deb -x "$deb" "$work/root"
+if readelf -S "$work/root/usr/bin/talvor" | grep -qE '\.(symtab|debug_info)'; then
+  echo "the packaged binary is not stripped" >&2
+  exit 1
+fi
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$work/root/usr/share/doc/talvor/changelog.gz" | head -1 | grep -q "^talvor ($version) " ||
+  { echo "doc/changelog has no entry for version $version" >&2; exit 1; }
 echo "package ok: $(basename "$deb")"
