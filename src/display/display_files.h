@@ -2,10 +2,10 @@
 // on the command line: one set, written whole and put in place all together or not at all.
 #pragma once
 
-#include <csignal>
 #include <string_view>
 
 #include "console/console.h"
+#include "display/file_set.h"
 #include "display/output_file.h"
 #include "record/call_stats.h"
 
@@ -16,26 +16,16 @@ struct display_files {
     output_file ansi;   // <base>.CLR
     output_file html;   // the bulletin as a web page, when asked for
     output_file json;   // the record as JSON, when asked for in a file
-    // While the temporaries exist, the signals that end the program (interrupt, quit,
-    // terminate, hang-up) wait, so that none can leave a temporary behind; they are
-    // delivered once the files are in place or given up.
-    sigset_t signals_before{};
-    bool signals_held = false;
-
-    display_files() = default;
-    display_files(const display_files&) = delete;
-    display_files& operator=(const display_files&) = delete;
-    ~display_files();
+    file_set set;       // declared last: given up before the files it names
 };
 
-// Opens <base>.BBS, then <base>.CLR (the base name exactly as typed). A file that cannot
-// be opened ends the run with "Cannot open: \"%s\"\n" and its upper-cased name; nothing
-// on disk is changed.
-void open_display_files(console& con, display_files& files, std::string_view base);
+// Opens <base>.BBS, then <base>.CLR (the base name exactly as typed). On failure, the
+// file that cannot be opened; nothing on disk is changed.
+file_failure open_display_files(display_files& files, std::string_view base);
 
 // Opens one of the extra files after the display files (`html` or `json`), with the same
 // failure. A name that is already one of the set's files cannot be opened again.
-void open_extra_file(console& con, display_files& files, output_file& file, std::string_view name);
+file_failure open_extra_file(display_files& files, output_file& file, std::string_view name);
 
 // The 22 lines of each file, one block per line on row 24 of the status screen.
 void write_plain_display(console& con, call_stats& stats, output_file& plain);
@@ -43,9 +33,9 @@ void write_ansi_display(console& con, call_stats& stats, output_file& ansi);
 // The bulletin as a web page (bulletin_sinks.h), titled with the period it covers.
 void write_html_display(const call_stats& stats, output_file& html);
 
-// Flushes every open file of the set and puts them in place of any earlier ones, all or
-// none. A failure ends the run with "Cannot write: \"%s\"\n"; the earlier files are then
-// left exactly as they were.
-void close_display_files(console& con, display_files& files);
+// Writes every open file of the set and puts them in place of any earlier ones, all or
+// none. On failure, the file that could not be written; the earlier files are then as
+// they were.
+file_failure close_display_files(display_files& files);
 
 }  // namespace talvor

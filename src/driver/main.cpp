@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -38,11 +39,13 @@ int main(int argc, char** argv) {
     talvor::start_console(con);
     talvor::failure_reason reason;
     std::string later_stdout;
-    int status = talvor::run_talvor(con, opts, &reason, &later_stdout);
+    std::vector<talvor::failure_reason> notes;
+    int status = talvor::run_talvor(con, opts, &reason, &later_stdout, &notes);
     // A normal end leaves the prompt below the finished screen, not over row 24.
     talvor::stop_console(con, status == talvor::exit_ok ? talvor::hand_back::line_below : talvor::hand_back::at_cursor);
     // Why it failed, on standard error once the terminal is handed back; the message on
     // standard output stays as it always was.
+    for (const talvor::failure_reason& note : notes) write_all(2, talvor::reason_text(note));
     if (status != talvor::exit_ok) write_all(2, talvor::reason_text(reason));
     if (!later_stdout.empty() && !write_all(1, later_stdout)) {
         write_all(2, "talvor: cannot write the JSON record to standard output\n");

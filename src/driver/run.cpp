@@ -10,6 +10,7 @@
 #include "analysis/top_door.h"
 #include "display/display_files.h"
 #include "display/json_record.h"
+#include "driver/file_report.h"
 #include "record/call_stats.h"
 #include "record/fatal.h"
 #include "driver/log_reader.h"
@@ -64,7 +65,7 @@ bool scan_log(console& con, call_stats& stats, log_reader& log) {
     return false;
 }
 
-int run(console& con, const options& opts, std::string* later_stdout) {
+int run(console& con, const options& opts, std::string* later_stdout, std::vector<failure_reason>* run_notes) {
     draw_banner(con);
     const std::vector<std::string>& args = opts.operands;
     if (args.empty()) {
@@ -92,26 +93,35 @@ int run(console& con, const options& opts, std::string* later_stdout) {
     pick_top_door(stats);
     show_free_memory(con, stats);
     display_files files;
-    open_display_files(con, files, args[1]);
-    if (!opts.html_file.empty()) open_extra_file(con, files, files.html, opts.html_file);
+    std::vector<failure_reason>& notes = *run_notes;
+    auto fail_if = [&](const file_failure& failed) {
+        if (failed) fail_on_files(con, failed, files.set.problems, notes);
+    };
+    fail_if(open_display_files(files, args[1]));
+    if (!opts.html_file.empty()) fail_if(open_extra_file(files, files.html, opts.html_file));
     const bool json_to_stdout = opts.json_file == "-";
-    if (!opts.json_file.empty() && !json_to_stdout) open_extra_file(con, files, files.json, opts.json_file);
+    if (!opts.json_file.empty() && !json_to_stdout) fail_if(open_extra_file(files, files.json, opts.json_file));
     show_free_memory(con, stats);
     show_daily_averages(con, stats);
     write_plain_display(con, stats, files.plain);
     write_ansi_display(con, stats, files.ansi);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
     if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_record(stats, facts));
-    draw_closing_screen(con, stats, [&] { close_display_files(con, files); });
+    draw_closing_screen(con, stats, [&] {
+        fail_if(close_display_files(files));
+        note_file_problems(files.set.problems, notes);
+    });
     if (json_to_stdout && later_stdout != nullptr) *later_stdout = json_record(stats, facts);
     return exit_ok;
 }
 
 }  // namespace
 
-int run_talvor(console& con, const options& opts, failure_reason* reason, std::string* later_stdout) {
+int run_talvor(console& con, const options& opts, failure_reason* reason, std::string* later_stdout,
+               std::vector<failure_reason>* notes) {
+    std::vector<failure_reason> ignored;
     try {
-        return run(con, opts, later_stdout);
+        return run(con, opts, later_stdout, notes != nullptr ? notes : &ignored);
     } catch (fatal_exit& failure) {
         if (reason != nullptr) *reason = std::move(failure.reason);
         return failure.status;

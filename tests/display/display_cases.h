@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <regex>
 #include <string>
@@ -197,10 +199,10 @@ struct test_console {
 // Opens, writes and closes both files of `base` the way the end of a run does.
 inline void write_displays(console& con, call_stats stats, const std::string& base) {
     display_files files;
-    open_display_files(con, files, base);
+    ASSERT_FALSE(open_display_files(files, base)) << base;
     write_plain_display(con, stats, files.plain);
     write_ansi_display(con, stats, files.ansi);
-    close_display_files(con, files);
+    ASSERT_FALSE(close_display_files(files)) << base;
 }
 
 // The lines of a display file, split at "\r\n".

@@ -22,36 +22,23 @@ std::map<std::string, std::string> contents(const temp_dir& dir) {
     return files;
 }
 
-struct outcome {
-    int status = 0;
-    std::string output;
-};
-
-// The end of a run with a web page as well; `between` runs before the close.
-outcome write_with_page(const temp_dir& dir, const std::string& page, const std::function<void()>& between = {}) {
+// The end of a run with a web page as well; `between` runs before the close. What
+// failed: "open <name>" or "write <name>", or "" for none.
+std::string write_with_page(const temp_dir& dir, const std::string& page, const std::function<void()>& between = {}) {
     test_console t;
-    outcome o;
-    try {
-        display_files files;
-        open_display_files(t.con, files, dir / "B");
-        open_extra_file(t.con, files, files.html, page);
+    display_files files;
+    file_failure failed = open_display_files(files, dir / "B");
+    if (!failed) failed = open_extra_file(files, files.html, page);
+    if (!failed) {
         call_stats stats = sample_stats();
         write_plain_display(t.con, stats, files.plain);
         write_ansi_display(t.con, stats, files.ansi);
         write_html_display(stats, files.html);
         if (between) between();
-        close_display_files(t.con, files);
-    } catch (const fatal_exit& failure) {
-        o.status = failure.status;
+        failed = close_display_files(files);
     }
-    o.output = t.standard_output();
-    return o;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    if (!failed) return "";
+    return (failed.what == file_failure::kind::cannot_open ? "open " : "write ") + failed.name;
 }
 
 void earlier_files(const temp_dir& dir) {
@@ -63,25 +50,26 @@ void earlier_files(const temp_dir& dir) {
 TEST(ExtraFiles, WrittenWithTheDisplayFiles) {
     temp_dir dir;
     earlier_files(dir);
-    EXPECT_EQ(write_with_page(dir, dir / "page.html").status, 0);
+    EXPECT_EQ(write_with_page(dir, dir / "page.html"), "");
     EXPECT_EQ(read_file(dir / "B.BBS"), golden("sample.BBS"));
     EXPECT_EQ(read_file(dir / "page.html").rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_EQ(read_file(dir / "page.html").find('\r'), std::string::npos);  // not DOS text
-    EXPECT_EQ(contents(dir).size(), 3u);
+    EXPECT_EQ(contents(dir).size(), 4u);  // and the lock file of the runs on this base
+    EXPECT_EQ(contents(dir)[".B.BBS.talvor-lock"], "");
 }
 
 TEST(ExtraFiles, AFailureLeavesEveryFileAsItWas) {
     struct example {
         const char* what;
         const char* page;  // relative to the directory
-        const char* message;
+        const char* failed;
         std::function<void(const temp_dir&)> between;
     } examples[] = {
-        {"a page in a missing directory", "no/such/page.html", "Cannot open: ", {}},
-        {"a page named like a display file", "B.BBS", "Cannot open: ", {}},
-        {"a page named like a display file another way", "./B.CLR", "Cannot open: ", {}},
+        {"a page in a missing directory", "no/such/page.html", "open ", {}},
+        {"a page named like a display file", "B.BBS", "open ", {}},
+        {"a page named like a display file another way", "./B.CLR", "open ", {}},
         {"a page that cannot be put in place after the display files were",
-         "page.html", "Cannot write: ",
+         "page.html", "write ",
          [](const temp_dir& d) {
              fs::remove(d / "page.html");
              fs::create_directory(d / "page.html");
@@ -92,11 +80,12 @@ TEST(ExtraFiles, AFailureLeavesEveryFileAsItWas) {
         temp_dir dir;
         earlier_files(dir);
         std::map<std::string, std::string> before = contents(dir);
-        outcome o = write_with_page(dir, dir / e.page, e.between ? std::function<void()>([&] { e.between(dir); })
-                                                                 : std::function<void()>());
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.output, e.message + ("\"" + upper(dir / e.page) + "\"\n"));
+        const std::string failed = write_with_page(
+            dir, dir / e.page, e.between ? std::function<void()>([&] { e.between(dir); }) : std::function<void()>());
+        EXPECT_EQ(failed, e.failed + (dir / e.page));
         std::map<std::string, std::string> after = contents(dir);
+        EXPECT_EQ(after[".B.BBS.talvor-lock"], "");  // the lock file stays, with nothing to finish
+        after.erase(".B.BBS.talvor-lock");
         if (e.between) {  // the directory the test put in the page's place
             after.erase("page.html");
             before.erase("page.html");

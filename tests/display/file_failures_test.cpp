@@ -1,5 +1,6 @@
-// Display files that cannot be opened or written: the run ends with its message and exit
-// status 255, and nothing on disk changes, no temporary file left behind.
+// Display files that cannot be opened or written: the file that failed comes back, and
+// nothing on disk changes, no temporary file left behind. And files that cannot be
+// replaced by a rename (a directory the user may not write) are rewritten in place.
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -24,18 +25,14 @@ namespace fs = std::filesystem;
 constexpr int lost_privileges_status = 77;  // the child could not stop being root
 constexpr uid_t nobody = 65534;
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-// Everything under a directory: each entry's kind, mode and contents.
+// Everything under a directory: each entry's kind, mode and contents. The lock file the
+// run leaves beside the files is not counted while it is empty (it records nothing).
 std::map<std::string, std::string> snapshot(const temp_dir& dir) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
         struct stat st;
         ::lstat(entry.path().c_str(), &st);
+        if (entry.path().string().ends_with(".talvor-lock") && st.st_size == 0) continue;
         std::string what = std::to_string(st.st_mode) + ":";
         if (S_ISREG(st.st_mode)) what += read_file(entry.path().string());
         entries[fs::relative(entry.path(), dir.path).string()] = what;
@@ -45,15 +42,15 @@ std::map<std::string, std::string> snapshot(const temp_dir& dir) {
 
 struct child_result {
     int status = -1;
-    std::string output;
+    std::string output;  // "open <name>" or "write <name>" for the file that failed, or ""
 };
 
 // Runs `body` in a child process: as nobody when `unprivileged` and the tests run as
 // root (permission bits do not stop root), with a file-size limit when `size_limit` is
-// not 0. Its standard output and its exit status come back.
-child_result run_in_child(bool unprivileged, rlim_t size_limit, const std::function<void(console&)>& body) {
+// not 0. What failed and its exit status come back.
+child_result run_in_child(bool unprivileged, rlim_t size_limit, const std::function<file_failure()>& body) {
     temp_dir out_dir;
-    const std::string out = out_dir / "stdout.txt";
+    const std::string out = out_dir / "failure.txt";
     pid_t pid = ::fork();
     if (pid == 0) {
         const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -65,16 +62,10 @@ child_result run_in_child(bool unprivileged, rlim_t size_limit, const std::funct
             rlimit limit{size_limit, size_limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(lost_privileges_status);
         }
-        console con;
-        con.memory = fixed_memory;
-        con.stdout_fd = out_fd;
-        int status = 0;
-        try {
-            body(con);
-        } catch (const fatal_exit& failure) {
-            status = failure.status;
-        }
-        ::_exit(status);
+        const file_failure failed = body();
+        std::string text;
+        if (failed) text = (failed.what == file_failure::kind::cannot_open ? "open " : "write ") + failed.name;
+        ::_exit(::write(out_fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }
     child_result result;
     int raw = 0;
@@ -86,14 +77,16 @@ child_result run_in_child(bool unprivileged, rlim_t size_limit, const std::funct
 
 // The end of a run: open both files, write them, close them; `between` runs after the
 // writers, before the close.
-void end_of_run(console& con, const std::string& base, const std::function<void()>& between) {
+file_failure end_of_run(const std::string& base, const std::function<void()>& between) {
     display_files files;
-    open_display_files(con, files, base);
+    if (file_failure failed = open_display_files(files, base)) return failed;
+    console con;
+    con.memory = fixed_memory;
     call_stats stats = sample_stats();
     write_plain_display(con, stats, files.plain);
     write_ansi_display(con, stats, files.ansi);
     if (between) between();
-    close_display_files(con, files);
+    return close_display_files(files);
 }
 
 struct failure_case {
@@ -102,7 +95,7 @@ struct failure_case {
     std::function<std::string(const temp_dir&)> prepare;
     bool unprivileged;
     rlim_t size_limit;
-    const char* message;   // "Cannot open: " or "Cannot write: "
+    const char* failed;    // "open " or "write "
     const char* file;      // the file named in the message, relative to the directory
     // In the child, before the close: puts a directory in the ANSI file's place.
     std::function<void(const temp_dir&)> between;
@@ -120,25 +113,25 @@ void open_to_all(const temp_dir& dir) { ::chmod(dir.str().c_str(), 0777); }
 TEST(DisplayFileFailures, NothingOnDiskChanges) {
     const failure_case cases[] = {
         {"missing directory",
-         [](const temp_dir&) { return std::string("no/such/dir/B"); }, false, 0, "Cannot open: ",
+         [](const temp_dir&) { return std::string("no/such/dir/B"); }, false, 0, "open ",
          "no/such/dir/B.BBS", {}},
         {"a directory in the place of the plain file",
          [](const temp_dir& d) { fs::create_directory(d / "B.BBS"); return std::string("B"); },
-         false, 0, "Cannot open: ", "B.BBS", {}},
+         false, 0, "open ", "B.BBS", {}},
         {"a directory in the place of the ANSI file, the plain file already there",
          [](const temp_dir& d) {
              write_file(d / "B.BBS", "earlier plain bulletin\r\n");
              fs::create_directory(d / "B.CLR");
              return std::string("B");
          },
-         false, 0, "Cannot open: ", "B.CLR", {}},
+         false, 0, "open ", "B.CLR", {}},
         {"a FIFO behind a link in the place of the plain file",
          [](const temp_dir& d) {
              ::mkfifo((d / "fifo").c_str(), 0666);
              fs::create_symlink(d / "fifo", d / "B.BBS");
              return std::string("B");
          },
-         false, 0, "Cannot open: ", "B.BBS", {}},
+         false, 0, "open ", "B.BBS", {}},
         {"a plain file that cannot be written",
          [](const temp_dir& d) {
              open_to_all(d);
@@ -146,7 +139,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
              ::chmod((d / "B.BBS").c_str(), 0444);
              return base;
          },
-         true, 0, "Cannot open: ", "B.BBS", {}},
+         true, 0, "open ", "B.BBS", {}},
         {"an ANSI file that cannot be written",
          [](const temp_dir& d) {
              open_to_all(d);
@@ -155,8 +148,8 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
              ::chmod((d / "B.CLR").c_str(), 0444);
              return base;
          },
-         true, 0, "Cannot open: ", "B.CLR", {}},
-        {"writable files in a directory where no temporary can be made",
+         true, 0, "open ", "B.CLR", {}},
+        {"writable files in a directory where no temporary can be made, the ANSI one over a file-size limit",
          [](const temp_dir& d) {
              std::string base = earlier_files(d);
              ::chmod((d / "B.BBS").c_str(), 0666);
@@ -164,19 +157,19 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
              ::chmod(d.str().c_str(), 0555);
              return base;
          },
-         true, 0, "Cannot open: ", "B.BBS", {}},
-        {"a file-size limit below the plain file", earlier_files, false, 1000, "Cannot write: ",
+         true, 2000, "write ", "B.CLR", {}},
+        {"a file-size limit below the plain file", earlier_files, false, 1000, "write ",
          "B.BBS", {}},
         {"a file-size limit between the plain and the ANSI file's size", earlier_files, false, 2000,
-         "Cannot write: ", "B.CLR", {}},
+         "write ", "B.CLR", {}},
         {"an ANSI file that cannot be put in place, earlier files there", earlier_files, false, 0,
-         "Cannot write: ", "B.CLR",
+         "write ", "B.CLR",
          [](const temp_dir& d) {
              fs::remove(d / "B.CLR");
              fs::create_directory(d / "B.CLR");
          }},
         {"an ANSI file that cannot be put in place, no earlier files",
-         [](const temp_dir&) { return std::string("B"); }, false, 0, "Cannot write: ", "B.CLR",
+         [](const temp_dir&) { return std::string("B"); }, false, 0, "write ", "B.CLR",
          [](const temp_dir& d) { fs::create_directory(d / "B.CLR"); }},
     };
     for (const failure_case& c : cases) {
@@ -184,13 +177,13 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
         temp_dir dir;
         const std::string base = dir / c.prepare(dir);
         std::map<std::string, std::string> before = snapshot(dir);
-        child_result result = run_in_child(c.unprivileged, c.size_limit, [&](console& con) {
-            end_of_run(con, base, c.between ? std::function<void()>([&] { c.between(dir); })
-                                            : std::function<void()>());
+        child_result result = run_in_child(c.unprivileged, c.size_limit, [&] {
+            return end_of_run(base, c.between ? std::function<void()>([&] { c.between(dir); })
+                                              : std::function<void()>());
         });
         if (result.status == lost_privileges_status) GTEST_SKIP() << "cannot run as another user";
-        EXPECT_EQ(result.status, 255);
-        EXPECT_EQ(result.output, c.message + ("\"" + upper(dir / c.file) + "\"\n"));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, c.failed + (dir / c.file));
         ::chmod(dir.str().c_str(), 0700);
         std::map<std::string, std::string> after = snapshot(dir);
         if (c.between) {
@@ -200,6 +193,27 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
         }
         EXPECT_EQ(after, before);
     }
+}
+
+// Bulletins the user may write in a directory the user may not: no temporary can be made
+// beside them, so both are rewritten in place.
+TEST(DisplayFileFailures, WritableFilesInAReadOnlyDirectoryAreRewrittenInPlace) {
+    temp_dir dir;
+    const std::string base = earlier_files(dir);
+    ::chmod((dir / "B.BBS").c_str(), 0646);
+    ::chmod((dir / "B.CLR").c_str(), 0666);
+    ::chmod(dir.str().c_str(), 0555);
+    child_result result = run_in_child(true, 0, [&] { return end_of_run(dir / base, {}); });
+    ::chmod(dir.str().c_str(), 0700);
+    if (result.status == lost_privileges_status) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(read_file(dir / "B.BBS"), golden("sample.BBS"));
+    EXPECT_EQ(read_file(dir / "B.CLR"), golden("sample.CLR"));
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "B.BBS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0646u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
 }  // namespace

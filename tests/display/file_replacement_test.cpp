@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 
 #include "display/display_cases.h"
 
@@ -40,6 +41,28 @@ TEST(DisplayFileReplacement, EarlierFilesAreReplacedWholeAndKeepTheirMode) {
     EXPECT_EQ(t.standard_output(), "");
 }
 
+// As root (a cron job), the bulletins stay the board's: owner, group and mode kept.
+TEST(DisplayFileReplacement, EarlierFilesKeepTheirOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    temp_dir dir;
+    for (const char* name : {"B.BBS", "B.CLR"}) {
+        write_file(dir / name, "earlier");
+        ASSERT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        ::chmod((dir / name).c_str(), 0600);
+    }
+    test_console t;
+    write_displays(t.con, sample_stats(), dir / "B");
+    for (const char* name : {"B.BBS", "B.CLR"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(read_file(dir / "B.BBS"), golden("sample.BBS"));
+}
+
 TEST(DisplayFileReplacement, NewFilesGetTheModeOfTheUmask) {
     for (mode_t mask : {022, 077, 002}) {
         SCOPED_TRACE(mask);
@@ -63,7 +86,10 @@ TEST(DisplayFileReplacement, LinksAreWrittenThrough) {
     write_displays(t.con, empty_stats(), dir / "B");
     EXPECT_TRUE(fs::is_symlink(dir / "B.BBS"));
     EXPECT_EQ(read_file(dir / "boards/STATS.BBS"), golden("empty.BBS"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "boards"), fs::directory_iterator()), 1);
+    // Beside the file: the lock file of runs that write it, and no temporary.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "boards")) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"STATS.BBS", ".STATS.BBS.talvor-lock"}));
 }
 
 void count_signal(int) {}
@@ -114,7 +140,7 @@ TEST(DisplayFileReplacement, ProgramReportsAFileSizeLimit) {
     EXPECT_EQ(read_file(dir / "B.BBS"), "earlier plain bulletin\r\n");
     EXPECT_EQ(read_file(dir / "B.CLR"), "earlier ANSI bulletin\r\n");
     for (const auto& entry : fs::directory_iterator(dir.path))
-        EXPECT_EQ(entry.path().filename().string().find(".talvor-"), std::string::npos);
+        EXPECT_NE(entry.path().filename().string().rfind(".talvor-", 0), 0u) << entry.path();
 }
 
 }  // namespace

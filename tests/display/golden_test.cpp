@@ -44,7 +44,9 @@ TEST(DisplayFiles, MatchTheGoldenFiles) {
         temp_dir dir;
         test_console t;
         write_displays(t.con, c.stats(), dir / "BULLETIN");
-        EXPECT_EQ(names_in(dir), (std::set<std::string>{"BULLETIN.BBS", "BULLETIN.CLR"}));
+        // The two files, and the lock file of the runs on this base, empty.
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"BULLETIN.BBS", "BULLETIN.CLR", ".BULLETIN.BBS.talvor-lock"}));
+        EXPECT_EQ(read_file(dir / ".BULLETIN.BBS.talvor-lock"), "");
         for (const char* extension : {".BBS", ".CLR"}) {
             SCOPED_TRACE(extension);
             const std::string written = read_file(dir / ("BULLETIN" + std::string(extension)));

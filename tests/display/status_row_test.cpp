@@ -43,7 +43,7 @@ TEST(WritingProgress, RowAfterEachWriter) {
     const std::string untouched = columns(con, 49, cells::free_memory.left - 1);
     call_stats stats = sample_stats();
     display_files files;
-    open_display_files(con, files, dir / "B");
+    ASSERT_FALSE(open_display_files(files, dir / "B"));
 
     write_plain_display(con, stats, files.plain);
     EXPECT_EQ(columns(con, 1, 18), "Writing displays: ");
@@ -68,7 +68,7 @@ TEST(WritingProgress, RowAfterEachWriter) {
     EXPECT_EQ(con.model.cursor_x, 41);
     EXPECT_EQ(con.model.cursor_y, 24);
     for (int row = 1; row <= 23; ++row) EXPECT_EQ(row_text(con.model, row), std::string(80, ' '));
-    close_display_files(con, files);
+    EXPECT_FALSE(close_display_files(files));
 }
 
 // The ANSI writer clears the plain writer's blocks before it paints its first one.
@@ -78,13 +78,13 @@ TEST(WritingProgress, AnsiWriterStartsFromAnEmptyBlockWindow) {
     console& con = t.con;
     call_stats stats = empty_stats();
     display_files files;
-    open_display_files(con, files, dir / "B");
+    ASSERT_FALSE(open_display_files(files, dir / "B"));
     write_plain_display(con, stats, files.plain);
     window(con, 19, 24, 48, 24);
     put_text(con, std::string(29, 'x'));
     write_ansi_display(con, stats, files.ansi);
     EXPECT_EQ(columns(con, 19, 48), std::string(22, '\xDB') + std::string(8, ' '));
-    close_display_files(con, files);
+    EXPECT_FALSE(close_display_files(files));
 }
 
 }  // namespace

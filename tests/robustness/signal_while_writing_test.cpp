@@ -52,13 +52,13 @@ TEST(SignalWhileWriting, WaitsUntilTheFilesAreInPlace) {
         stats.day_span = 1;
         {
             display_files files;
-            open_display_files(con, files, dir / "B");
+            ASSERT_FALSE(open_display_files(files, dir / "B"));
             write_plain_display(con, stats, files.plain);
             ::raise(sig);
             EXPECT_EQ(signals_seen, 0) << "delivered while the temporaries exist";
             EXPECT_EQ(temporaries_in(dir.str()).size(), 2u);
             write_ansi_display(con, stats, files.ansi);
-            close_display_files(con, files);
+            EXPECT_FALSE(close_display_files(files));
             EXPECT_EQ(signals_seen, 1) << "not delivered once the files are in place";
         }
         EXPECT_EQ(temporaries_in(dir.str()), std::vector<std::string>{});
@@ -76,12 +76,10 @@ TEST(SignalWhileWriting, IsDeliveredWhenTheFilesAreGivenUp) {
     signals_seen = 0;
     write_file(dir / "B.BBS", "earlier");
     std::filesystem::create_directory(dir / "B.CLR");
-    EXPECT_THROW(
-        {
-            display_files files;
-            open_display_files(con, files, dir / "B");
-        },
-        fatal_exit);
+    {
+        display_files files;
+        EXPECT_TRUE(open_display_files(files, dir / "B"));
+    }
     ::close(con.stdout_fd);
     ::raise(SIGTERM);
     EXPECT_EQ(signals_seen, 1) << "the ending signals are still held";

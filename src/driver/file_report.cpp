@@ -1,0 +1,20 @@
+#include "driver/file_report.h"
+
+namespace talvor {
+
+failure_reason reason_of(const file_problem& problem) {
+    return {"cannot " + problem.action, problem.path, problem.error, problem.why};
+}
+
+void note_file_problems(const std::vector<file_problem>& problems, std::vector<failure_reason>& notes) {
+    for (const file_problem& p : problems) notes.push_back(reason_of(p));
+}
+
+void fail_on_files(console& con, const file_failure& failure, const std::vector<file_problem>& problems,
+                   std::vector<failure_reason>& notes) {
+    note_file_problems(problems, notes);
+    const char* message = failure.what == file_failure::kind::cannot_open ? "Cannot open: " : "Cannot write: ";
+    fail_on_file(con, message, failure.name, reason_of(failure.problem));
+}
+
+}  // namespace talvor

@@ -1,0 +1,247 @@
+// The real program replacing its bulletins while system calls fail under it (strace's
+// fault injection), while it is killed between two steps, and while another run works
+// on the same files: a failure leaves both earlier files as they were, a success both
+// new ones, and whatever a dead run left is finished by the next run.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "robustness/run_checks.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using namespace testing;
+
+bool strace_installed() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
+
+struct program_result {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+struct program_run {
+    pid_t pid = -1;
+    std::string out_file, err_file;
+};
+
+// Starts `args` (strace or the program) with no terminal, standard output and error to
+// files in `scratch`, under a file-size limit when `size_limit` is not 0.
+program_run start(const std::vector<std::string>& args, const temp_dir& scratch, rlim_t size_limit = 0) {
+    static int runs = 0;
+    program_run run;
+    run.out_file = scratch / ("out" + std::to_string(++runs));
+    run.err_file = scratch / ("err" + std::to_string(runs));
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        const int none = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(run.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(run.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(none, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::signal(SIGXFSZ, SIG_DFL);
+        if (size_limit != 0) {
+            rlimit limit{size_limit, size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv;
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return run;
+}
+
+program_result finish(const program_run& run) {
+    int raw = 0;
+    ::waitpid(run.pid, &raw, 0);
+    program_result result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.out = read_file(run.out_file);
+    result.err = read_file(run.err_file);
+    return result;
+}
+
+program_result run_program(const std::vector<std::string>& args, const temp_dir& scratch, rlim_t size_limit = 0) {
+    return finish(start(args, scratch, size_limit));
+}
+
+// `calls` calls on node 1, so that two logs give bulletins that differ.
+std::string log_of(int calls) {
+    std::string log;
+    for (int k = 0; k < calls; ++k)
+        log += "CALLER #" + std::to_string(1000 + k) + "\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n" +
+               "at 2400 baud using Node 1\r\n";
+    return log;
+}
+
+// A log directory, the bulletins a clean run writes from it, and earlier bulletins in
+// the output directory.
+struct fixture {
+    temp_dir scratch, logs_a, logs_b, reference, out;
+    std::string base = out / "STATS";
+    std::string a_bbs, a_clr, b_bbs, b_clr;
+    const std::string earlier_bbs = "earlier plain bulletin\r\n";
+    const std::string earlier_clr = "earlier ANSI bulletin\r\n";
+
+    fixture() {
+        write_file(logs_a / "CALLERS.LOG", log_of(3));
+        write_file(logs_b / "CALLERS.LOG", log_of(5));
+        EXPECT_EQ(run_program({TALVOR_BINARY, logs_a.str(), reference / "A"}, scratch).status, 0);
+        EXPECT_EQ(run_program({TALVOR_BINARY, logs_b.str(), reference / "B"}, scratch).status, 0);
+        a_bbs = read_file(reference / "A.BBS");
+        a_clr = read_file(reference / "A.CLR");
+        b_bbs = read_file(reference / "B.BBS");
+        b_clr = read_file(reference / "B.CLR");
+        EXPECT_NE(a_bbs, b_bbs);
+        write_file(base + ".BBS", earlier_bbs);
+        write_file(base + ".CLR", earlier_clr);
+    }
+    std::vector<std::string> talvor(const temp_dir& logs) const { return {TALVOR_BINARY, logs.str(), base}; }
+    std::vector<std::string> traced(const std::vector<std::string>& injections, const temp_dir& logs) const {
+        std::vector<std::string> args{"strace", "-o", "/dev/null"};
+        for (const std::string& i : injections) args.insert(args.end(), {"-e", i});
+        for (const std::string& a : talvor(logs)) args.push_back(a);
+        return args;
+    }
+    // Which bulletins stand: "A", "B" (a clean run's from either log), "earlier", or "other".
+    std::string bbs() const { return which(read_file(base + ".BBS"), a_bbs, b_bbs, earlier_bbs); }
+    std::string clr() const { return which(read_file(base + ".CLR"), a_clr, b_clr, earlier_clr); }
+    static std::string which(const std::string& text, const std::string& a, const std::string& b,
+                             const std::string& earlier) {
+        return text == a ? "A" : text == b ? "B" : text == earlier ? "earlier" : "other";
+    }
+};
+
+struct injection_case {
+    const char* what;
+    std::vector<std::string> injections;
+    bool written;            // the run succeeds, both files new; else it fails, both as they were
+    const char* also_said;   // on standard error, or ""
+};
+
+TEST(ReplacementFaults, EitherBothFilesAreNewOrBothAreAsTheyWere) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    const injection_case cases[] = {
+        {"no swap of two names, the second rename failing",
+         {"inject=renameat2:error=EINVAL", "inject=rename:error=EIO:when=2"}, false, "cannot write"},
+        {"a first swap, then every swap and rename failing",
+         {"inject=renameat2:error=EIO:when=2+", "inject=rename:error=EIO"}, false, "cannot write"},
+        {"every rename after the first failing: the kept contents are put back",
+         {"inject=rename:error=EIO:when=2+"}, false, "cannot write"},
+        {"a file system without hard links", {"inject=link:error=EPERM"}, true, ""},
+        {"no hard links, the second file's rename failing",
+         {"inject=link:error=EPERM", "inject=rename:error=EIO:when=4"}, false, "cannot write"},
+        {"no kept earlier file can be removed", {"inject=unlink:error=EIO"}, true, "cannot remove"},
+    };
+    for (const injection_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture f;
+        const program_result r = run_program(f.traced(c.injections, f.logs_a), f.scratch);
+        if (c.written) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(f.bbs(), "A");
+            EXPECT_EQ(f.clr(), "A");
+        } else {
+            EXPECT_EQ(r.status, 255) << r.err;
+            EXPECT_NE(r.out.find("Cannot write: \""), std::string::npos) << r.out;
+            EXPECT_EQ(f.bbs(), "earlier");
+            EXPECT_EQ(f.clr(), "earlier");
+        }
+        EXPECT_NE(r.err.find(c.also_said), std::string::npos) << r.err;
+        // The next run leaves nothing behind, whatever this one had to leave.
+        EXPECT_EQ(run_program(f.talvor(f.logs_b), f.scratch).status, 0);
+        EXPECT_EQ(f.bbs(), "B");
+        EXPECT_EQ(f.clr(), "B");
+        EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});
+    }
+}
+
+// Killed between putting the first file in place and the second: until the next run,
+// the new plain bulletin stands beside the earlier ANSI one. The next run finishes the
+// pair before anything else, even when it then fails itself.
+TEST(ReplacementFaults, AKillBetweenTheRenamesIsFinishedByTheNextRun) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    fixture f;
+    const program_result killed =
+        run_program(f.traced({"inject=rename:signal=SIGKILL:when=2"}, f.logs_a), f.scratch);
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    EXPECT_EQ(f.bbs(), "A");
+    EXPECT_EQ(f.clr(), "earlier");
+    const program_result next = run_program(f.talvor(f.logs_b), f.scratch, 1024);  // ulimit -f 1
+    EXPECT_EQ(next.status, 255);
+    EXPECT_NE(next.out.find("Cannot write: \""), std::string::npos) << next.out;
+    EXPECT_EQ(f.bbs(), "A");
+    EXPECT_EQ(f.clr(), "A");
+    EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});
+}
+
+TEST(ReplacementFaults, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    fixture f;
+    const program_result killed = run_program(f.traced({"inject=fsync:signal=SIGKILL:when=1"}, f.logs_a), f.scratch);
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    EXPECT_EQ(temporaries_in(f.out.str()).size(), 2u);
+    EXPECT_EQ(f.bbs(), "earlier");
+    EXPECT_EQ(f.clr(), "earlier");
+    EXPECT_EQ(run_program(f.talvor(f.logs_b), f.scratch).status, 0);
+    EXPECT_EQ(f.bbs(), "B");
+    EXPECT_EQ(f.clr(), "B");
+    EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});
+}
+
+// Two overlapping runs on one base (two cron jobs): the first is held up between its two
+// renames; the second waits for it, and its own pair is what stays.
+TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    fixture f;
+    const std::string trace = f.scratch / "trace.txt";
+    const program_run first = start({"strace", "-o", trace, "-e", "trace=rename,renameat2", "-e",
+                                     "inject=rename,renameat2:delay_exit=1500000:when=1", TALVOR_BINARY,
+                                     f.logs_a.str(), f.base},
+                                    f.scratch);
+    for (int waited = 0; waited < 10000 && read_file(trace).find("rename") == std::string::npos; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(read_file(trace).find("rename"), std::string::npos) << "the first run did not get to its renames";
+    const program_result second = run_program(f.talvor(f.logs_b), f.scratch);
+    const program_result first_result = finish(first);
+    EXPECT_EQ(first_result.status, 0) << first_result.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(f.bbs(), "B");
+    EXPECT_EQ(f.clr(), "B");
+    EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});
+}
+
+// A lock held for longer than a run waits: it says why it cannot, and changes nothing.
+TEST(ReplacementFaults, ALockHeldTooLongIsReported) {
+    fixture f;
+    const int lock = ::open((f.out / ".STATS.BBS.talvor-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const program_result r = run_program(f.talvor(f.logs_a), f.scratch);
+    ::close(lock);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.out.find("Cannot open: \"" + upper(f.base) + ".BBS\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cannot lock '" + f.out.str() + "/.STATS.BBS.talvor-lock'"), std::string::npos) << r.err;
+    EXPECT_EQ(f.bbs(), "earlier");
+    EXPECT_EQ(f.clr(), "earlier");
+    EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace talvor
