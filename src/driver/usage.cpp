@@ -37,17 +37,27 @@ constexpr const char* help_body =
     "  --version    print the version and exit\n"
     "\n"
     "On a terminal a live 80 x 25 status screen is shown. With standard output\n"
-    "redirected (a nightly script, cron) nothing is painted; the files are the same.\n"
+    "redirected (a nightly script, cron) nothing is painted; the files are the same,\n"
+    "and a run that succeeds prints nothing.\n"
     "\n"
     "Keys while the log is read:\n"
     "  P              pause; the next key goes on\n"
     "  any other key  stop reading; the display files are written from what was\n"
     "                 counted so far\n"
+    "A key typed before the start counts too: run unattended with standard input not\n"
+    "a terminal (cron, or </dev/null). Ctrl-C ends the run, Ctrl-Z suspends it.\n"
+    "\n"
+    "Limits: 8 nodes (node 10 and up counts for the node of its first digit, node 9\n"
+    "for none); only the speeds 300 to 19200 and 38400 are counted (28800 and the\n"
+    "others not); a count of 100000 or more shows blank on the screen and widens its\n"
+    "bulletin line; two-digit years 00-68 are 2000-2068, 69-99 are 1969-1999.\n"
     "\n"
     "Exit status:\n"
-    "  0    the display files were written\n"
-    "  255  bad command line (a bad option or value is reported on standard error and\n"
-    "       nothing is read or written), or a file that cannot be opened or written\n";
+    "  0      the display files were written (also after a key stopped the reading)\n"
+    "  255    bad command line (a bad option or value is reported on standard error\n"
+    "         and nothing is read or written), or a file that cannot be opened or\n"
+    "         written: the message on standard output, the reason on standard error\n"
+    "  128+N  ended by signal N: 130 after Ctrl-C, 129 on hang-up, 143 on SIGTERM\n";
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -89,6 +91,43 @@ TEST(Usage, DoubleDashEndsTheOptions) {
     binary_run missing = run_binary(dir, "-- -x OUT");
     EXPECT_EQ(missing.status, 255);
     EXPECT_EQ(missing.out, "Cannot open: \"-X/CALLERS.LOG\"\n");
+}
+
+// `word` stands in `text` with no letter, digit or dash right after it (so "\\-h" is not
+// found in "\\-\\-html").
+bool has_word(const std::string& text, const std::string& word) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const char next = at + word.size() < text.size() ? text[at + word.size()] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-' && next != '\\') return true;
+    }
+    return false;
+}
+
+// Every option --help lists is documented in the manual page and the README too.
+TEST(Usage, TheManualAndTheReadmeDocumentEveryOptionOfTheHelp) {
+    const std::string help = help_text();
+    const std::string manual = read_file(std::string(TALVOR_SOURCE_DIR) + "/doc/talvor.1");
+    const std::string readme = read_file(std::string(TALVOR_SOURCE_DIR) + "/README.md");
+    // The options are the words that begin with a dash at the start of an indented
+    // line, "-h, --help" giving two.
+    std::vector<std::string> options;
+    std::size_t at = 0;
+    while ((at = help.find("\n  -", at)) != std::string::npos) {
+        at += 3;
+        while (help[at] == '-') {
+            const std::size_t end = help.find_first_of(" ,\n", at);
+            options.push_back(help.substr(at, end - at));
+            at = help.compare(end, 2, ", ") == 0 ? end + 2 : end;
+        }
+    }
+    EXPECT_GE(options.size(), 4u) << help;
+    for (const std::string& option : options) {
+        SCOPED_TRACE(option);
+        std::string roff;  // the manual writes each dash as \-
+        for (char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(has_word(manual, roff)) << "not in the manual page";
+        EXPECT_TRUE(has_word(readme, "`" + option)) << "not in the README";
+    }
 }
 
 }  // namespace
