@@ -59,19 +59,6 @@ std::string_view piece_at(std::string_view line, std::size_t from, std::size_t c
 
 }  // namespace
 
-line_changes changes_of(const rules_acted& acted) {
-    auto has = [&](int bit) { return ((bit < 64 ? acted.low >> bit : acted.high >> (bit - 64)) & 1) != 0; };
-    line_changes c;
-    c.caller_number = has(caller_rule);
-    c.call_time = has(call_time_rule);
-    c.door_line = ((acted.low >> first_door_rule) | (acted.high & ((std::uint64_t{1} << (phrase_count - 64)) - 1))) != 0;
-    c.transfer_line = has(transfer_line_bit);
-    c.counted_caller = has(caller_rule);
-    c.counted_download = has(downloaded_rule);
-    c.counted_door = has(executed_door_rule);
-    return c;
-}
-
 rules_acted count_line(call_stats& stats, std::string_view line) {
     return apply_matches(stats, line, find_phrases(line));
 }

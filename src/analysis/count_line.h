@@ -14,7 +14,7 @@
 namespace talvor {
 
 // Bit r for each rule r that acted (low: rules 0 to 63, high: 64 to 75), then one for a
-// transfer line (a Z or E line).
+// transfer line (a Z or E line) that changed what the rate line shows, or the first one.
 struct rules_acted {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
@@ -31,7 +31,19 @@ inline bool leaves_traces(const rules_acted& acted) {
     return ((acted.low & trace_rules_low) | (acted.high & trace_rules_high)) != 0;
 }
 
-line_changes changes_of(const rules_acted& acted);
+inline line_changes changes_of(const rules_acted& acted) {
+    auto has = [&](int bit) { return ((bit < 64 ? acted.low >> bit : acted.high >> (bit - 64)) & 1) != 0; };
+    line_changes c;
+    c.caller_number = has(caller_rule);
+    c.call_time = has(call_time_rule);
+    c.door_line =
+        ((acted.low >> first_door_rule) | (acted.high & ((std::uint64_t{1} << (phrase_count - 64)) - 1))) != 0;
+    c.rate_line = has(transfer_line_bit);
+    c.counted_caller = has(caller_rule);
+    c.counted_download = has(downloaded_rule);
+    c.counted_door = has(executed_door_rule);
+    return c;
+}
 
 // `line`: the piece of the log as the read loop delivers it (at most 95 characters, no
 // newline, already cut at its first NUL).

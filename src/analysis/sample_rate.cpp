@@ -52,12 +52,19 @@ void add_sample(rate_class& rates, std::uint32_t sample) {
 
 }  // namespace
 
-void sample_transfer_line(call_stats& stats, std::string_view line) {
+bool sample_transfer_line(call_stats& stats, std::string_view line) {
+    bool changed = !stats.have_transfer_line;
+    stats.have_transfer_line = true;
     // Taken as unsigned, a negative rate lies above every window.
     const auto sample = static_cast<std::uint32_t>(transfer_rate(line));
     rate_window window{};
     if (rate_class* rates = current_class(stats, window); rates != nullptr)
-        if (sample >= window.lowest && sample <= window.highest) add_sample(*rates, sample);
+        if (sample >= window.lowest && sample <= window.highest) {
+            const rate_class before = *rates;
+            add_sample(*rates, sample);
+            changed = changed || rates->average != before.average || rates->max != before.max;
+        }
+    return changed;
 }
 
 }  // namespace talvor

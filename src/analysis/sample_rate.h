@@ -14,13 +14,13 @@ inline bool is_transfer_line(std::string_view line) {
     const char first = static_cast<char>(line.front() & ~0x20);  // the letter in upper case
     return first == 'Z' || first == 'E';
 }
-void sample_transfer_line(call_stats& stats, std::string_view line);
-// True for a transfer line.
+// True when the figures of the rate line (a class's average or largest rate) changed, or
+// for the first transfer line.
+bool sample_transfer_line(call_stats& stats, std::string_view line);
 inline bool sample_rate(call_stats& stats, std::string_view line) {
     if (!is_transfer_line(line)) [[likely]]
         return false;
-    sample_transfer_line(stats, line);
-    return true;
+    return sample_transfer_line(stats, line);
 }
 
 }  // namespace talvor

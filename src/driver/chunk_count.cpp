@@ -94,21 +94,17 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
         const fixed_text<8> date = stats.last_date;
         ++out.lines;
         const rules_acted acted = count_padded_line(stats, line);
-        if (leaves_traces(acted)) [[unlikely]] {
-            const line_changes changes = changes_of(acted);
-            paint_line_texts(counter.con, stats, changes, line);
-            if (changes.transfer_line) {
-                out.has_transfer_line = true;
-                // Counted into no class yet: each class takes it as it would.
-                if (stats.speed_class == speed_class::none)
-                    for (speed_class c : rate_classes) sample_rate(as_class[static_cast<int>(c)], line);
-            }
-        }
+        if (leaves_traces(acted)) [[unlikely]]
+            paint_line_texts(counter.con, stats, changes_of(acted), line);
+        // Counted into no class yet: each class takes it as it would.
+        if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
+            for (speed_class c : rate_classes) sample_rate(as_class[static_cast<int>(c)], line);
         if (stats.counts[counter::callers] != callers) out.has_caller_line = true;
         if (stats.have_first_call != had_call || !same_text(stats.last_date, date)) [[unlikely]]
             out.date_changes.push_back({out.lines - 1, callers, downloads, doors_run, stats.last_date});
     }
     stats.line_number = static_cast<std::int32_t>(1u + out.lines);
+    out.has_transfer_line = stats.have_transfer_line;
     for (speed_class c : rate_classes)
         out.before_first_class[static_cast<int>(c)] = rates_of(as_class[static_cast<int>(c)], c);
     out.position = log_position(log);

@@ -132,6 +132,7 @@ struct call_stats {
     fixed_text<79> top_door_sentence;
 
     // Transfer rates and day span.
+    bool have_transfer_line = false;  // a line that begins with Z or E was read
     rate_class rate_1200;
     rate_class rate_2400;
     rate_class rate_9600;

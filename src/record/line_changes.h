@@ -9,7 +9,7 @@ struct line_changes {
     bool caller_number = false;  // a "CALLER #" line: the number was captured
     bool call_time = false;      // a " called at " line: the date and time were captured
     bool door_line = false;      // a lettered door ran: the line is echoed on the door row
-    bool transfer_line = false;  // a Z or E line: the rate line is written
+    bool rate_line = false;      // a Z or E line changed the rate line's figures, or was the first
     // Which counters of the per-day averages the line added 1 to.
     bool counted_caller = false;
     bool counted_download = false;

@@ -20,10 +20,6 @@ constexpr std::array<const screen_cell*, 5> trace_cells = {&cells::caller_number
                                                            &cells::last_time, &cells::rate_line,
                                                            &cells::door_line_area};
 
-std::array<rate_class, 4> rates_of(const call_stats& stats) {
-    return {stats.rate_1200, stats.rate_2400, stats.rate_9600, stats.rate_14400};
-}
-
 // The quotients of the counters from `averaged` on up to `counts`, over the span the
 // shadow's averages were last written with. A counter that passed the largest 32-bit
 // number jumps from its largest quotient to its smallest, unless the divisor is 1 or -1.
@@ -103,11 +99,7 @@ void note_line(live_screen& live, const call_stats& stats, const line_changes& c
     console& shadow = live.shadow;
     paint_line_texts(shadow, stats, changes, line);
     // Written for every transfer line; the same text again changes nothing.
-    if (changes.transfer_line && (!live.rate_line_shown || rates_of(stats) != live.rates_shown)) {
-        show_rate_line(shadow, stats);
-        live.rates_shown = rates_of(stats);
-        live.rate_line_shown = true;
-    }
+    if (changes.rate_line) show_rate_line(shadow, stats);
     if (!live.started) {
         live.started = true;
         write_averages(live, stats);

@@ -27,8 +27,6 @@ struct live_screen {
     // The averages' cells show the quotients of their counters up to these, over this span.
     std::array<std::int32_t, 3> averaged{};
     std::int32_t averaged_span = 0;
-    std::array<rate_class, 4> rates_shown{};  // the rate line in the shadow shows these
-    bool rate_line_shown = false;
     bool started = false;  // a line has been counted
 };
 

@@ -80,7 +80,7 @@ TEST_F(classifier, each_door_letter_counts_the_door_and_the_letter_and_asks_for_
         EXPECT_TRUE(changes.door_line);
         EXPECT_TRUE(changes.counted_door);
         EXPECT_FALSE(changes.caller_number || changes.call_time);
-        EXPECT_TRUE(changes.transfer_line);  // it begins with E
+        EXPECT_TRUE(changes.rate_line);  // the first line that begins with Z or E
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(classifier, a_line_with_several_phrases_acts_on_each_in_table_order) {
               "callers=1 downloads=1 doors_run=1 speed_calls[2400]=1 node_calls[3]=1 door_runs[K]=1");
     EXPECT_TRUE(changes.caller_number && changes.call_time && changes.door_line && changes.counted_caller &&
                 changes.counted_download && changes.counted_door);
-    EXPECT_FALSE(changes.transfer_line);
+    EXPECT_FALSE(changes.rate_line);
     EXPECT_EQ(stats.caller_number.view(), "77 calle");
     EXPECT_EQ(stats.last_time.view(), "10:11:12");
     EXPECT_EQ(stats.last_date.view(), "01-02-93");
@@ -328,11 +328,25 @@ TEST_F(classifier, the_day_span_follows_the_first_and_the_latest_date) {
     EXPECT_EQ(stats.day_span, days_between("03-10-93", "03-09-93"));
 }
 
-TEST_F(classifier, lines_that_begin_with_z_or_e_are_transfer_lines) {
-    for (const char* line : {"Z", "z x", "E D/L A.ZIP 1 bytes, 2400 bps: 230 cps", "e"})
-        EXPECT_TRUE(changes_of(scan(line)).transfer_line) << line;
-    for (const char* line : {"", " Z", "A", "Xmodem D/L A.ZIP"})
-        EXPECT_FALSE(changes_of(scan(line)).transfer_line) << line;
+// The rate line's figures change with the first transfer line and with a sample that
+// moves an average or a largest rate; a sample that moves neither changes nothing shown.
+TEST_F(classifier, transfer_lines_report_when_the_rate_line_changes) {
+    const struct {
+        const char* line;
+        bool changes;
+    } lines[] = {
+        {"Listed files", false},
+        {"z no rate yet", true},   // the first transfer line
+        {"Z bps: 900", false},     // no class yet
+        {"Connected at 9600 baud", false},
+        {"e x bps: 900", true},    // 900/900
+        {"E x bps: 900", false},   // 900/900 again
+        {"Z x bps:1000", true},    // 933/1000
+        {"Z x bps: 100", false},   // outside the window
+        {"Executed Door A", false},
+    };
+    for (const auto& l : lines) EXPECT_EQ(changes_of(scan(l.line)).rate_line, l.changes) << l.line;
+    EXPECT_EQ(stats.rate_9600, (rate_class{1000, 3, 2800, 933}));
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ struct sampler : ::testing::Test {
     call_stats stats;
 
     void line(const std::string& text) {
-        if (changes_of(count_line(stats, text)).transfer_line) show_rate_line(con, stats);
+        count_line(stats, text);
+        if (is_transfer_line(text)) show_rate_line(con, stats);  // as every transfer line paints it
     }
     std::string rate_row() const { return row_text(con.model, 15); }
 };
