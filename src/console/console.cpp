@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "console/system_memory.h"
+#include "console/write_all.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,17 +95,6 @@ void format_into(std::vector<char>& out, const char* format, std::va_list args) 
         out.resize(static_cast<std::size_t>(n));
     }
     va_end(again);
-}
-
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // standard output gone: nothing more can be said
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace

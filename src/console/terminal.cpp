@@ -13,6 +13,7 @@
 #include "console/terminal_restore.h"
 #include "console/terminal_signals.h"
 #include "console/terminal_view.h"
+#include "console/write_all.h"
 
 namespace talvor {
 
@@ -60,12 +61,7 @@ void leave_screen_area() {
     for (int v = row; v > 0 && d < 4; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
     while (d > 0) text[n++] = digits[--d];
     for (char c : {';', '1', 'H', '\r', '\n'}) text[n++] = c;
-    for (std::size_t done = 0; done < n;) {
-        const ssize_t w = ::write(output_fd, text + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
+    write_all(output_fd, text, n);
 }
 
 void on_ending_signal(int sig) {

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/write_all.h"
+
 namespace talvor {
 
 namespace {
@@ -30,18 +32,6 @@ void push(const undo_step& step) {
     steps[n] = step;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     step_count = n + 1;
-}
-
-void write_fully(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal is gone: nothing more to undo there
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ void undo_terminal_changes(bool forget) {
         if (step.is_mode)
             ::tcsetattr(step.fd, TCSANOW, &step.modes);
         else
-            write_fully(step.fd, step.bytes, step.size);
+            write_all(step.fd, step.bytes, step.size);
     }
     errno = saved_errno;
 }

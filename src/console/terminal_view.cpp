@@ -1,13 +1,12 @@
 #include "console/terminal_view.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "console/terminal_signals.h"
+#include "console/write_all.h"
 
 namespace talvor {
 
@@ -15,25 +14,6 @@ terminal_signal_flags terminal_signals;
 
 namespace {
 
-// Writes all of `bytes`; false when the terminal no longer takes output.
-bool write_fully(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n >= 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -70,12 +50,12 @@ void terminal_view::present(screen_model& model, bool force) {
     build_frame(frame, shown, model, model.damaged_rows, size);
     model.damaged_rows = 0;
     terminal_signals.bottom_row = std::min(size.rows, screen_rows);
-    if (!frame.empty() && !write_fully(fd, frame)) gone = true;
+    if (!frame.empty() && !write_all(fd, frame)) gone = true;
 }
 
 void terminal_view::step_to_next_line() {
     if (gone || !had_frame) return;
-    if (!write_fully(fd, "\r\n")) gone = true;
+    if (!write_all(fd, "\r\n")) gone = true;
     forget_shown(shown);  // the terminal's cursor is no longer where the last frame left it
 }
 

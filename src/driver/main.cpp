@@ -1,31 +1,19 @@
 // talvor [OPTION]... <log directory> <output base name>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 #include <string_view>
 
 #include "console/terminal.h"
+#include "console/write_all.h"
 #include "driver/options.h"
 #include "driver/reason.h"
 #include "driver/run.h"
 #include "driver/usage.h"
 #include "record/fatal.h"
 
-namespace {
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
+using talvor::write_all;
 
 int main(int argc, char** argv) {
     talvor::options opts;
