@@ -1,6 +1,7 @@
 #include "display/writing_progress.h"
 
 #include "screen/cell_map.h"
+#include "screen/glyphs.h"
 #include "screen/paint.h"
 
 namespace talvor {
@@ -16,7 +17,7 @@ void clear_writing_blocks(console& con) {
 }
 
 void paint_line_block(console& con) {
-    cprintf(con, "\xDB");
+    put_text(con, std::string_view(&glyph::block, 1));
     console_refresh(con);
 }
 
