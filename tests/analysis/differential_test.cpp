@@ -13,7 +13,6 @@
 #include "analysis/count_line.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_rules.h"
-#include "screen/averages.h"
 #include "reference_analysis.h"
 #include "stats_fields.h"
 
@@ -204,8 +203,8 @@ void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
         reference::show_daily_averages(plain_con, plain);
         // The reference works the span out after every line, 1 where it is 0.
         call_stats fast_seen = fast, padded_seen = padded;
-        fast_seen.day_span = averages_divisor(fast.day_span);
-        padded_seen.day_span = averages_divisor(padded.day_span);
+        fast_seen.day_span = fast.day_span == 0 ? 1 : fast.day_span;
+        padded_seen.day_span = padded.day_span == 0 ? 1 : padded.day_span;
         ASSERT_EQ(testing::all_fields(fast_seen), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
         ASSERT_EQ(testing::all_fields(padded_seen), testing::all_fields(plain)) << "line " << i << " [" << line << "]";
         if (::testing::Test::HasFatalFailure()) return;

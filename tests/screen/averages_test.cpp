@@ -8,9 +8,9 @@
 
 #include "analysis/calendar.h"
 #include "screen/averages.h"
-#include "reference_analysis.h"
-#include "screen_text.h"
-#include "stats_fields.h"
+#include "analysis/reference_analysis.h"
+#include "analysis/screen_text.h"
+#include "analysis/stats_fields.h"
 
 namespace talvor {
 namespace {

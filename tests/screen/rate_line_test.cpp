@@ -7,8 +7,8 @@
 #include "analysis/count_line.h"
 #include "analysis/sample_rate.h"
 #include "screen/rate_line.h"
-#include "reference_analysis.h"
-#include "screen_text.h"
+#include "analysis/reference_analysis.h"
+#include "analysis/screen_text.h"
 
 namespace talvor {
 namespace {
