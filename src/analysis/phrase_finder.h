@@ -4,8 +4,8 @@
 // letters, "using Node " and its digits, " baud" and " bps" with the speeds before
 // them, or a phrase on its own). Every stem has an anchor: three of its bytes at a fixed
 // place, no two stems the same three. The pass looks for positions where an anchor may
-// start (eight buckets of anchors tested on the nibbles of three consecutive bytes, 28
-// positions per step where the processor has AVX2, byte tables one position at a time
+// start (eight buckets of anchors tested on the nibbles of three consecutive bytes, 32
+// positions a round where the processor has AVX2, byte tables one position at a time
 // otherwise); the three bytes at a candidate name at most one anchor through a perfect
 // hash, and the anchor's stem and what follows or precedes it decide the phrases. Every
 // occurrence of every phrase has its anchor in the line, so every phrase that occurs
@@ -45,9 +45,9 @@ phrase_matches find_phrases(std::string_view line);
 inline constexpr std::size_t line_padding = 32;
 phrase_matches find_phrases_padded(std::string_view line);
 
-// The two finders behind it, for tests that hold them against each other.
+// The finder for processors without AVX2 (and for long lines), for tests that hold it
+// against the other.
 phrase_matches find_phrases_portable(std::string_view line);
 bool wide_finder_available();
-phrase_matches find_phrases_wide(std::string_view line);  // only where available
 
 }  // namespace talvor

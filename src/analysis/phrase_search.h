@@ -386,16 +386,6 @@ TALVOR_INLINE void verify_candidate(line_bytes line, int at, phrase_matches& m) 
     }
 }
 
-// The candidates that a lane starting at `at` found (bit i of `hits` for position at + i),
-// as bits counted from `base`.
-TALVOR_INLINE std::uint64_t lane_positions(std::uint32_t hits, int at, int base) {
-    return std::uint64_t{hits} << (at - base);
-}
-
-TALVOR_INLINE void verify_positions(line_bytes line, std::uint64_t positions, int base, phrase_matches& m) {
-    for (; positions != 0; positions &= positions - 1) verify_candidate(line, base + __builtin_ctzll(positions), m);
-}
-
 #if TALVOR_HAVE_AVX2_PATH
 
 __attribute__((target("avx2"))) TALVOR_INLINE __m256i wide_table(const std::uint8_t* t) {

@@ -146,23 +146,19 @@ struct padded_copy {
 
 TEST(differential, the_finders_find_what_the_plain_search_finds) {
     line_maker make(1);
-    const bool wide = wide_finder_available();
     for (int i = 0; i < 300000; ++i) {
         const std::string text = make.line();
         const exact_copy copy(text);
         const std::string_view line = copy.view;
         const phrase_matches expected = plain_matches(text);
         ASSERT_EQ(find_phrases_portable(line), expected) << "line [" << line << "]";
-        if (wide) {
-            ASSERT_EQ(find_phrases_wide(line), expected) << "line [" << line << "]";
-        }
         ASSERT_EQ(find_phrases(line), expected) << "line [" << line << "]";
         ASSERT_EQ(find_phrases_padded(padded_copy(text).view), expected) << "line [" << line << "]";
     }
 }
 
 // Lines whose phrases stand at every place, up to both ends: the wide finder tests a
-// line in overlapping pieces and must miss no position and invent none.
+// line 32 positions a round and must miss no position and invent none.
 TEST(differential, phrases_are_found_at_every_position_of_lines_of_every_length) {
     for (const char* phrase : phrases) {
         const std::string p = phrase;
