@@ -254,6 +254,20 @@ void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std:
     log.block_has_nul = false;
 }
 
+void seek_log(log_reader& log, std::int64_t offset) {
+    if (!log.positional && ::lseek(log.fd, offset, SEEK_SET) != offset) {
+        log.exhausted = true;  // the same as a read error
+        log.ended = reader_end::read_error;
+        return;
+    }
+    log.block_offset = offset;
+    log.begin = log.end = 0;
+    log.clear_until = none_left;
+    log.exhausted = false;
+    log.ended = reader_end::none;
+    log.block_has_nul = false;
+}
+
 std::int64_t log_length(const log_reader& log) {
     struct stat st {};
     if (log.fd < 0 || ::fstat(log.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;

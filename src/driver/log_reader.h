@@ -74,6 +74,10 @@ bool open_log(log_reader& log, const std::string& name);
 // reading the whole log delivers there.
 void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std::size_t capacity);
 
+// Reads on from `offset` of the open log (a regular file), as if everything before it had
+// been read already.
+void seek_log(log_reader& log, std::int64_t offset);
+
 // The length of the open log in bytes, as it stands on disk.
 std::int64_t log_length(const log_reader& log);
 

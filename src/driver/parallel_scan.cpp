@@ -39,18 +39,18 @@ int available_cores() {
     return count > 0 ? count : 1;
 }
 
-bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
-                       std::int64_t chunk_bytes) {
-    if (con.view != nullptr || con.keys != nullptr || !is_regular_file_at_start(log.fd)) return false;
+threaded_count count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
+                                 std::int64_t chunk_bytes) {
+    if (!is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
     const std::int64_t length = stats.log_length;
     if (chunk_bytes <= 0) chunk_bytes = std::max(smallest_chunk, length / (threads * chunks_per_thread));
-    if (threads == 1 || length <= chunk_bytes) return false;
+    if (threads == 1 || length <= chunk_bytes) return {};
 
     const std::vector<log_chunk> chunks = split_log(log.fd, length, chunk_bytes);
     const std::size_t count = chunks.size();
     if (static_cast<std::size_t>(threads) > count) threads = static_cast<int>(count);
-    if (threads <= 1) return false;
+    if (threads <= 1) return {};
 
     // Chunks are counted at most `ahead` beyond the last one merged, each into the slot
     // of its number modulo `ahead`: memory stays the same whatever the log's length.
@@ -80,13 +80,19 @@ bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, i
     try {
         for (int t = 0; t < threads; ++t) workers.emplace_back(work);
     } catch (const std::system_error&) {
-        if (workers.empty()) {  // no thread at all: read it line by line after all
-            return false;
-        }
+        if (workers.empty()) return {};  // no thread at all: read it line by line after all
     }
 
     merged_lines merged;
+    threaded_count result{true, to_end_of_file};
     for (std::size_t k = 0; k < count; ++k) {
+        if (kbhit(con)) [[unlikely]] {  // the read loop takes over at this chunk's first line
+            result.handed_over = chunks[k].from;
+            needed.store(k, std::memory_order_release);
+            merged_chunks.store(count, std::memory_order_release);
+            merged_chunks.notify_all();
+            break;
+        }
         std::atomic<std::size_t>& slot_filled = filled[k % ahead];
         for (std::size_t f = slot_filled.load(std::memory_order_acquire); f != k + 1;
              f = slot_filled.load(std::memory_order_acquire))
@@ -100,10 +106,14 @@ bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, i
         merged_chunks.store(last ? count : k + 1, std::memory_order_release);
         merged_chunks.notify_all();
         if (last) break;
+        if (con.view != nullptr) {
+            show_counted(con, stats, merged);
+            console_refresh(con);
+        }
     }
     for (std::thread& worker : workers) worker.join();
     show_counted(con, stats, merged);
-    return true;
+    return result;
 }
 
 }  // namespace talvor

@@ -18,12 +18,22 @@ int available_cores();
 // Chunks of at least this many bytes pay for a thread of their own.
 inline constexpr std::int64_t smallest_chunk = 1 << 20;
 
+// What the threads did.
+struct threaded_count {
+    bool counted = false;               // false: nothing was read; the read loop reads the whole log
+    std::int64_t handed_over = to_end_of_file;  // where the read loop takes over (a key was waiting)
+};
+
 // Counts the open log (stats.log_length bytes long) with `threads` threads (0: one per
 // available core), in chunks of at least `chunk_bytes` bytes (0: chosen by the log's
-// length, never below smallest_chunk). False, having read nothing, where that would be
-// one thread, where the log is not a regular file read from its start, or where the
-// console has a view or a keyboard: then the caller reads it line by line.
-bool count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
-                       std::int64_t chunk_bytes);
+// length, never below smallest_chunk), the screen painted from the merged record after
+// each chunk. Nothing is read where that would be one thread, or where the log is not a
+// regular file read from its start.
+//
+// The keyboard is polled before each chunk is merged: a waiting key hands the rest of
+// the log, from that chunk's first line, to the read loop, which then handles the key
+// at that line just as if it had read every line before it.
+threaded_count count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
+                                 std::int64_t chunk_bytes);
 
 }  // namespace talvor

@@ -86,8 +86,9 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 
     run_facts facts;
     facts.log_path = log.path;
-    if (!count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes))
-        facts.stopped_by_key = scan_log(con, stats, log);
+    const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
+    if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
+    if (!threaded.counted || threaded.handed_over != to_end_of_file) facts.stopped_by_key = scan_log(con, stats, log);
 
     close_log(log);
     pick_top_door(stats);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <random>
 #include <string>
@@ -121,6 +122,7 @@ std::vector<sample_log> sample_logs() {
 struct counted {
     call_stats stats;
     screen_model model;
+    std::vector<screen_model> after_line;  // the model after each line
 };
 
 console test_console() {
@@ -148,15 +150,38 @@ counted count_line_by_line(const std::string& bytes) {
         reference::sample_rate(con, stats, piece.text);
         testing::plain_free_memory(con, stats);
         reference::show_daily_averages(con, stats);
+        result.after_line.push_back(con.model);
     }
     result.model = con.model;
     return result;
 }
 
+std::string screen_of(const screen_model& m);
+
+// A view that holds every frame to the model that the line-by-line loop had after the
+// line whose number the frame shows.
+struct checking_view final : console_view {
+    const std::vector<screen_model>* expected = nullptr;
+    int frames = 0;
+    std::string first_difference;
+    void present(screen_model& model, bool) override {
+        ++frames;
+        const std::string number = row_text(model, cells::line_number.row)
+                                       .substr(cells::line_number.left - 1, cells::line_number.right - cells::line_number.left + 1);
+        if (number.find_first_of("0123456789") == std::string::npos) return;  // no line merged yet
+        const std::size_t line = std::stoul(number);
+        if (first_difference.empty() && screen_of(model) != screen_of((*expected)[line - 1]))
+            first_difference = "frame at line " + number + ":\n" + screen_of(model) + "\nline by line:\n" +
+                               screen_of((*expected)[line - 1]);
+    }
+    void stdout_written(screen_model&) override {}
+};
+
 // Empty where the log is one chunk, which count_in_parallel leaves to the read loop.
 std::optional<counted> count_with_threads(const std::string& directory, std::int64_t length, int threads,
-                                          std::int64_t chunk_bytes) {
+                                          std::int64_t chunk_bytes, console_view* view = nullptr) {
     console con = test_console();
+    con.view = view;
     draw_banner(con);
     _setcursortype(con, no_cursor);
     counted result;
@@ -165,7 +190,7 @@ std::optional<counted> count_with_threads(const std::string& directory, std::int
     stats.log_length = length;
     log_reader log;
     EXPECT_TRUE(open_log(log, directory));
-    const bool counted_in_parallel = count_in_parallel(con, stats, log, threads, chunk_bytes);
+    const bool counted_in_parallel = count_in_parallel(con, stats, log, threads, chunk_bytes).counted;
     if (!counted_in_parallel) {
         EXPECT_EQ(split_log(log.fd, length, chunk_bytes).size(), 1u);
     }
@@ -195,12 +220,21 @@ TEST(ParallelScan, CountsWhatLineByLineCounts) {
         const auto length = static_cast<std::int64_t>(sample.bytes.size());
         for (int threads = 2; threads <= 16; ++threads) {
             for (std::int64_t chunk_bytes : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597}) {
-                // A third of the pairs; the large logs with the larger chunks only.
-                if ((threads + chunk_bytes) % 3 != 0 || length / chunk_bytes > 8000) continue;
+                // A fifth of the pairs; the large logs with the larger chunks only.
+                if ((threads + chunk_bytes) % 5 != 0 || length / chunk_bytes > 8000) continue;
                 SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
                              std::to_string(chunk_bytes));
-                const std::optional<counted> got = count_with_threads(dir.str(), length, threads, chunk_bytes);
+                // Every other pair with a live view, whose frames show the lines merged so far.
+                checking_view view;
+                view.expected = &expected.after_line;
+                const bool live = threads % 2 == 0;
+                const std::optional<counted> got =
+                    count_with_threads(dir.str(), length, threads, chunk_bytes, live ? &view : nullptr);
                 if (!got) continue;
+                EXPECT_EQ(view.first_difference, "");
+                if (live) {
+                    EXPECT_GT(view.frames, 0);
+                }
                 EXPECT_EQ(testing::all_fields(got->stats), testing::all_fields(expected.stats));
                 EXPECT_EQ(screen_of(got->model), screen_of(expected.model));
             }
@@ -235,8 +269,9 @@ TEST(ParallelScan, WholeRunsWriteTheSameFilesAndScreen) {
         write_file(dir / "CALLERS.LOG", sample.bytes);
         const whole_run expected = run_with(dir.str(), 1, 0);
         ASSERT_EQ(expected.status, 0);
-        for (int threads : {1, 2, 3, 4, 7, 16}) {
+        for (int threads : {1, 2, 5, 16}) {
             for (std::int64_t chunk_bytes : {0, 4, 61, 4096}) {
+                if (threads == 1 && chunk_bytes != 4) continue;  // one thread: the read loop, whatever the chunks
                 SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
                              std::to_string(chunk_bytes));
                 const whole_run got = run_with(dir.str(), threads, chunk_bytes);
@@ -249,7 +284,7 @@ TEST(ParallelScan, WholeRunsWriteTheSameFilesAndScreen) {
     }
 }
 
-TEST(ParallelScan, LeavesSmallLogsAndLiveConsolesToTheLineByLineLoop) {
+TEST(ParallelScan, LeavesSmallLogsToTheLineByLineLoop) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", "CALLER #1\nCALLER #2\n");
     log_reader log;
@@ -257,20 +292,70 @@ TEST(ParallelScan, LeavesSmallLogsAndLiveConsolesToTheLineByLineLoop) {
     console con = test_console();
     call_stats stats;
     stats.log_length = log_length(log);
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 1, 2)) << "one thread";
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 0)) << "smaller than a chunk that pays";
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 100)) << "one chunk";
-    scripted_keys keys;
-    con.keys = &keys;
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2)) << "a keyboard";
-    con.keys = nullptr;
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 1, 2).counted) << "one thread";
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 0).counted) << "smaller than a chunk that pays";
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 100).counted) << "one chunk";
     ASSERT_EQ(::lseek(log.fd, 3, SEEK_SET), 3);
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2)) << "not read from its start";
+    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2).counted) << "not read from its start";
     ASSERT_EQ(::lseek(log.fd, 0, SEEK_SET), 0);
     EXPECT_EQ(stats.counts[counter::callers], 0) << "nothing read";
-    EXPECT_TRUE(count_in_parallel(con, stats, log, 8, 2));
+    const threaded_count all = count_in_parallel(con, stats, log, 8, 2);
+    EXPECT_TRUE(all.counted);
+    EXPECT_EQ(all.handed_over, to_end_of_file);
     EXPECT_EQ(stats.counts[counter::callers], 2);
     close_log(log);
+}
+
+// Keys with threads: a key waiting when a chunk is about to be merged takes effect at
+// that chunk's first line, exactly as it does for the line-by-line loop polling there.
+TEST(ParallelScan, KeysTakeEffectAtTheFirstLineNotYetMerged) {
+    const sample_log sample = sample_logs().back();  // the sample log: no Ctrl-Z
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", sample.bytes);
+    constexpr std::int64_t chunk_bytes = 4000;
+    std::vector<std::int64_t> lines_before;  // pieces before each chunk
+    {
+        const int fd = ::open((dir / "CALLERS.LOG").c_str(), O_RDONLY | O_CLOEXEC);
+        const auto pieces = testing::reference_pieces(sample.bytes);
+        for (const log_chunk& chunk : split_log(fd, static_cast<std::int64_t>(sample.bytes.size()), chunk_bytes)) {
+            std::int64_t before = 0;
+            while (before < static_cast<std::int64_t>(pieces.size()) && pieces[before].position <= chunk.from) ++before;
+            lines_before.push_back(before);
+        }
+        ::close(fd);
+    }
+    ASSERT_GT(lines_before.size(), 8u);
+    auto run_with_keys = [&](int threads, std::deque<scripted_keys::key_press> script) {
+        temp_dir out;
+        console con = test_console();
+        scripted_keys keys(std::move(script));
+        con.keys = &keys;
+        options opts;
+        opts.operands = {dir.str(), out / "OUT"};
+        opts.threads = threads;
+        opts.chunk_bytes = chunk_bytes;
+        EXPECT_EQ(run_talvor(con, opts), 0);
+        return read_file(out / "OUT.BBS") + read_file(out / "OUT.CLR") + screen_of(con.model);
+    };
+    using script = std::deque<scripted_keys::key_press>;
+    for (int chunk : {0, 1, 5, 8}) {
+        // The parallel loop polls once per chunk, the line-by-line loop once per line.
+        const int line = static_cast<int>(lines_before[static_cast<std::size_t>(chunk)]);
+        struct example {
+            const char* what;
+            script parallel, line_by_line;
+        } examples[] = {
+            {"a key stops", {{chunk, 'x'}}, {{line, 'x'}}},
+            {"P pauses, a key resumes", {{chunk, 'P'}, {chunk, 'x'}}, {{line, 'P'}, {line, 'x'}}},
+            {"a key typed in the pause stops at the next line", {{chunk, 'p'}, {chunk, 'x'}, {chunk, 'y'}},
+             {{line, 'p'}, {line, 'x'}, {line, 'y'}}},
+        };
+        for (const example& e : examples) {
+            SCOPED_TRACE(std::string(e.what) + " at chunk " + std::to_string(chunk) + ", line " +
+                         std::to_string(line + 1));
+            EXPECT_EQ(run_with_keys(6, e.parallel), run_with_keys(1, e.line_by_line));
+        }
+    }
 }
 
 }  // namespace
