@@ -2,14 +2,11 @@
 
 #include <cstring>
 
+#include "analysis/calendar.h"
 #include "analysis/count_line.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/sample_rate.h"
-#include "screen/averages.h"
 #include "screen/cell_map.h"
-#include "screen/live_screen.h"
-#include "screen/paint.h"
-#include "screen/progress.h"
 #include "screen/rate_line.h"
 
 namespace talvor {
@@ -58,6 +55,15 @@ std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+averaged_counts averaged_of(const call_stats& stats) {
+    return {stats.counts[counter::callers], stats.counts[counter::downloads], stats.counts[counter::doors_run]};
+}
+
+// A chunk's counts after the counts of the chunks before it.
+averaged_counts after_earlier(const averaged_counts& earlier, const averaged_counts& chunk) {
+    return {wrapping_sum(earlier[0], chunk[0]), wrapping_sum(earlier[1], chunk[1]), wrapping_sum(earlier[2], chunk[2])};
+}
+
 bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
@@ -87,9 +93,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     call_stats& stats = out.stats;
     std::string_view line;
     while (read_piece(log, line)) {
-        const std::int32_t callers = stats.counts[counter::callers];
-        const std::int32_t downloads = stats.counts[counter::downloads];
-        const std::int32_t doors_run = stats.counts[counter::doors_run];
+        const averaged_counts before = averaged_of(stats);
         const bool had_call = stats.have_first_call;
         const fixed_text<8> date = stats.last_date;
         ++out.lines;
@@ -99,9 +103,10 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
         // Counted into no class yet: each class takes it as it would.
         if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
             for (speed_class c : rate_classes) sample_rate(as_class[static_cast<int>(c)], line);
-        if (stats.counts[counter::callers] != callers) out.has_caller_line = true;
+        if (stats.counts[counter::callers] != before[0]) out.has_caller_line = true;
         if (stats.have_first_call != had_call || !same_text(stats.last_date, date)) [[unlikely]]
-            out.date_changes.push_back({out.lines - 1, callers, downloads, doors_run, stats.last_date});
+            out.date_changes.push_back({before, averaged_of(stats), stats.last_date});
+        if (out.lines == 1) out.after_first_line = averaged_of(stats);
     }
     stats.line_number = static_cast<std::int32_t>(1u + out.lines);
     out.has_transfer_line = stats.have_transfer_line;
@@ -118,33 +123,30 @@ bool ends_text(const chunk_count& chunk) {
            chunk.end == reader_end::end_of_file;
 }
 
-void merge_chunk(console& con, call_stats& total, merged_lines& merged, const chunk_count& chunk) {
+void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, const chunk_count& chunk) {
     if (chunk.lines == 0) return;
     const call_stats& part = chunk.stats;
 
-    // The per-day averages before each change of a call date, as the lines before it left
-    // them: between two changes the span stays and the counters only grow, so the
-    // averages only grow and their last writing covers every earlier one.
-    call_stats before = total;
+    // The per-day averages: the first line of the log writes them over a span of 0 (its
+    // date, if it has one, is the first and the last); then each change of the span
+    // writes them up to the line before it and for the line itself.
+    const averaged_counts earlier = averaged_of(total);
+    if (merged.lines == 0) note_averages(live, {}, chunk.after_first_line, 0);
+    fixed_text<8> first_date = total.first_date;
+    bool have_first_call = total.have_first_call;
     for (const date_change& change : chunk.date_changes) {
-        if (merged.lines + change.line > 0) {  // there was a line before it
-            before.counts[counter::callers] = wrapping_sum(total.counts[counter::callers], change.callers);
-            before.counts[counter::downloads] = wrapping_sum(total.counts[counter::downloads], change.downloads);
-            before.counts[counter::doors_run] = wrapping_sum(total.counts[counter::doors_run], change.doors_run);
-            show_daily_averages(con, before);
-        }
-        if (!before.have_first_call) before.first_date = change.last_date;
-        before.have_first_call = true;
-        before.last_date = change.last_date;
+        if (!have_first_call) first_date = change.last_date;
+        have_first_call = true;
+        note_averages(live, after_earlier(earlier, change.before), after_earlier(earlier, change.after),
+                      days_between(first_date.view(), change.last_date.view()));
     }
 
-    // The written cells over what the screen shows.
-    screen_model& model = con.model;
+    // The written cells over what the shadow shows.
+    screen_model& shadow = live.shadow.model;
     for (const screen_cell& c : traced_cells) {
         const cell* written = row_of(chunk.cells, c.row);
         for (int x = c.left; x <= c.right; ++x)
-            if (!(written[x - 1] == unwritten_cell)) model.cells[c.row - 1][x - 1] = written[x - 1];
-        model.damaged_rows |= 1u << (c.row - 1);
+            if (!(written[x - 1] == unwritten_cell)) shadow.cells[c.row - 1][x - 1] = written[x - 1];
     }
 
     // Lines and counters add modulo 2^32, as counting them one at a time wraps.
@@ -154,7 +156,7 @@ void merge_chunk(console& con, call_stats& total, merged_lines& merged, const ch
         total.counts.values[k] = wrapping_sum(total.counts.values[k], part.counts.values[k]);
 
     // The caller number of the last caller line; the first call of the first chunk with
-    // a call line, the last call of the last one.
+    // a call line, the last call of the last one, and the day span between them.
     if (chunk.has_caller_line) total.caller_number = part.caller_number;
     if (part.have_first_call) {
         if (!total.have_first_call) {
@@ -164,37 +166,31 @@ void merge_chunk(console& con, call_stats& total, merged_lines& merged, const ch
         }
         total.last_date = part.last_date;
         total.last_time = part.last_time;
+        total.day_span = days_between(total.first_date.view(), total.last_date.view());
     }
 
     // Samples before the chunk's first class-setting line go to the class the earlier
     // chunks left; the chunk's own class, where it set one, holds after it.
-    const speed_class earlier = total.speed_class;
+    const speed_class earlier_class = total.speed_class;
     for (speed_class c : rate_classes) {
-        if (c == earlier) add_rates(rates_of(total, c), chunk.before_first_class[static_cast<int>(c)]);
+        if (c == earlier_class) add_rates(rates_of(total, c), chunk.before_first_class[static_cast<int>(c)]);
         add_rates(rates_of(total, c), rates_of(part, c));
     }
     if (part.speed_class != speed_class::none) total.speed_class = part.speed_class;
+    total.have_transfer_line = total.have_transfer_line || part.have_transfer_line;
+
+    // The rate line as its last writing leaves it: the text, then blanks to the end of
+    // the row. Every text ends in three blanks and is at most one character shorter than
+    // the one before (one sample changes one average, which loses at most one digit
+    // inside its window), so what longer texts left past it is blanks, as is the row
+    // before the first one.
+    if (chunk.has_transfer_line) {
+        const screen_cell& row = cells::rate_line;
+        for (int x = row.left; x <= row.right; ++x) shadow.cells[row.row - 1][x - 1] = cell{' ', shadow.attr};
+        show_rate_line(live.shadow, total);
+    }
 
     merged.position = chunk.position;
-    merged.has_transfer_line = merged.has_transfer_line || chunk.has_transfer_line;
-}
-
-void show_counted(console& con, call_stats& total, const merged_lines& merged) {
-    if (merged.lines == 0) return;
-    // In the order the read loop paints a line, so that the window and cursor end as
-    // its last step leaves them.
-    show_progress(con, total, merged.position);
-    select_cell(con, cells::line_number);
-    put_decimal(con, static_cast<std::int32_t>(merged.lines));
-    // A counter only grows, so its latest writing covers every earlier one.
-    for (std::size_t k = 0; k < counter_count; ++k) {
-        if (total.counts.values[k] == 0) continue;
-        select_cell(con, cells::counters[k]);
-        put_decimal(con, total.counts.values[k]);
-    }
-    if (merged.has_transfer_line) show_rate_line(con, total);
-    show_free_memory(con, total);
-    show_daily_averages(con, total);
 }
 
 }  // namespace talvor

@@ -12,21 +12,24 @@
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
 #include "record/call_stats.h"
+#include "screen/live_screen.h"
 
 namespace talvor {
 
-// Where a line changes a call date: the three counters of the per-day averages as the
-// chunk had counted them before that line, and the call date after it.
+// The three counters of the per-day averages: callers, downloads, doors run.
+using averaged_counts = std::array<std::int32_t, 3>;
+
+// Where a line changes the call date: the counters of the per-day averages as the chunk
+// had counted them before the line and after it, and the date it left.
 struct date_change {
-    std::uint32_t line = 0;  // the line's place in the chunk, from 0
-    std::int32_t callers = 0;
-    std::int32_t downloads = 0;
-    std::int32_t doors_run = 0;
+    averaged_counts before{};
+    averaged_counts after{};
     fixed_text<8> last_date;
 };
 
 // The cells of row 2 and row 17 that the chunk's lines wrote (the caller number, the
-// call date and time, the door-line echo); the others hold unwritten_cell.
+// call date and time, the door-line echo) on a screen of their own; the others hold
+// unwritten_cell.
 inline constexpr cell unwritten_cell{0, 0};
 struct written_cells {
     std::array<cell, screen_columns> row_2;
@@ -42,6 +45,7 @@ struct chunk_count {
     // before this one leave decides which of them counts.
     std::array<rate_class, 5> before_first_class{};
     bool has_transfer_line = false;  // the rate line was written
+    averaged_counts after_first_line{};
     std::vector<date_change> date_changes;
     written_cells cells;
     std::int64_t position = 0;  // the log position after its last line
@@ -68,17 +72,12 @@ bool ends_text(const chunk_count& chunk);
 struct merged_lines {
     std::uint32_t lines = 0;
     std::int64_t position = 0;  // the log position after the last of them
-    bool has_transfer_line = false;
 };
 
-// Adds `chunk` to `total`, the record of every chunk before it, and writes into `con`
-// what its lines wrote there: the written cells over the ones shown, and the per-day
-// averages as they stood before each change of a call date.
-void merge_chunk(console& con, call_stats& total, merged_lines& merged, const chunk_count& chunk);
-
-// Paints the live cells of the status screen from `total`: what painting each merged
-// line as it was counted leaves, given the cells that merge_chunk wrote. Nothing when
-// no line was merged.
-void show_counted(console& con, call_stats& total, const merged_lines& merged);
+// Adds `chunk` to `total`, the record of every chunk before it, and brings the shadows
+// of `live` up to date as noting each of its lines would: the written cells over the
+// ones shown, the rate line, and the per-day averages at each change of the day span.
+// paint_live_screen then paints the screen as painting every line would leave it.
+void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, const chunk_count& chunk);
 
 }  // namespace talvor

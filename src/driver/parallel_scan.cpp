@@ -83,6 +83,8 @@ threaded_count count_in_parallel(console& con, call_stats& stats, const log_read
         if (workers.empty()) return {};  // no thread at all: read it line by line after all
     }
 
+    live_screen live;
+    start_live_screen(live, con, stats);
     merged_lines merged;
     threaded_count result{true, to_end_of_file};
     for (std::size_t k = 0; k < count; ++k) {
@@ -98,7 +100,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, const log_read
              f = slot_filled.load(std::memory_order_acquire))
             slot_filled.wait(f, std::memory_order_acquire);
         chunk_count& chunk = slots[k % ahead];
-        merge_chunk(con, stats, merged, chunk);
+        merge_chunk(live, stats, merged, chunk);
         const bool last = ends_text(chunk);
         if (last) needed.store(k + 1, std::memory_order_release);
         // The slot is free for the chunk `ahead` places on (or, at the end of the text,
@@ -106,13 +108,13 @@ threaded_count count_in_parallel(console& con, call_stats& stats, const log_read
         merged_chunks.store(last ? count : k + 1, std::memory_order_release);
         merged_chunks.notify_all();
         if (last) break;
-        if (con.view != nullptr) {
-            show_counted(con, stats, merged);
-            console_refresh(con);
+        if (frame_due(con)) {
+            paint_live_screen(con, live, stats, merged.position);
+            console_refresh(con, true);
         }
     }
     for (std::thread& worker : workers) worker.join();
-    show_counted(con, stats, merged);
+    paint_live_screen(con, live, stats, merged.position);
     return result;
 }
 

@@ -52,10 +52,10 @@ std::array<std::int32_t, 3> averaged_counts(const call_stats& stats) {
 
 // The averages as the line just counted leaves them, over a span they were not written
 // with before (or for the first time).
-void write_averages(live_screen& live, const call_stats& stats) {
-    live.averaged = averaged_counts(stats);
-    live.averaged_span = stats.day_span;
-    const std::int32_t divisor = averages_divisor(stats.day_span);
+void write_averages(live_screen& live, const std::array<std::int32_t, 3>& counts, std::int32_t span) {
+    live.averaged = counts;
+    live.averaged_span = span;
+    const std::int32_t divisor = averages_divisor(span);
     for (std::size_t k = 0; k < average_cells.size(); ++k) {
         const std::int32_t q = per_day_average(live.averaged[k], divisor);
         write_number_run(live.shadow, *average_cells[k], q, q, 1, 4);
@@ -100,18 +100,24 @@ void note_line(live_screen& live, const call_stats& stats, const line_changes& c
     paint_line_texts(shadow, stats, changes, line);
     // Written for every transfer line; the same text again changes nothing.
     if (changes.rate_line) show_rate_line(shadow, stats);
-    if (!live.started) {
-        live.started = true;
-        write_averages(live, stats);
-    } else if (changes.call_time && stats.day_span != live.averaged_span) {
-        // Up to the line before this one over the old span, then this line's over the new.
+    if (!live.started || (changes.call_time && stats.day_span != live.averaged_span)) {
         std::array<std::int32_t, 3> before = averaged_counts(stats);
         const bool counted[3] = {changes.counted_caller, changes.counted_download, changes.counted_door};
         for (std::size_t k = 0; k < before.size(); ++k)
             if (counted[k]) before[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(before[k]) - 1u);
-        bring_averages_up_to(live, before);
-        write_averages(live, stats);
+        note_averages(live, before, averaged_counts(stats), stats.day_span);
     }
+}
+
+void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
+                   const std::array<std::int32_t, 3>& after, std::int32_t span) {
+    if (live.started) {
+        if (span == live.averaged_span) return;
+        // Up to the line before this one over the old span, then this line's over the new.
+        bring_averages_up_to(live, before);
+    }
+    live.started = true;
+    write_averages(live, after, span);
 }
 
 void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position) {

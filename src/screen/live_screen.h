@@ -41,6 +41,13 @@ void start_live_screen(live_screen& live, const console& con, const call_stats& 
 // any other line.
 void note_line(live_screen& live, const call_stats& stats, const line_changes& changes, std::string_view line);
 
+// The per-day averages' shadow at a line that changed the day span to `span` (or at the
+// first line): up to the counts `before` the line over the span they were written with,
+// then the line's own, `after`, over the new one. note_line does this itself; lines
+// counted elsewhere (by another thread) are noted this way, at each such line.
+void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
+                   const std::array<std::int32_t, 3>& after, std::int32_t span);
+
 // Paints every live cell from the record; `position` is the log's position after the
 // line last read. Nothing is painted before the first line.
 void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/calendar.h"
 #include "analysis/reference_analysis.h"
 #include "analysis/stats_fields.h"
 #include "console/scripted_keys.h"
@@ -112,6 +113,20 @@ std::vector<sample_log> sample_logs() {
     for (int k = 0; k < 10'050; ++k) busy_day += "CALLER #" + std::to_string(k) + " called at 10:00:00 on 01-01-94\n";
     busy_day += "CALLER #9 called at 10:00:00 on 01-03-94\nDownloaded\n";
     logs.push_back({"a busy first day", busy_day});
+    // Every average loses a digit, one line after another, after a stretch of empty lines
+    // where chunks end: the rate line ends four characters shorter than it was, with
+    // blanks where the longer one stood.
+    std::string shrinking;
+    auto transfer = [&](const char* speed, const char* rate) {
+        shrinking += std::string("at ") + speed + " bps\nZ bps " + rate + " cps\n";
+    };
+    for (const char* speed : {"1200", "2400", "9600", "14400"}) transfer(speed, speed[0] == '1' && speed[1] != '4' ? "100" : speed[0] == '2' ? "100" : "1000");
+    shrinking += std::string(1000, '\n');
+    transfer("1200", "50");
+    transfer("2400", "80");
+    transfer("9600", "500");
+    transfer("14400", "800");
+    logs.push_back({"a rate line that loses four characters", shrinking});
     logs.push_back({"no line feed at all", std::string(500, 'q') + "CALLER #12"});
     logs.push_back({"Ctrl-Z first", "\x1a" "CALLER #1\n"});
     logs.push_back({"the sample log", read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG")});
@@ -152,11 +167,22 @@ counted count_line_by_line(const std::string& bytes) {
         reference::show_daily_averages(con, stats);
         result.after_line.push_back(con.model);
     }
+    // As counting leaves it: the painting of each line made a span of 0 into 1.
+    stats.day_span = days_between(stats.first_date.view(), stats.last_date.view());
     result.model = con.model;
     return result;
 }
 
 std::string screen_of(const screen_model& m);
+
+// The fields in which two records differ, "name=got (expected value)".
+std::string differing_fields(const call_stats& got, const call_stats& expected) {
+    const std::vector<std::string> a = testing::all_fields(got), b = testing::all_fields(expected);
+    std::string text;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+        if (a[k] != b[k]) text += a[k] + " (" + b[k] + ") ";
+    return text;
+}
 
 // A view that holds every frame to the model that the line-by-line loop had after the
 // line whose number the frame shows.
@@ -235,7 +261,7 @@ TEST(ParallelScan, CountsWhatLineByLineCounts) {
                 if (live) {
                     EXPECT_GT(view.frames, 0);
                 }
-                EXPECT_EQ(testing::all_fields(got->stats), testing::all_fields(expected.stats));
+                EXPECT_EQ(differing_fields(got->stats, expected.stats), "");
                 EXPECT_EQ(screen_of(got->model), screen_of(expected.model));
             }
         }

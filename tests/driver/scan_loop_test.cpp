@@ -313,6 +313,7 @@ TEST(ScanLoop, TheReadLoopShowsFramesAndKeyStopsAsEveryLinePaintedWould) {
     };
     options opts;
     opts.operands = {dir.str(), dir / "OUT"};
+    opts.threads = 1;  // the read loop itself (threads poll the keys once per chunk)
     EXPECT_EQ(run_talvor(con, opts), 0);
     ::close(con.stdout_fd);
     EXPECT_EQ(key_reads, 3);
