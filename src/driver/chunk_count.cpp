@@ -92,21 +92,28 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     open_span(log, fd, chunk.from, chunk.to, block_size);
     call_stats& stats = out.stats;
     std::string_view line;
+    fixed_text<8> noted_date;  // the date of the chunk's last call line
     while (read_piece(log, line)) {
-        const averaged_counts before = averaged_of(stats);
-        const bool had_call = stats.have_first_call;
-        const fixed_text<8> date = stats.last_date;
         ++out.lines;
         const rules_acted acted = count_padded_line(stats, line);
-        if (leaves_traces(acted)) [[unlikely]]
-            paint_line_texts(counter.con, stats, changes_of(acted), line);
+        if (leaves_traces(acted)) [[unlikely]] {
+            const line_changes changes = changes_of(acted);
+            paint_line_texts(counter.con, stats, changes, line);
+            if (changes.caller_number) out.has_caller_line = true;
+            if (changes.call_time && (out.date_changes.empty() || !same_text(stats.last_date, noted_date))) {
+                averaged_counts before = averaged_of(stats);
+                const bool counted[3] = {changes.counted_caller, changes.counted_download, changes.counted_door};
+                for (std::size_t k = 0; k < before.size(); ++k)
+                    if (counted[k]) before[k] = wrapping_sum(before[k], -1);
+                out.date_changes.push_back({before, averaged_of(stats), stats.last_date});
+                noted_date = stats.last_date;
+            }
+        }
         // Counted into no class yet: each class takes it as it would.
         if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
             for (speed_class c : rate_classes) sample_rate(as_class[static_cast<int>(c)], line);
-        if (stats.counts[counter::callers] != before[0]) out.has_caller_line = true;
-        if (stats.have_first_call != had_call || !same_text(stats.last_date, date)) [[unlikely]]
-            out.date_changes.push_back({before, averaged_of(stats), stats.last_date});
-        if (out.lines == 1) out.after_first_line = averaged_of(stats);
+        if (out.lines == 1) [[unlikely]]
+            out.after_first_line = averaged_of(stats);
     }
     stats.line_number = static_cast<std::int32_t>(1u + out.lines);
     out.has_transfer_line = stats.have_transfer_line;

@@ -20,8 +20,9 @@ namespace {
 
 // Each thread's block: small enough that fifteen of them keep the run's memory low.
 constexpr std::size_t worker_block = 64 * 1024;
-// Chunks per thread: enough that threads that finish early find more to do.
-constexpr std::int64_t chunks_per_thread = 4;
+// Chunks per thread: enough that threads that finish early find more to do, and that
+// the last chunks, counted while other threads have nothing left, are short.
+constexpr std::int64_t chunks_per_thread = 16;
 
 // A regular file read from its start (standard input may have been read before).
 bool is_regular_file_at_start(int fd) {
