@@ -121,6 +121,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
         out.before_first_class[static_cast<int>(c)] = rates_of(as_class[static_cast<int>(c)], c);
     out.position = log_position(log);
     out.end = log.ended;
+    out.error = log.error;
     for (const screen_cell& c : traced_cells)
         for (int x = c.left; x <= c.right; ++x) row_of(out.cells, c.row)[x - 1] = model.cells[c.row - 1][x - 1];
 }

@@ -50,6 +50,7 @@ struct chunk_count {
     written_cells cells;
     std::int64_t position = 0;  // the log position after its last line
     reader_end end = reader_end::none;
+    int error = 0;  // errno of the read that failed, when one did
 };
 
 // What a thread needs to count chunks: a console of its own whose cells the scan writes

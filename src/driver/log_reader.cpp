@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,12 +23,35 @@ namespace {
 constexpr std::size_t block_capacity = 256 * 1024;
 constexpr char ctrl_z = 26;
 
+// A directory is not a log, even where the system would open it. A FIFO is opened
+// without waiting for a writer, so that the screen is painted before anything waits;
+// it is left non-blocking until the first read, which waits (see refill).
 int open_read_only(const std::string& path) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    if (!S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+bool is_waiting_fifo(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+
+// A FIFO's first read waits for a writer's data, or its going: the read end is then
+// made blocking, like a FIFO opened the usual way.
+void wait_for_writer(log_reader& log) {
+    log.waits_for_writer = false;
+    pollfd p{log.fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::fcntl(log.fd, F_SETFL, ::fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 // Logs copied from DOS media often carry a lower-case name. `path` becomes the name of
@@ -170,6 +194,7 @@ bool refill(log_reader& log) {
     if (log.positional && log.span_end != to_end_of_file)
         room = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(room), log.span_end - at));
     ssize_t n = 0;
+    if (log.waits_for_writer) wait_for_writer(log);
     if (room == 0) {
         log.ended = reader_end::span_end;
     } else {
@@ -177,6 +202,7 @@ bool refill(log_reader& log) {
             n = log.positional ? ::pread(log.fd, log.block.get() + log.end, room, at)
                                : ::read(log.fd, log.block.get() + log.end, room);
         } while (n < 0 && errno == EINTR);
+        if (n < 0) log.error = errno;
         if (n <= 0) log.ended = n == 0 ? reader_end::end_of_file : reader_end::read_error;
     }
     std::size_t size = 0;
@@ -229,13 +255,15 @@ bool open_log(log_reader& log, const std::string& name) {
     } else {
         log.path = log.message_name = name + "/CALLERS.LOG";
         fd = open_read_only(log.path);
-        if (fd < 0 && errno == ENOENT) fd = open_in_any_case(name, log.path);
+        // A CALLERS.LOG that is a directory is one of the names in any case, and fails again.
+        if (fd < 0 && (errno == ENOENT || errno == EISDIR)) fd = open_in_any_case(name, log.path);
     }
     if (fd < 0) {
         log.error = errno;
         return false;
     }
     log.fd = fd;
+    log.waits_for_writer = is_waiting_fifo(fd);
     log.capacity = block_capacity;  // the block is allocated by the first read
     return true;
 }
@@ -258,6 +286,7 @@ void seek_log(log_reader& log, std::int64_t offset) {
     if (!log.positional && ::lseek(log.fd, offset, SEEK_SET) != offset) {
         log.exhausted = true;  // the same as a read error
         log.ended = reader_end::read_error;
+        log.error = errno;
         return;
     }
     log.block_offset = offset;

@@ -30,7 +30,7 @@ enum class reader_end : std::uint8_t {
     span_end,     // the end of its span: the text goes on after it
     end_of_file,  // nothing more to read
     ctrl_z,       // a Ctrl-Z ends the text
-    read_error,   // a read failed, which ends the text like the end of the file
+    read_error,   // a read failed: the text ends there, and the run with it
 };
 
 // A span's end for a reader that reads to the end of the file.
@@ -39,7 +39,8 @@ inline constexpr std::int64_t to_end_of_file = -1;
 struct log_reader {
     int fd = -1;
     std::string path;  // the file opened, or the one that could not be opened
-    int error = 0;     // errno of a failed open
+    int error = 0;     // errno of a failed open, or of the read that failed
+    bool waits_for_writer = false;  // a FIFO opened without waiting: the first read waits
     const char* why = nullptr;  // the reason of a failed open that no call gave
     std::string message_name;   // the log as the failure message names it
     bool owns_fd = true;             // close_log closes it

@@ -40,7 +40,7 @@ int available_cores() {
     return count > 0 ? count : 1;
 }
 
-threaded_count count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
+threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes) {
     if (!is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
@@ -104,6 +104,10 @@ threaded_count count_in_parallel(console& con, call_stats& stats, const log_read
         merge_chunk(live, stats, merged, chunk);
         const bool last = ends_text(chunk);
         if (last) needed.store(k + 1, std::memory_order_release);
+        if (chunk.end == reader_end::read_error) {
+            log.ended = chunk.end;
+            log.error = chunk.error;
+        }
         // The slot is free for the chunk `ahead` places on (or, at the end of the text,
         // every waiting thread goes and finds it is not needed).
         merged_chunks.store(last ? count : k + 1, std::memory_order_release);

@@ -28,12 +28,13 @@ struct threaded_count {
 // available core), in chunks of at least `chunk_bytes` bytes (0: chosen by the log's
 // length, never below smallest_chunk), the screen painted from the merged record after
 // each chunk. Nothing is read where that would be one thread, or where the log is not a
-// regular file read from its start.
+// regular file read from its start. A read that failed ends the text, `log` then telling
+// so as reading it line by line does.
 //
 // The keyboard is polled before each chunk is merged: a waiting key hands the rest of
 // the log, from that chunk's first line, to the read loop, which then handles the key
 // at that line just as if it had read every line before it.
-threaded_count count_in_parallel(console& con, call_stats& stats, const log_reader& log, int threads,
+threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes);
 
 }  // namespace talvor

@@ -82,6 +82,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
+    console_refresh(con, true);  // shown before the first read, which may wait (a FIFO, a slow pipe)
     stats.log_length = log_length(log);
 
     run_facts facts;
@@ -89,6 +90,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
     if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
     if (!threaded.counted || threaded.handed_over != to_end_of_file) facts.stopped_by_key = scan_log(con, stats, log);
+    if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
+        fail_on_file(con, "Cannot read: ", log.message_name, {"cannot read", log.path, log.error});
 
     close_log(log);
     pick_top_door(stats);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,14 +115,24 @@ TEST(LogReader, RefusesAMissingLog) {
     EXPECT_FALSE(open_log(log, dir / "no-such-directory"));
 }
 
-TEST(LogReader, AReadErrorEndsTheTextLikeTheEndOfFile) {
-    temp_dir dir;
-    std::filesystem::create_directory(dir / "CALLERS.LOG");  // opens, but every read fails
+// The reader tells a read that failed from the end of the file (the run then fails).
+TEST(LogReader, AReadErrorEndsTheTextAndSaysWhy) {
     log_reader log;
-    ASSERT_TRUE(open_log(log, dir.str()));
+    ASSERT_TRUE(open_log(log, "/proc/self/mem"));  // opens; reading its first page fails
     std::string_view text;
     EXPECT_FALSE(read_piece(log, text));
+    EXPECT_EQ(log.ended, reader_end::read_error);
+    EXPECT_EQ(log.error, EIO);
     close_log(log);
+}
+
+TEST(LogReader, ACallersLogThatIsADirectoryIsNotOpened) {
+    temp_dir dir;
+    std::filesystem::create_directory(dir / "CALLERS.LOG");
+    log_reader log;
+    EXPECT_FALSE(open_log(log, dir.str()));
+    EXPECT_EQ(log.error, EISDIR);
+    EXPECT_EQ(log.path, dir / "CALLERS.LOG");
 }
 
 TEST(LogReader, LengthIsTheBytesOnDisk) {

@@ -96,12 +96,14 @@ const hostile_case cases[] = {
                             "Someone called at \x1b]2;\x07 on \x1b[?1049h\r\n");
      },
      0, {}, {}, 1},
-    {"a log that is a directory: the read error ends the scan",
+    {"a log that is a directory",
      [](const temp_dir& d) {
          fs::create_directory(d / "CALLERS.LOG");
+         earlier_files(d / "B");
          return setting{d.str(), d / "B", {}};
      },
-     0, {}, {}, 0},
+     255, [](const setting& s) { return cannot_open(s.log_dir + "/CALLERS.LOG"); },
+     [](const setting& s) { return why("cannot open", s.log_dir + "/CALLERS.LOG", "Is a directory"); }},
     {"a missing log directory",
      [](const temp_dir& d) {
          earlier_files(d / "B");

@@ -1,0 +1,139 @@
+// A log that cannot be read whole, a CALLERS.LOG that is a directory, and a log that
+// makes the first read wait: the run says so, or waits with its screen painted.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "robustness/pty_program.h"
+#include "robustness/run_checks.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using namespace testing;
+
+struct outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// The program (or strace running it) with no terminal.
+outcome run_headless(const std::vector<std::string>& args, const temp_dir& scratch) {
+    const std::string out = scratch / "stdout", err = scratch / "stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int none = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(none, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
+}
+
+std::string calls(int count) {
+    std::string log;
+    for (int k = 0; k < count; ++k)
+        log += "CALLER #" + std::to_string(k + 1) + "\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n" +
+               "at 2400 baud using Node 1\r\n";
+    return log;
+}
+
+bool strace_installed() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
+
+// A read that fails in the middle of the log, read in one piece after another and with
+// threads: the counts of part of a log are not bulletins.
+TEST(LogFaults, AReadErrorMidLogFailsTheRunAndKeepsTheBulletins) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    temp_dir logs, out, scratch;
+    const std::string log = logs / "CALLERS.LOG";
+    write_file(log, calls(40000));  // about 3 MB: a dozen blocks, several chunks
+    const std::string base = out / "B";
+    struct example {
+        const char* what;
+        std::vector<std::string> tracing;
+    } examples[] = {
+        {"one reader", {"-P", log, "-e", "inject=read:error=EIO:when=3", TALVOR_BINARY, "--threads", "1"}},
+        {"four threads", {"-f", "-P", log, "-e", "inject=pread64:error=EIO:when=3", TALVOR_BINARY, "--threads", "4"}},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.what);
+        write_file(base + ".BBS", "earlier plain bulletin\r\n");
+        write_file(base + ".CLR", "earlier ANSI bulletin\r\n");
+        std::vector<std::string> args{"strace", "-o", "/dev/null"};
+        args.insert(args.end(), e.tracing.begin(), e.tracing.end());
+        args.insert(args.end(), {logs.str(), base});
+        const outcome r = run_headless(args, scratch);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "Cannot read: \"" + upper(log) + "\"\n");
+        EXPECT_EQ(r.err, "talvor: cannot read '" + log + "': Input/output error\n");
+        EXPECT_EQ(read_file(base + ".BBS"), "earlier plain bulletin\r\n");
+        EXPECT_EQ(read_file(base + ".CLR"), "earlier ANSI bulletin\r\n");
+    }
+}
+
+TEST(LogFaults, ACallersLogThatIsADirectoryCannotBeOpened) {
+    temp_dir logs, out, scratch;
+    std::filesystem::create_directory(logs / "CALLERS.LOG");
+    const std::string base = out / "B";
+    write_file(base + ".BBS", "earlier plain bulletin\r\n");
+    write_file(base + ".CLR", "earlier ANSI bulletin\r\n");
+    outcome r = run_headless({TALVOR_BINARY, logs.str(), base}, scratch);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Cannot open: \"" + upper(logs / "CALLERS.LOG") + "\"\n");
+    EXPECT_EQ(r.err, "talvor: cannot open '" + logs / "CALLERS.LOG" + "': Is a directory\n");
+    EXPECT_EQ(read_file(base + ".BBS"), "earlier plain bulletin\r\n");
+
+    // Beside it, the log in another letter case is the one read.
+    write_file(logs / "callers.log", calls(7));
+    r = run_headless({TALVOR_BINARY, logs.str(), base}, scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(callers_written(base + ".BBS"), 7);
+}
+
+// A FIFO with no writer yet, and one whose writer has sent nothing yet: the banner and
+// the status screen are on the terminal while the run waits; the log then comes.
+TEST(LogFaults, TheScreenIsPaintedBeforeTheLogIsWaitedFor) {
+    for (bool writer_first : {false, true}) {
+        SCOPED_TRACE(writer_first ? "a writer that has sent nothing" : "no writer");
+        temp_dir logs, out;
+        const std::string fifo = logs / "CALLERS.LOG";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // Read and write ends in one: the program's open finds a writer at once.
+        const int held = writer_first ? ::open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        pty_options options;
+        options.args = {logs.str(), out / "B"};
+        pty_program program(options);
+        EXPECT_TRUE(program.wait_for_output("Calls by Node and Speed", 5000)) << "nothing painted while waiting";
+        EXPECT_FALSE(program.ended) << program.how_it_ended();
+        const int writer = writer_first ? held : ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string log = calls(3);
+        ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+        ::close(writer);
+        ASSERT_TRUE(program.pump(10000)) << "the run did not end";
+        EXPECT_TRUE(program.exited_with(0)) << program.how_it_ended();
+        EXPECT_EQ(callers_written(out / "B.BBS"), 3);
+    }
+}
+
+}  // namespace
+}  // namespace talvor
