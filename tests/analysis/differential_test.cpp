@@ -207,13 +207,13 @@ void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
     }
 }
 
-TEST(differential, random_lines_give_the_same_record_and_screen) { run_both(76, 60000, false); }
+TEST(differential, random_lines_give_the_same_record) { run_both(76, 60000, false); }
 
-TEST(differential, lines_crowded_with_near_misses_give_the_same_record_and_screen) { run_both(1993, 20000, true); }
+TEST(differential, lines_crowded_with_near_misses_give_the_same_record) { run_both(1993, 20000, true); }
 
 // Counters that pass from four digits to five, from five to six (as wide as their cells)
 // and on, and that wrap from the largest 32-bit number to the smallest.
-TEST(differential, counters_near_their_longer_numbers_and_the_wrap_give_the_same_record_and_screen) {
+TEST(differential, counters_near_their_longer_numbers_and_the_wrap_give_the_same_record) {
     for (const std::int32_t start : {9'990, 99'950, 999'990, 9'999'990, 2'147'483'600, -1'000'000'010}) {
         SCOPED_TRACE(start);
         run_both(static_cast<unsigned>(start), 3000, true, start);
