@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <optional>
 #include <string_view>
 
 namespace talvor {
@@ -15,9 +16,13 @@ enum option_id : int {
     opt_html,
     opt_json,
     opt_threads,
+    opt_since,
+    opt_until,
+    opt_days,
 };
 
 constexpr int most_threads = 1024;
+constexpr int most_days = 100000;  // some 270 years
 
 constexpr ::option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
@@ -25,6 +30,9 @@ constexpr ::option long_options[] = {
     {"html", required_argument, nullptr, opt_html},
     {"json", required_argument, nullptr, opt_json},
     {"threads", required_argument, nullptr, opt_threads},
+    {"since", required_argument, nullptr, opt_since},
+    {"until", required_argument, nullptr, opt_until},
+    {"days", required_argument, nullptr, opt_days},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -34,15 +42,31 @@ constexpr const char* short_options = ":h";
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// A whole number from 1 to most_threads, in decimal, nothing else; 0 where it is not.
-int thread_count(const char* text) {
+// A whole number from 1 to `most`, in decimal, nothing else; 0 where it is not.
+int whole_number(const char* text, int most) {
     int value = 0;
     for (const char* c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9') return 0;
         value = value * 10 + (*c - '0');
-        if (value > most_threads) return 0;
+        if (value > most) return 0;
     }
     return value;
+}
+
+// The day of --since or --until; the message when it is no date.
+std::string take_day(std::optional<day_number>& day, const char* option, const char* text) {
+    day = parse_day(text);
+    if (day && std::string_view(text).find(' ') == std::string_view::npos) return {};
+    return std::string("talvor: option '") + option + "' takes a date as MM-DD-YY or MM-DD-YYYY, not " + quoted(text);
+}
+
+// The window as a whole: --days stands alone, --since is not after --until.
+std::string check_window(const date_window& w) {
+    if (w.days > 0 && (w.since || w.until)) return "talvor: option '--days' cannot be given with '--since' or '--until'";
+    if (w.since && w.until && *w.since > *w.until)
+        return "talvor: the date of '--since' (" + format_day(*w.since) + ") is after that of '--until' (" +
+               format_day(*w.until) + ")";
+    return {};
 }
 
 // The option getopt_long stopped at, as a message names it: "-x", or "--name" without
@@ -82,9 +106,22 @@ std::string parse_options(int argc, char** argv, options& out) {
             out.json_file = ::optarg;
             break;
         case opt_threads:
-            out.threads = thread_count(::optarg);
+            out.threads = whole_number(::optarg, most_threads);
             if (out.threads == 0)
                 return "talvor: option '--threads' takes a whole number from 1 to " + std::to_string(most_threads) +
+                       ", not " + quoted(::optarg);
+            break;
+        case opt_since:
+        case opt_until:
+            if (std::string error = take_day(id == opt_since ? out.window.since : out.window.until,
+                                             id == opt_since ? "--since" : "--until", ::optarg);
+                !error.empty())
+                return error;
+            break;
+        case opt_days:
+            out.window.days = whole_number(::optarg, most_days);
+            if (out.window.days == 0)
+                return "talvor: option '--days' takes a whole number from 1 to " + std::to_string(most_days) +
                        ", not " + quoted(::optarg);
             break;
         case ':':
@@ -97,7 +134,7 @@ std::string parse_options(int argc, char** argv, options& out) {
         }
     }
     for (int i = ::optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
-    return {};
+    return check_window(out.window);
 }
 
 }  // namespace talvor

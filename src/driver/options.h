@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/date_window.h"
+
 namespace talvor {
 
 struct options {
@@ -24,6 +26,8 @@ struct options {
     std::string html_file;
     // --json FILE: the record as JSON; "-" for standard output; empty when not asked for.
     std::string json_file;
+    // --since, --until, --days: which calls count; none given for all of them.
+    date_window window;
 };
 
 // Parses argv with getopt_long. Options may stand anywhere before `--`; everything after

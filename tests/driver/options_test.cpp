@@ -79,6 +79,32 @@ TEST(Options, OutputFiles) {
     }
 }
 
+TEST(Options, DateWindow) {
+    struct example {
+        std::vector<std::string> args;
+        const char* since;  // as format_day writes it, nullptr for none
+        const char* until;
+        int days;
+    } examples[] = {
+        {{"logs", "out"}, nullptr, nullptr, 0},
+        {{"--since", "10-01-93", "logs", "out"}, "10-01-1993", nullptr, 0},
+        {{"--until=10-31-1993", "logs", "out"}, nullptr, "10-31-1993", 0},
+        {{"--since", "1/2/00", "--until", "1/2/00", "logs", "out"}, "01-02-2000", "01-02-2000", 0},
+        {{"--days", "7", "logs", "out"}, nullptr, nullptr, 7},
+        {{"--days=100000", "logs", "out"}, nullptr, nullptr, 100000},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        parsed p = parse(e.args);
+        ASSERT_EQ(p.error, "");
+        const date_window& w = p.opts.window;
+        EXPECT_EQ(w.since ? format_day(*w.since) : "none", e.since ? e.since : "none");
+        EXPECT_EQ(w.until ? format_day(*w.until) : "none", e.until ? e.until : "none");
+        EXPECT_EQ(w.days, e.days);
+        EXPECT_EQ(w.given(), e.since || e.until || e.days);
+    }
+}
+
 TEST(Options, BadOptionsNameWhatWasTyped) {
     struct example {
         std::vector<std::string> args;
@@ -95,6 +121,18 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"--html", "-", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
         {{"--json=", "logs", "out"}, "talvor: option '--json' needs the name of a file, or - for standard output"},
         {{"logs", "out", "--json"}, "talvor: option '--json' requires a value"},
+        {{"--since", "13-01-93", "logs", "out"},
+         "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not '13-01-93'"},
+        {{"--until", "02-29-93"}, "talvor: option '--until' takes a date as MM-DD-YY or MM-DD-YYYY, not '02-29-93'"},
+        {{"--until", "10-01-93 "}, "talvor: option '--until' takes a date as MM-DD-YY or MM-DD-YYYY, not '10-01-93 '"},
+        {{"--since", "yesterday"}, "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not 'yesterday'"},
+        {{"--days", "0"}, "talvor: option '--days' takes a whole number from 1 to 100000, not '0'"},
+        {{"--days", "-1"}, "talvor: option '--days' takes a whole number from 1 to 100000, not '-1'"},
+        {{"--days", "100001"}, "talvor: option '--days' takes a whole number from 1 to 100000, not '100001'"},
+        {{"--days", "7", "--since", "10-01-93", "logs", "out"},
+         "talvor: option '--days' cannot be given with '--since' or '--until'"},
+        {{"--since", "11-01-93", "--until", "10-31-93"},
+         "talvor: the date of '--since' (11-01-1993) is after that of '--until' (10-31-1993)"},
         {{"logs", "out", "--threads"}, "talvor: option '--threads' requires a value"},
         {{"--threads=0", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not '0'"},
         {{"--threads", "1025", "logs", "out"},

@@ -1,0 +1,143 @@
+#include "analysis/date_window.h"
+
+#include <cstdio>
+
+#include "analysis/calendar.h"
+#include "analysis/phrase_rules.h"
+
+namespace talvor {
+
+namespace {
+
+// Days from 01-01-1970 to a date of the proleptic Gregorian calendar.
+day_number days_from_civil(int year, int month, int day) {
+    year -= month <= 2;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int year_of_era = year - era * 400;
+    const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+struct civil {
+    int year, month, day;
+};
+
+civil civil_from_days(day_number z) {
+    z += 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int day_of_era = z - era * 146097;
+    const int year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const int mp = (5 * day_of_year + 2) / 153;
+    const int day = day_of_year - (153 * mp + 2) / 5 + 1;
+    const int month = mp < 10 ? mp + 3 : mp - 9;
+    return {year_of_era + era * 400 + (month <= 2), month, day};
+}
+
+// Digits from `at`, between `least` and `most` of them.
+std::optional<int> number_at(std::string_view text, std::size_t& at, std::size_t least, std::size_t most) {
+    const std::size_t from = at;
+    int value = 0;
+    while (at < text.size() && at - from < most && text[at] >= '0' && text[at] <= '9') value = value * 10 + (text[at++] - '0');
+    if (at - from < least) return std::nullopt;
+    return value;
+}
+
+bool separator_at(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || (text[at] != '-' && text[at] != '/')) return false;
+    ++at;
+    return true;
+}
+
+// The record as it stood at `before`, with the run's own figures as they are now.
+void put_back(call_stats& stats, const call_stats& before) {
+    const call_stats now = stats;
+    stats = before;
+    stats.line_number = now.line_number;
+    stats.log_length = now.log_length;
+    stats.percent = now.percent;
+    stats.free_memory = now.free_memory;
+}
+
+}  // namespace
+
+std::optional<day_number> parse_day(std::string_view text) {
+    std::size_t at = 0;
+    const std::optional<int> month = number_at(text, at, 1, 2);
+    if (!month || !separator_at(text, at)) return std::nullopt;
+    const std::optional<int> day = number_at(text, at, 1, 2);
+    if (!day || !separator_at(text, at)) return std::nullopt;
+    const std::size_t year_from = at;
+    std::optional<int> year = number_at(text, at, 2, 4);
+    const std::size_t year_digits = at - year_from;
+    if (!year || year_digits == 3) return std::nullopt;
+    if (year_digits == 2) year = full_year(static_cast<std::int16_t>(*year));
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at != text.size()) return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1) return std::nullopt;
+    const int month_days[] = {31, 28 + is_leap_year(static_cast<std::int16_t>(*year)), 31, 30, 31, 30,
+                              31, 31, 30, 31, 30, 31};
+    if (*day > month_days[*month - 1]) return std::nullopt;
+    return days_from_civil(*year, *month, *day);
+}
+
+std::string format_day(day_number day) {
+    const civil c = civil_from_days(day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", c.month, c.day, c.year);
+    return text;
+}
+
+date_window window_of_days(std::int32_t days, std::optional<day_number> last_call) {
+    date_window w;
+    w.days = days;
+    if (last_call) {
+        w.since = *last_call - (days - 1);
+        w.until = *last_call;
+    } else {
+        w.since = 1;  // an empty window
+        w.until = 0;
+    }
+    return w;
+}
+
+bool begins_call(std::string_view line) {
+    return line.find(phrase_rules[caller_rule].phrase) != std::string_view::npos;
+}
+
+std::optional<std::string_view> call_date_text(std::string_view line) {
+    const std::size_t at = line.find(phrase_rules[call_time_rule].phrase);
+    if (at == std::string_view::npos) return std::nullopt;
+    return at + 23 < line.size() ? line.substr(at + 23, 8) : std::string_view{};
+}
+
+void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats) {
+    filter.window = window;
+    filter.current = call_filter::call::none_yet;
+    filter.at_start = stats;
+}
+
+bool filter_line(call_filter& filter, call_stats& stats, std::string_view line) {
+    using call = call_filter::call;
+    if (begins_call(line)) {
+        if (filter.current != call::inside) put_back(stats, filter.at_start);
+        filter.at_start = stats;
+        filter.current = call::undated;
+    }
+    if (filter.current == call::undated) {
+        if (const std::optional<std::string_view> date = call_date_text(line)) {
+            const std::optional<day_number> day = parse_day(*date);
+            filter.current = day && filter.window.holds(*day) ? call::inside : call::outside;
+        }
+    }
+    return filter.current == call::inside || filter.current == call::undated;
+}
+
+void finish_call_filter(call_filter& filter, call_stats& stats) {
+    if (filter.current != call_filter::call::inside) put_back(stats, filter.at_start);
+    filter.at_start = stats;
+    filter.current = call_filter::call::none_yet;
+}
+
+}  // namespace talvor

@@ -1,0 +1,71 @@
+// The date window of a run (--since, --until, --days): which calls of the log count.
+//
+// A call is the lines from one "CALLER #" line up to the next, dated by its first
+// " called at " line. With a window, only the calls whose date falls in it count, with
+// all their lines; the lines before the first call and the calls without a date (or
+// with one that is no real date) count only when no window is given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "record/call_stats.h"
+
+namespace talvor {
+
+// A date as a day number: consecutive days count one apart (day 0 is 01-01-1970).
+using day_number = std::int32_t;
+
+// "MM-DD-YY" or "MM-DD-YYYY" ("/" may stand for "-", a month or day may have one digit,
+// blanks may follow), when it is a real date. Two-digit years are those of the call
+// dates: 00-68 are 2000-2068, 69-99 are 1969-1999.
+std::optional<day_number> parse_day(std::string_view text);
+
+// "MM-DD-YYYY".
+std::string format_day(day_number day);
+
+struct date_window {
+    std::optional<day_number> since;  // the first day that counts
+    std::optional<day_number> until;  // the last day that counts
+    std::int32_t days = 0;            // --days N: the N days up to the log's last call; 0 for none
+
+    bool given() const { return since || until || days > 0; }
+    bool holds(day_number day) const { return (!since || day >= *since) && (!until || day <= *until); }
+};
+
+// The window of --days N once the date of the log's last call is known: the N days that
+// end with it. No dated call: nothing counts.
+date_window window_of_days(std::int32_t days, std::optional<day_number> last_call);
+
+// "CALLER #" stands in the line: it begins a call.
+bool begins_call(std::string_view line);
+
+// The date a " called at " line gives, as the record takes it (the 8 characters that
+// start 23 after the phrase, fewer where the line ends); nothing for another line.
+std::optional<std::string_view> call_date_text(std::string_view line);
+
+// The calls of the log as the lines go by, and whether the record keeps each. The record
+// is counted as usual; where a call (or the lines before the first one) turns out not to
+// count, the record is put back as it stood where that call began. The run's bookkeeping
+// (line number, log length, progress, free memory) goes on regardless.
+struct call_filter {
+    enum class call : std::uint8_t { none_yet, undated, inside, outside };
+    date_window window;
+    call current = call::none_yet;
+    call_stats at_start;  // the record as it stood where the current call began
+};
+
+void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats);
+
+// Before a line is counted: a line that begins a call settles the one before it, and the
+// first " called at " line of a call dates it. False when the line cannot count (its
+// call is outside the window, or it stands before the first call): it need not be
+// counted at all.
+bool filter_line(call_filter& filter, call_stats& stats, std::string_view line);
+
+// At the end of the log (or of the scan): the last call is settled.
+void finish_call_filter(call_filter& filter, call_stats& stats);
+
+}  // namespace talvor

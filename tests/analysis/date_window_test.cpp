@@ -1,0 +1,117 @@
+#include "analysis/date_window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace talvor {
+namespace {
+
+TEST(DateWindow, Days) {
+    struct example {
+        const char* text;
+        const char* day;  // as format_day writes it; nullptr: no date
+    } examples[] = {
+        {"11-03-93", "11-03-1993"},   {"1-3-93", "01-03-1993"},     {"11/03/93", "11-03-1993"},
+        {"11-03-1993", "11-03-1993"}, {"02-29-00", "02-29-2000"},   {"02-29-2000", "02-29-2000"},
+        {"12-31-68", "12-31-2068"},   {"01-01-69", "01-01-1969"},   {"02-28-99  ", "02-28-1999"},
+        {"01-01-1970", "01-01-1970"}, {"03-01-1900", "03-01-1900"}, {"12-31-9999", "12-31-9999"},
+        {"02-29-1900", nullptr},      {"02-29-93", nullptr},        {"13-01-93", nullptr},
+        {"00-10-93", nullptr},        {"04-31-93", nullptr},        {"10-00-93", nullptr},
+        {"10-01-993", nullptr},       {"10-01-9", nullptr},         {"10-01-19931", nullptr},
+        {"", nullptr},                {"10-01", nullptr},           {"10.01.93", nullptr},
+        {" 10-01-93", nullptr},       {"10-01-93x", nullptr},       {"111-01-93", nullptr},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.text);
+        const std::optional<day_number> day = parse_day(e.text);
+        ASSERT_EQ(day.has_value(), e.day != nullptr);
+        if (day) {
+            EXPECT_EQ(format_day(*day), e.day);
+        }
+    }
+    // Consecutive days are one apart, across months, leap days and the year 2000.
+    EXPECT_EQ(*parse_day("01-01-70"), 0);
+    EXPECT_EQ(*parse_day("03-01-00") - *parse_day("02-28-00"), 2);
+    EXPECT_EQ(*parse_day("01-14-00") - *parse_day("12-15-99"), 30);
+    EXPECT_EQ(*parse_day("01-01-2001") - *parse_day("01-01-2000"), 366);
+    for (day_number d = *parse_day("01-01-0001"); d <= *parse_day("12-31-9999"); d += 997)
+        EXPECT_EQ(*parse_day(format_day(d)), d);
+}
+
+TEST(DateWindow, WindowsHoldTheirEnds) {
+    const day_number oct1 = *parse_day("10-01-93"), oct31 = *parse_day("10-31-93");
+    date_window w;
+    EXPECT_FALSE(w.given());
+    w.since = oct1;
+    w.until = oct31;
+    EXPECT_TRUE(w.given());
+    EXPECT_TRUE(w.holds(oct1));
+    EXPECT_TRUE(w.holds(oct31));
+    EXPECT_FALSE(w.holds(oct1 - 1));
+    EXPECT_FALSE(w.holds(oct31 + 1));
+
+    const date_window week = window_of_days(7, oct31);
+    EXPECT_TRUE(week.holds(oct31) && week.holds(oct31 - 6));
+    EXPECT_FALSE(week.holds(oct31 - 7) || week.holds(oct31 + 1));
+    const date_window none = window_of_days(7, std::nullopt);  // no dated call in the log
+    EXPECT_TRUE(none.given());
+    for (day_number d : {-100000, 0, oct1, 100000}) EXPECT_FALSE(none.holds(d));
+}
+
+TEST(DateWindow, CallDates) {
+    EXPECT_EQ(call_date_text("Jo Bloggs (Anytown) called at 14:49:37 on 10-04-93 ok"), "10-04-93");
+    EXPECT_EQ(call_date_text("x called at 14:49:37 on 10-0"), "10-0");
+    EXPECT_EQ(call_date_text("x called at 14:49:37 on "), "");
+    EXPECT_EQ(call_date_text(" called at 1 called at 14:49:37 on 10-04-93"), "14:49:37");  // from the first one
+    EXPECT_EQ(call_date_text("x Called at 14:49:37 on 10-04-93"), std::nullopt);
+    EXPECT_TRUE(begins_call("xx CALLER # 15010"));
+    EXPECT_FALSE(begins_call("Caller # 15010"));
+}
+
+// The filter over a script of lines, with a stand-in for the classifier: every counted
+// line adds 1 to uploads, and a dated line sets last_date.
+TEST(DateWindow, CallsCountWithAllTheirLinesOrNotAtAll) {
+    struct line {
+        std::string text;
+        const char* date;  // the date a " called at " line gives; nullptr for other lines
+    };
+    auto called = [](const char* date) { return std::string("A B called at 12:00:00 on ") + date; };
+    const std::vector<line> log = {
+        {"before the first call " + called("10-02-93"), nullptr},  // never counts with a window
+        {"CALLER # 1", nullptr}, {called("09-30-93"), "09-30-93"},  // outside
+        {"x", nullptr},
+        {"CALLER # 2", nullptr}, {called("10-01-93"), "10-01-93"},  // inside: 3 lines
+        {"y", nullptr},
+        {"CALLER # 3", nullptr}, {"z", nullptr},                    // no date
+        {"CALLER # 4 " + called("10-31-93"), "10-31-93"},           // inside, dated on its first line
+        {"CALLER # 5", nullptr}, {called("10-32-93"), "10-32-93"},  // no real date
+        {"CALLER # 6", nullptr}, {called("11-01-93"), "11-01-93"},  // outside
+        {called("10-15-93"), "10-15-93"},                           // a second date does not count
+    };
+    date_window w;
+    w.since = parse_day("10-01-93");
+    w.until = parse_day("10-31-93");
+    call_stats stats;
+    call_filter filter;
+    start_call_filter(filter, w, stats);
+    int counted = 0;
+    for (const line& l : log) {
+        bump(stats.line_number);
+        if (!filter_line(filter, stats, l.text)) continue;
+        ++counted;
+        bump(stats.counts[counter::uploads]);
+        if (l.date != nullptr) stats.last_date.assign(l.date);
+    }
+    stats.free_memory = 1234;
+    finish_call_filter(filter, stats);
+    EXPECT_EQ(stats.counts[counter::uploads], 4);   // calls 2 and 4
+    EXPECT_EQ(stats.last_date.view(), "10-31-93");  // the last call kept
+    EXPECT_EQ(stats.line_number, 1 + static_cast<std::int32_t>(log.size()));  // bookkeeping goes on
+    EXPECT_EQ(stats.free_memory, 1234u);
+    // Calls 1, 5 and 6 are counted up to their date line only, the lines before the first call not at all.
+    EXPECT_EQ(counted, 1 + 3 + 2 + 1 + 1 + 1);
+}
+
+}  // namespace
+}  // namespace talvor
