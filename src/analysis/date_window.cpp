@@ -60,6 +60,18 @@ void put_back(call_stats& stats, const call_stats& before) {
     stats.free_memory = now.free_memory;
 }
 
+// The call (or the lines before the first) is over: the record keeps it or is put back.
+// The next call begins with the record as it is then.
+bool settle(call_filter& filter, call_stats& stats) {
+    const bool put = filter.current != call_filter::call::inside;
+    if (put) {
+        filter.dropped = stats;
+        put_back(stats, filter.at_start);
+    }
+    filter.at_start = stats;
+    return put;
+}
+
 }  // namespace
 
 std::optional<day_number> parse_day(std::string_view text) {
@@ -118,11 +130,11 @@ void start_call_filter(call_filter& filter, const date_window& window, const cal
     filter.at_start = stats;
 }
 
-bool filter_line(call_filter& filter, call_stats& stats, std::string_view line) {
+filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line) {
     using call = call_filter::call;
+    filter_step step;
     if (begins_call(line)) {
-        if (filter.current != call::inside) put_back(stats, filter.at_start);
-        filter.at_start = stats;
+        step.put_back = settle(filter, stats);
         filter.current = call::undated;
     }
     if (filter.current == call::undated) {
@@ -131,13 +143,14 @@ bool filter_line(call_filter& filter, call_stats& stats, std::string_view line) 
             filter.current = day && filter.window.holds(*day) ? call::inside : call::outside;
         }
     }
-    return filter.current == call::inside || filter.current == call::undated;
+    step.counts = filter.current == call::inside || filter.current == call::undated;
+    return step;
 }
 
-void finish_call_filter(call_filter& filter, call_stats& stats) {
-    if (filter.current != call_filter::call::inside) put_back(stats, filter.at_start);
-    filter.at_start = stats;
+bool finish_call_filter(call_filter& filter, call_stats& stats) {
+    const bool put = settle(filter, stats);
     filter.current = call_filter::call::none_yet;
+    return put;
 }
 
 }  // namespace talvor

@@ -55,17 +55,23 @@ struct call_filter {
     date_window window;
     call current = call::none_yet;
     call_stats at_start;  // the record as it stood where the current call began
+    call_stats dropped;   // the record as it stood before the latest put back
 };
 
 void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats);
 
-// Before a line is counted: a line that begins a call settles the one before it, and the
-// first " called at " line of a call dates it. False when the line cannot count (its
-// call is outside the window, or it stands before the first call): it need not be
-// counted at all.
-bool filter_line(call_filter& filter, call_stats& stats, std::string_view line);
+struct filter_step {
+    bool counts = false;    // the line is to be counted
+    bool put_back = false;  // the record was put back as it stood earlier
+};
 
-// At the end of the log (or of the scan): the last call is settled.
-void finish_call_filter(call_filter& filter, call_stats& stats);
+// Before a line is counted: a line that begins a call settles the one before it, and the
+// first " called at " line of a call dates it. A line that cannot count (its call is
+// outside the window, or it stands before the first call) need not be counted at all.
+filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line);
+
+// At the end of the log (or of the scan): the last call is settled. True when the record
+// was put back.
+bool finish_call_filter(call_filter& filter, call_stats& stats);
 
 }  // namespace talvor

@@ -67,8 +67,16 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
                   {"jetmail_runs", c[counter::jetmail_runs]}, {"letters", letters},
                   {"top_door", {{"letter", utf8_of_cp437(s.top_door.view())}, {"runs", s.top_door_runs}}}};
 
+    json window = nullptr;
+    if (facts.window) {
+        auto end = [](const std::string& day) { return day.empty() ? json(nullptr) : json(day); };
+        window = {{"since", end(facts.window->since)},
+                  {"until", end(facts.window->until)},
+                  {"days", facts.window->days > 0 ? json(facts.window->days) : json(nullptr)}};
+    }
     json record = {
         {"format_version", json_format_version},
+        {"window", window},
         {"log", {{"path", facts.log_path}, {"lines_read", s.line_number - 1}, {"stopped_by_key", facts.stopped_by_key}}},
         {"first_call", when(s.first_date, s.first_time)},
         {"last_call", when(s.last_date, s.last_time)},

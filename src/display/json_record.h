@@ -1,6 +1,8 @@
 // The statistics record as one JSON object, for scripts (the schema is in the manual).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "record/call_stats.h"
@@ -9,10 +11,18 @@ namespace talvor {
 
 inline constexpr int json_format_version = 1;
 
+// The date window of a run, as MM-DD-YYYY texts; an end not given is empty.
+struct json_window {
+    std::string since;
+    std::string until;
+    std::int32_t days = 0;  // --days N, 0 when not given
+};
+
 // What the record does not hold about the run.
 struct run_facts {
     std::string log_path;         // the log as it was opened ("-" for standard input)
     bool stopped_by_key = false;  // a key ended the scan before the end of the log
+    std::optional<json_window> window;  // --since, --until or --days; none for the whole log
 };
 
 // The record as JSON, indented, ending in a line feed. Text from the log (dates, times,

@@ -41,6 +41,7 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
 
 // Copies what is left to read of the log into a temporary file and reads that instead.
 bool copy_to_temporary(log_reader& log) {
+    if (log.waits_for_writer) wait_for_writer(log);
     const int copy = temporary_file();
     if (copy < 0) return false;
     std::vector<char> block(copy_block);
@@ -92,8 +93,10 @@ bool find_last_call(log_reader& log, std::optional<day_number>& last_call) {
             if (const std::optional<day_number> day = parse_day(*date)) last_call = day;
         }
     }
+    const bool read_whole = first.ended != reader_end::read_error;
+    errno = first.error;
     close_log(first);
-    return true;
+    return read_whole;
 }
 
 }  // namespace talvor

@@ -11,7 +11,8 @@ namespace talvor {
 // Reads the log once from where it stands to its end, leaving `log` where it was, and
 // gives the date of its last call that has a real date (nothing when none has). A log
 // that cannot be read twice (standard input from a pipe) is first copied whole to a
-// temporary file, which `log` then reads. False when that copy fails; errno says why.
+// temporary file, which `log` then reads. False when that copy or the read fails; errno
+// says why.
 bool find_last_call(log_reader& log, std::optional<day_number>& last_call);
 
 }  // namespace talvor

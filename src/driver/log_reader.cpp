@@ -44,15 +44,6 @@ int open_read_only(const std::string& path) {
 
 bool is_waiting_fifo(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
 
-// A FIFO's first read waits for a writer's data, or its going: the read end is then
-// made blocking, like a FIFO opened the usual way.
-void wait_for_writer(log_reader& log) {
-    log.waits_for_writer = false;
-    pollfd p{log.fd, POLLIN, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-    ::fcntl(log.fd, F_SETFL, ::fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
-}
 
 // Logs copied from DOS media often carry a lower-case name. `path` becomes the name of
 // the one opened, or of one found that cannot be opened, errno then telling why; when
@@ -237,6 +228,16 @@ void allocate_block(log_reader& log, std::size_t capacity) {
 }
 
 }  // namespace
+
+// A FIFO's first read waits for a writer's data, or its going: the read end is then
+// made blocking, like a FIFO opened the usual way.
+void wait_for_writer(log_reader& log) {
+    log.waits_for_writer = false;
+    pollfd p{log.fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::fcntl(log.fd, F_SETFL, ::fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
+}
 
 bool open_log(log_reader& log, const std::string& name) {
     int fd;

@@ -68,6 +68,10 @@ struct log_reader {
 // (or `why`) then say which file and why, `message_name` is the name the message shows.
 bool open_log(log_reader& log, const std::string& name);
 
+// Waits for a FIFO's writer (data, or its going) and makes its reads block; the first
+// read does this by itself where waits_for_writer is set.
+void wait_for_writer(log_reader& log);
+
 // Prepares `log` to read the bytes of `fd` from offset `from` up to `to` (or to the end
 // of the file), in blocks of `capacity` bytes (a multiple of 64). The descriptor stays
 // the caller's; it may be shared by several readers at once. `from` must be the start of

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/count_line.h"
+#include "analysis/date_window.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/top_door.h"
 #include "display/display_files.h"
@@ -13,6 +14,7 @@
 #include "driver/file_report.h"
 #include "record/call_stats.h"
 #include "record/fatal.h"
+#include "driver/last_call.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
 #include "screen/averages.h"
@@ -29,12 +31,25 @@ static_assert(piece_padding >= line_padding, "the classifier reads the reader's 
 
 int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
+// The end of a scan through a date window: the last call is settled and the screen
+// painted from the record as it stands then.
+void finish_window(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter& filter) {
+    if (finish_call_filter(filter, stats)) {
+        note_put_back(con, live, filter.dropped, stats);
+        paint_live_screen(con, live, stats, log_position(log));
+    }
+}
+
 // One iteration per piece the log delivers, until the end of the text or a key other
 // than P. P pauses until the next key, which is then thrown away. A line updates the
 // record only; the screen is painted from it when a frame is due, when a key is handled
 // (with the progress of the piece just read, which is not counted yet) and at the end.
+// With a date window (`windowed`), each line goes through the call filter first: the
+// lines of calls outside it are not counted, and the record is put back where a call
+// turns out not to count.
 // Returns true when a key stopped the scan.
-bool scan_log(console& con, call_stats& stats, log_reader& log) {
+template <bool windowed>
+bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* filter) {
     live_screen live;
     start_live_screen(live, con, stats);
     std::string_view line;
@@ -44,14 +59,25 @@ bool scan_log(console& con, call_stats& stats, log_reader& log) {
         if (kbhit(con)) [[unlikely]] {
             paint_live_screen(con, live, stats, log_position(log));
             show_progress(con, stats, log_position(log));
-            if (upper_case(getch(con)) != 'P') return true;
+            if (upper_case(getch(con)) != 'P') {
+                if constexpr (windowed) finish_window(con, live, stats, log, *filter);
+                return true;
+            }
             getch(con);
         }
         bump(stats.line_number);
-        const rules_acted acted = count_padded_line(stats, line);
-        if (leaves_traces(acted) || first) [[unlikely]] {
-            note_line(live, stats, changes_of(acted), line);
-            first = false;
+        bool counts = true;
+        if constexpr (windowed) {
+            const filter_step step = filter_line(*filter, stats, line);
+            if (step.put_back) note_put_back(con, live, filter->dropped, stats);
+            counts = step.counts;
+        }
+        if (counts) {
+            const rules_acted acted = count_padded_line(stats, line);
+            if (leaves_traces(acted) || first) [[unlikely]] {
+                note_line(live, stats, changes_of(acted), line);
+                first = false;
+            }
         }
         if (--lines_to_look == 0) [[unlikely]] {
             lines_to_look = lines_between_frame_looks;
@@ -61,8 +87,29 @@ bool scan_log(console& con, call_stats& stats, log_reader& log) {
             }
         }
     }
+    if constexpr (windowed) finish_window(con, live, stats, log, *filter);
     paint_live_screen(con, live, stats, log_position(log));
     return false;
+}
+
+// The window of the run: as given, or for --days the days up to the log's last call,
+// which a first read of the log finds.
+date_window window_of_run(console& con, call_stats& stats, log_reader& log, const date_window& given) {
+    if (given.days == 0) return given;
+    std::optional<day_number> last_call;
+    if (!find_last_call(log, last_call))
+        fail_on_file(con, "Cannot read: ", log.message_name, {"cannot read", log.path, errno});
+    stats.log_length = log_length(log);  // a log from a pipe is read from its copy
+    return window_of_days(given.days, last_call);
+}
+
+json_window window_text(const date_window& window) {
+    json_window text;
+    const bool empty = window.since && window.until && *window.since > *window.until;  // --days, no dated call
+    if (window.since && !empty) text.since = format_day(*window.since);
+    if (window.until && !empty) text.until = format_day(*window.until);
+    text.days = window.days;
+    return text;
 }
 
 int run(console& con, const options& opts, std::string* later_stdout, std::vector<failure_reason>* run_notes) {
@@ -87,9 +134,19 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 
     run_facts facts;
     facts.log_path = log.path;
-    const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
-    if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
-    if (!threaded.counted || threaded.handed_over != to_end_of_file) facts.stopped_by_key = scan_log(con, stats, log);
+    if (!opts.window.given()) {
+        const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
+        if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
+        if (!threaded.counted || threaded.handed_over != to_end_of_file)
+            facts.stopped_by_key = scan_log<false>(con, stats, log, nullptr);
+    } else {
+        // The window's calls are found in file order, so the log is read on this thread.
+        const date_window window = window_of_run(con, stats, log, opts.window);
+        call_filter filter;
+        start_call_filter(filter, window, stats);
+        facts.stopped_by_key = scan_log<true>(con, stats, log, &filter);
+        facts.window = window_text(window);
+    }
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
         fail_on_file(con, "Cannot read: ", log.message_name, {"cannot read", log.path, log.error});
 

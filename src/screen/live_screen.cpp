@@ -1,6 +1,7 @@
 #include "screen/live_screen.h"
 
 #include <cstring>
+#include <string>
 #include <limits>
 
 #include "screen/averages.h"
@@ -69,6 +70,20 @@ void copy_cell(console& con, const screen_model& from, const screen_cell& c) {
     m.damaged_rows |= 1u << (c.row - 1);
 }
 
+// Blanks the first `columns` of a cell (all of it by default), each position keeping its
+// attribute. A counter's cell reaches into the label after it: only what its number
+// covered is blanked.
+void blank_cell(screen_model& m, const screen_cell& c, int columns = screen_columns) {
+    for (int x = c.left; x <= c.right && x < c.left + columns; ++x) m.cells[c.row - 1][x - 1].ch = ' ';
+    m.damaged_rows |= 1u << (c.row - 1);
+}
+
+// The columns "%-*d" writes `value` in.
+int text_length(std::int32_t value, int min_width) {
+    const int digits = static_cast<int>(std::to_string(value).size());
+    return digits > min_width ? digits : min_width;
+}
+
 }  // namespace
 
 void start_live_screen(live_screen& live, const console& con, const call_stats& stats) {
@@ -118,6 +133,35 @@ void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
     }
     live.started = true;
     write_averages(live, after, span);
+}
+
+void note_put_back(console& con, live_screen& live, const call_stats& dropped, const call_stats& stats) {
+    if (!live.started) return;  // nothing has been painted yet
+    for (std::size_t k = 0; k < counter_count; ++k) {
+        const auto id = static_cast<counter>(k);
+        if (stats.counts[id] == live.shown[id]) continue;
+        blank_cell(con.model, cells::counters[k], text_length(live.shown[id], 0));
+        // The next paint writes the one value into the blank cell; a counter back at 0
+        // (the record's first value) was never written, and its cell stays blank.
+        live.shown[id] =
+            stats.counts[id] == 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.counts[id]) - 1u);
+    }
+    for (const screen_cell* c : {&cells::caller_number, &cells::last_date, &cells::last_time})
+        blank_cell(live.shadow.model, *c);
+    line_changes texts;
+    texts.caller_number = texts.call_time = true;
+    paint_line_texts(live.shadow, stats, texts, {});
+    const auto rates = [](const call_stats& s) {
+        return std::array<rate_class, 4>{s.rate_1200, s.rate_2400, s.rate_9600, s.rate_14400};
+    };
+    if (rates(dropped) != rates(stats)) {  // a transfer line of the dropped lines wrote the rate line
+        blank_cell(live.shadow.model, cells::rate_line);
+        show_rate_line(live.shadow, stats);
+    }
+    const std::int32_t divisor = averages_divisor(live.averaged_span);
+    for (std::size_t k = 0; k < average_cells.size(); ++k)
+        blank_cell(live.shadow.model, *average_cells[k], text_length(per_day_average(live.averaged[k], divisor), 4));
+    write_averages(live, averaged_counts(stats), stats.day_span);
 }
 
 void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position) {

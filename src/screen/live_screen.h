@@ -48,6 +48,14 @@ void note_line(live_screen& live, const call_stats& stats, const line_changes& c
 void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
                    const std::array<std::int32_t, 3>& after, std::int32_t span);
 
+// After the record was put back as it stood earlier (a call outside the date window):
+// each cell whose value went back is blanked, and shows the value the record holds now
+// once it is painted (a counter back at 0 stays blank, as it was never written), without
+// the traces of the values it showed before (a smaller number written over a larger one
+// would leave a wrong figure).
+// `dropped` is the record before it was put back.
+void note_put_back(console& con, live_screen& live, const call_stats& dropped, const call_stats& stats);
+
 // Paints every live cell from the record; `position` is the log's position after the
 // line last read. Nothing is painted before the first line.
 void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position);

@@ -98,13 +98,13 @@ TEST(DateWindow, CallsCountWithAllTheirLinesOrNotAtAll) {
     int counted = 0;
     for (const line& l : log) {
         bump(stats.line_number);
-        if (!filter_line(filter, stats, l.text)) continue;
+        if (!filter_line(filter, stats, l.text).counts) continue;
         ++counted;
         bump(stats.counts[counter::uploads]);
         if (l.date != nullptr) stats.last_date.assign(l.date);
     }
     stats.free_memory = 1234;
-    finish_call_filter(filter, stats);
+    EXPECT_TRUE(finish_call_filter(filter, stats));  // the last call is outside: its first line goes
     EXPECT_EQ(stats.counts[counter::uploads], 4);   // calls 2 and 4
     EXPECT_EQ(stats.last_date.view(), "10-31-93");  // the last call kept
     EXPECT_EQ(stats.line_number, 1 + static_cast<std::int32_t>(log.size()));  // bookkeeping goes on

@@ -84,13 +84,31 @@ TEST(JsonRecord, EveryFieldReadsBack) {
         s.top_door_runs = 7 * i;
         s.rate_2400.samples = 3 + static_cast<std::uint32_t>(i);
         ++i;
-        const run_facts facts{"/bbs/logs/CALLERS.LOG", i % 2 == 0};
+        run_facts facts{"/bbs/logs/CALLERS.LOG", i % 2 == 0, std::nullopt};
+        if (i == 2) facts.window = json_window{"10-01-1993", "", 0};
+        if (i == 3) facts.window = json_window{"10-25-1993", "10-31-1993", 7};
         const std::string text = json_record(s, facts);
         ASSERT_EQ(text.back(), '\n');
         const json j = json::parse(text);
         expect_record(j, s);
         EXPECT_EQ(j.at("log").at("path"), facts.log_path);
         EXPECT_EQ(j.at("log").at("stopped_by_key"), facts.stopped_by_key);
+        if (!facts.window) {
+            EXPECT_TRUE(j.at("window").is_null());
+        } else {
+            const json& w = j.at("window");
+            EXPECT_EQ(w.at("since"), facts.window->since);
+            if (facts.window->until.empty()) {
+                EXPECT_TRUE(w.at("until").is_null());
+            } else {
+                EXPECT_EQ(w.at("until"), facts.window->until);
+            }
+            if (facts.window->days == 0) {
+                EXPECT_TRUE(w.at("days").is_null());
+            } else {
+                EXPECT_EQ(w.at("days"), facts.window->days);
+            }
+        }
     }
 }
 
@@ -99,7 +117,7 @@ TEST(JsonRecord, TextComesOutAsUtf8) {
     call_stats s = sample_stats();
     s.first_date.assign("\xFE\x01\"\\");
     s.last_time.assign("\x81\xE1");
-    const json j = json::parse(json_record(s, {"/logs/caf\xC3\xA9/bad\xFF", false}));
+    const json j = json::parse(json_record(s, {"/logs/caf\xC3\xA9/bad\xFF", false, std::nullopt}));
     EXPECT_EQ(j.at("first_call").at("date"), "■☺\"\\");
     EXPECT_EQ(j.at("last_call").at("time"), "üß");
     EXPECT_EQ(j.at("log").at("path"), "/logs/café/bad\xEF\xBF\xBD");  // a byte that is not UTF-8 replaced

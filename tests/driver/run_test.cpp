@@ -15,6 +15,7 @@
 #include "driver/reason.h"
 #include "driver/usage.h"
 #include "screen/cell_map.h"
+#include "support/cut_log.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -175,6 +176,74 @@ TEST(Driver, NoJsonRecordFromAFailedRun) {
     write_file(r.dir / "CALLERS.LOG", "a\r\n");
     EXPECT_EQ(r.run({"talvor", "--json", "-", r.dir.str(), r.dir / "no/such/OUT"}), 255);
     EXPECT_EQ(r.later_stdout, "");
+}
+
+// A date window puts the record back where a call turns out to lie outside it; the
+// screen then shows the values the record holds, with no trace of the larger ones it
+// showed meanwhile (99 written over 100 would read 990).
+TEST(Driver, ScreenAfterACallOutsideTheWindow) {
+    std::string log;
+    for (int n = 1; n <= 99; ++n) log += "CALLER #" + std::to_string(n) + "\r\nA B called at 12:00:00 on 10-01-93\r\n";
+    const std::string inside = log;
+    log += "CALLER #100000\r\nUploaded X\r\nA B called at 12:00:00 on 11-05-93\r\nDownloaded X\r\n";
+    driver_run r;
+    // A pause on the date line of the call outside: the screen is painted with its first
+    // two lines counted.
+    scripted_keys keys({{200, 'P'}, {200, ' '}});
+    r.con.keys = &keys;
+    write_file(r.dir / "CALLERS.LOG", log);
+    ASSERT_EQ(r.run({"talvor", "--until", "10-31-93", r.dir.str(), r.dir / "OUT"}), 0);
+    EXPECT_TRUE(keys.script.empty());
+    EXPECT_EQ(r.cell_text(cells::callers), "99    ");
+    EXPECT_EQ(r.cell_text(cells::caller_number).substr(0, 8), "99      ");
+    EXPECT_EQ(r.cell_text(cells::last_date).substr(0, 8), "10-01-93");
+    EXPECT_EQ(r.cell_text(cells::line_number).substr(0, 4), "202 ");
+    // The screen is that of a run over the calls inside (the uploads cell blank again, the
+    // label it reaches into whole), but for the lines read.
+    driver_run cut;
+    write_file(cut.dir / "CALLERS.LOG", inside);
+    ASSERT_EQ(cut.run({"talvor", cut.dir.str(), cut.dir / "OUT"}), 0);
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::string got = row_text(r.con.model, row), want = row_text(cut.con.model, row);
+        if (row == cells::line_number.row) {
+            for (int x = cells::line_number.left; x <= cells::line_number.right; ++x) got[x - 1] = want[x - 1] = ' ';
+        }
+        EXPECT_EQ(got, want) << "row " << row;
+    }
+}
+
+// The final screen of a window over a generated log, painted at many points on the way
+// (each pause paints it), against that of a run over the log cut to the window by hand.
+TEST(Driver, ScreenOfAWindowIsThatOfTheLogCutToIt) {
+    driver_run gen;
+    const std::string binary = TALVOR_BINARY;
+    const std::string command = binary.substr(0, binary.rfind('/')) + "/tools/make_callers_log --seed 7 --size 200K --start 12-01-93 --days 60 -o '" + gen.dir / "gen.log'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string log = read_file(gen.dir / "gen.log");
+    using namespace std::chrono;
+    const std::string inside = testing::cut_log(log, sys_days(1993y / 12 / 20), sys_days(1994y / 1 / 10));
+
+    driver_run r;
+    std::deque<scripted_keys::key_press> pauses;
+    for (int poll = 5; poll < 6000; poll += 7) {
+        pauses.push_back({poll, 'P'});
+        pauses.push_back({poll, ' '});
+    }
+    scripted_keys keys(pauses);
+    r.con.keys = &keys;
+    write_file(r.dir / "CALLERS.LOG", log);
+    ASSERT_EQ(r.run({"talvor", "--since", "12-20-93", "--until", "01-10-94", r.dir.str(), r.dir / "OUT"}), 0);
+    driver_run cut;
+    write_file(cut.dir / "CALLERS.LOG", inside);
+    ASSERT_EQ(cut.run({"talvor", cut.dir.str(), cut.dir / "OUT"}), 0);
+    EXPECT_EQ(read_file(r.dir / "OUT.BBS"), read_file(cut.dir / "OUT.BBS"));
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::string got = row_text(r.con.model, row), want = row_text(cut.con.model, row);
+        if (row == cells::line_number.row) {
+            for (int x = cells::line_number.left; x <= cells::line_number.right; ++x) got[x - 1] = want[x - 1] = ' ';
+        }
+        EXPECT_EQ(got, want) << "row " << row;
+    }
 }
 
 }  // namespace
