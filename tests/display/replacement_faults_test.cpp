@@ -57,6 +57,12 @@ program_run start(const std::vector<std::string>& args, const temp_dir& scratch,
             rlimit limit{size_limit, size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (args[0] == "strace") {
+            // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        }
         std::vector<char*> argv;
         std::vector<std::string> copy = args;
         for (std::string& a : copy) argv.push_back(a.data());
