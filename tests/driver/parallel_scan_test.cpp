@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <random>
@@ -238,7 +239,16 @@ std::string screen_of(const screen_model& m) {
            std::to_string(m.cursor_x) + "," + std::to_string(m.cursor_y) + " attr " + std::to_string(m.attr);
 }
 
+// One pair of thread count and chunk size in this many is run; TALVOR_PAIR_STRIDE sets
+// another (the thread sanitizer's run, many times slower, takes fewer).
+int pair_stride() {
+    const char* text = std::getenv("TALVOR_PAIR_STRIDE");
+    const int stride = text != nullptr ? std::atoi(text) : 0;
+    return stride > 0 ? stride : 5;
+}
+
 TEST(ParallelScan, CountsWhatLineByLineCounts) {
+    const int stride = pair_stride();
     for (const sample_log& sample : sample_logs()) {
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", sample.bytes);
@@ -246,8 +256,8 @@ TEST(ParallelScan, CountsWhatLineByLineCounts) {
         const auto length = static_cast<std::int64_t>(sample.bytes.size());
         for (int threads = 2; threads <= 16; ++threads) {
             for (std::int64_t chunk_bytes : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597}) {
-                // A fifth of the pairs; the large logs with the larger chunks only.
-                if ((threads + chunk_bytes) % 5 != 0 || length / chunk_bytes > 8000) continue;
+                // Some of the pairs; the large logs with the larger chunks only.
+                if ((threads + chunk_bytes) % stride != 0 || length / chunk_bytes > 8000) continue;
                 SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
                              std::to_string(chunk_bytes));
                 // Every other pair with a live view, whose frames show the lines merged so far.

@@ -134,18 +134,21 @@ TEST_F(terminal_run, FinishedScreen) {
 
 std::uint64_t fixed_memory() { return 512 * 1024; }
 
-// What the terminal shows is the model of the same run, cell by cell, glyph and colours,
-// but for the memory figure, which the two runs read at different times.
-TEST_F(terminal_run, TheTerminalShowsTheModelOfTheRun) {
-    write_file(dir / "CALLERS.LOG", read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG"));
-    tmux_session t(binary + " " + dir.str() + " " + (dir / "OUT"));
+// What the terminal shows is the model of the same run read line by line, cell by cell,
+// glyph and colours, but for the memory figure, which the two runs read at different
+// times.
+void expect_terminal_shows_the_model(const temp_dir& dir, const std::string& log, const std::string& options_given) {
+    write_file(dir / "CALLERS.LOG", log);
+    tmux_session t(binary + " " + options_given + " " + dir.str() + " " + (dir / "OUT"));
     ASSERT_TRUE(t.wait_finished());
+    EXPECT_EQ(t.exit_status(), 0);
 
     console con;
     con.memory = fixed_memory;
     con.stdout_fd = ::open("/dev/null", O_WRONLY);
     options opts;
     opts.operands = {dir.str(), dir / "MODEL"};
+    opts.threads = 1;
     ASSERT_EQ(run_talvor(con, opts), 0);
     ::close(con.stdout_fd);
 
@@ -175,6 +178,18 @@ TEST_F(terminal_run, TheTerminalShowsTheModelOfTheRun) {
     EXPECT_EQ(t.cursor(), std::make_pair(1, 25));
     EXPECT_EQ(read_file(dir / "OUT.BBS"), read_file(dir / "MODEL.BBS"));
     EXPECT_EQ(read_file(dir / "OUT.CLR"), read_file(dir / "MODEL.CLR"));
+}
+
+TEST_F(terminal_run, TheTerminalShowsTheModelOfTheRun) {
+    expect_terminal_shows_the_model(dir, read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG"), "");
+}
+
+// Counted by threads, the sample log a dozen times over: the same screen at the end.
+TEST_F(terminal_run, CountedByThreadsTheTerminalShowsTheSameModel) {
+    const std::string sample = read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG");
+    std::string log;
+    while (log.size() < (3u << 20)) log += sample;
+    expect_terminal_shows_the_model(dir, log, "--threads 4");
 }
 
 TEST_F(terminal_run, ModesAreRestoredAfterANormalRunAFatalErrorAndCtrlC) {
