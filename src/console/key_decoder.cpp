@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include "console/cp437.h"
+
 namespace talvor {
 
 namespace {
@@ -81,10 +83,34 @@ int bracket_key(char final) {
 
 bool is_final(char c) { return c >= 0x40 && c <= 0x7e; }
 
+// The bytes of the UTF-8 sequence that `lead` begins; 0 when it begins none.
+std::size_t utf8_length(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool is_continuation(char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80; }
+
+// A character of several bytes: the code page 437 byte that shows it.
+decoded_key character_key(std::string_view bytes, std::size_t length, bool complete) {
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    for (std::size_t i = 1; i < length && i < bytes.size(); ++i)
+        if (!is_continuation(bytes[i])) return plain(1, lead);  // not UTF-8: a byte of its own
+    if (bytes.size() < length) return complete ? plain(1, lead) : decoded_key{};
+    const std::string_view character = bytes.substr(0, length);
+    for (int code = 128; code < 256; ++code)
+        if (cp437_glyph(static_cast<std::uint8_t>(code)) == character)
+            return plain(static_cast<int>(length), static_cast<std::uint8_t>(code));
+    return plain(static_cast<int>(length), '?');
+}
+
 }  // namespace
 
 decoded_key decode_key(std::string_view bytes, bool complete) {
     const auto first = static_cast<std::uint8_t>(bytes[0]);
+    if (const std::size_t length = utf8_length(first); length != 0) return character_key(bytes, length, complete);
     if (first != escape) return plain(1, first);
     if (bytes.size() == 1) return complete ? plain(1, 27) : decoded_key{};
 

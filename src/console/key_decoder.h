@@ -1,6 +1,8 @@
 // Turning the bytes a terminal sends for a key into the codes a PC keyboard delivers:
 // a plain byte is itself; a function or cursor key (CSI and SS3 escape sequences,
-// "ESC [ 1 ~" family included) is 0 followed by its PC scan code; a lone ESC is 27.
+// "ESC [ 1 ~" family included) is 0 followed by its PC scan code; a lone ESC is 27; a
+// character of several UTF-8 bytes is one key, its code page 437 byte (or '?' where the
+// code page has none).
 #pragma once
 
 #include <cstdint>

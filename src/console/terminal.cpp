@@ -34,6 +34,11 @@ struct terminal_session {
 
 terminal_session session;
 
+// Whether the keyboard mode is to be put back on SIGCONT: cleared before the terminal is
+// handed back for good, so that a SIGCONT that comes while (or after) it is handed back
+// cannot put the keyboard mode back on a terminal the shell owns again.
+volatile std::sig_atomic_t keyboard_mode_wanted = 0;
+
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previous_actions[sizeof all_signals / sizeof all_signals[0]];
@@ -48,12 +53,15 @@ bool is_smart_terminal(int fd) {
     return term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
-// Signal handlers: only async-signal-safe calls.
+// Signal handlers: only async-signal-safe calls. A handler never touches the terminal
+// from the background (undo_terminal_changes and leave_screen_area look first): that
+// would stop the process (SIGTTOU) inside the handler, and a stopped job being ended
+// would stay stopped.
 
 // Puts the cursor at the start of the line below the painted screen area.
 void leave_screen_area() {
     const int row = terminal_signals.bottom_row;
-    if (row <= 0) return;
+    if (row <= 0 || !in_foreground(output_fd)) return;
     char text[16] = "\x1b[";
     std::size_t n = 2;
     char digits[4];
@@ -66,6 +74,7 @@ void leave_screen_area() {
 
 void on_ending_signal(int sig) {
     const int saved_errno = errno;
+    keyboard_mode_wanted = 0;
     leave_screen_area();
     undo_terminal_changes(true);
     std::signal(sig, SIG_DFL);
@@ -75,7 +84,7 @@ void on_ending_signal(int sig) {
 
 void on_resume(int) {
     const int saved_errno = errno;
-    if (session.keyboard != nullptr) ::tcsetattr(input_fd, TCSANOW, &session.raw_modes);
+    if (keyboard_mode_wanted && in_foreground(input_fd)) ::tcsetattr(input_fd, TCSANOW, &session.raw_modes);
     terminal_signals.resumed = 1;
     errno = saved_errno;
 }
@@ -143,6 +152,9 @@ void repaint_while_waiting() {
 
 void start_console(console& con) {
     if (session.con != nullptr) return;
+    // Output that has gone away (a closed pipe) is a write that failed, not the end of the
+    // process: the run ends as it would have, with the terminal handed back.
+    ::signal(SIGPIPE, SIG_IGN);
     const bool has_view = is_smart_terminal(output_fd);
     termios original{};
     // A run in the background leaves the terminal's modes alone: changing them there
@@ -159,13 +171,16 @@ void start_console(console& con) {
         session.previous_terminate = std::set_terminate(stop_at_terminate);
     }
     if (has_keyboard) {
-        // Raw input without echo; signals keep their keys. TCSANOW keeps the keys typed ahead.
+        // Raw input without echo; signals keep their keys, and Ctrl-S and Ctrl-Q are keys
+        // too (no flow control). TCSANOW keeps the keys typed ahead.
         termios raw = original;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_iflag &= static_cast<tcflag_t>(~IXON);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         record_mode_change(input_fd, original);
         session.raw_modes = raw;
+        keyboard_mode_wanted = 1;
         ::tcsetattr(input_fd, TCSANOW, &raw);
         session.keyboard = new terminal_keyboard(input_fd);
         session.keyboard->on_wake = repaint_while_waiting;
@@ -188,6 +203,7 @@ void stop_console(console& con, hand_back where) {
         if (where == hand_back::line_below) session.view->step_to_next_line();
     }
     terminal_signals.bottom_row = 0;
+    keyboard_mode_wanted = 0;
     undo_terminal_changes(true);
     remove_signal_handlers();
     con.view = nullptr;

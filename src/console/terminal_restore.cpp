@@ -52,12 +52,18 @@ void record_output_change(int fd, std::string_view undo_bytes) {
     push(step);
 }
 
+bool in_foreground(int fd) {
+    const pid_t group = ::tcgetpgrp(fd);
+    return group < 0 || group == ::getpgrp();
+}
+
 void undo_terminal_changes(bool forget) {
     const int saved_errno = errno;
     const int n = step_count;
     if (forget) step_count = 0;
     for (int i = n - 1; i >= 0; --i) {
         const undo_step& step = steps[i];
+        if (!in_foreground(step.fd)) continue;
         if (step.is_mode)
             ::tcsetattr(step.fd, TCSANOW, &step.modes);
         else

@@ -96,6 +96,28 @@ TEST(KeyDecoder, SequencesToKeyCodes) {
     for (const auto& c : cases) EXPECT_EQ(codes_of(c.bytes), c.codes) << printable(c.bytes);
 }
 
+// A character typed as several UTF-8 bytes is one key press: its code page 437 byte.
+TEST(KeyDecoder, AUtf8CharacterIsOneKey) {
+    const struct {
+        std::string bytes;
+        std::vector<int> codes;
+    } cases[] = {
+        {"\xc3\xa9", {0x82}},             // é
+        {"\xc3\x89x", {0x90, 'x'}},       // É, then x
+        {"\xe2\x96\x91", {0xb0}},         // ░
+        {"\xe2\x82\xac", {'?'}},          // € is not in the code page
+        {"\xf0\x9f\x98\x80", {'?'}},      // an emoji
+        {"\xc3x", {0xc3, 'x'}},           // not UTF-8: the bytes as they are
+        {"\xe9", {0xe9}},                 // a lone Latin-1 byte
+        {"\xa9", {0xa9}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(codes_of(c.bytes), c.codes) << printable(c.bytes);
+    for (std::string start : {"\xc3", "\xe2\x96", "\xf0\x9f\x98"}) {
+        EXPECT_EQ(decode_key(start, false).length, 0) << "the rest is on its way";
+        EXPECT_EQ(decode_key(start, true).length, 1) << "nothing more came";
+    }
+}
+
 TEST(KeyDecoder, AnUnfinishedSequenceWaitsForMoreBytes) {
     for (std::string bytes : {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;5", "\x1b[[", "\x1b[24"}) {
         EXPECT_EQ(decode_key(bytes, false).length, 0) << printable(bytes);

@@ -1,0 +1,168 @@
+// The terminal under the program's feet: keys that are several bytes or flow-control
+// bytes, SIGCONT at the moments the terminal is handed back, a suspended run that is
+// ended, and standard output a closed pipe. The terminal is always handed back as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "robustness/pty_program.h"
+#include "robustness/run_checks.h"
+#include "support/temp_dir.h"
+#include "support/tmux_pane.h"
+
+namespace talvor {
+namespace {
+
+using namespace testing;
+
+std::string calls(int count) {
+    std::string log;
+    for (int k = 0; k < count; ++k)
+        log += "CALLER #" + std::to_string(k + 1) + "\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n" +
+               "at 2400 baud using Node 1\r\n";
+    return log;
+}
+
+bool strace_installed() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
+
+// Keys typed while the run waits for its log (a FIFO), then the log: a key that is not P
+// stops the scan at once; P pauses it until the next key, which goes on.
+TEST(TerminalFaults, EveryKeyIsOneKeystroke) {
+    const struct {
+        const char* what;
+        std::string keys;
+        bool whole_log;  // the scan goes on to the end
+    } cases[] = {
+        {"P, then a two-byte UTF-8 character, which goes on", "p\xc3\xa9", true},
+        {"P, then a three-byte UTF-8 character", "p\xe2\x82\xac", true},
+        {"Ctrl-S stops the scan like any other key", "\x13", false},
+        {"Ctrl-Q stops it too", "\x11", false},
+    };
+    constexpr int all_calls = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir logs, out;
+        const std::string fifo = logs / "CALLERS.LOG";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        pty_options options;
+        options.args = {logs.str(), out / "B"};
+        pty_program program(options);
+        ASSERT_TRUE(program.wait_for_output("Calls by Node and Speed", 5000)) << program.how_it_ended();
+        program.type(c.keys);
+        program.pump(50);
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string log = calls(all_calls);
+        ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+        ::close(writer);
+        ASSERT_TRUE(program.pump(10000)) << "the run did not end (output stopped?)";
+        EXPECT_TRUE(program.exited_with(0)) << program.how_it_ended();
+        EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal's modes were not restored";
+        const long callers = callers_written(out / "B.BBS");
+        if (c.whole_log)
+            EXPECT_EQ(callers, all_calls);
+        else
+            EXPECT_LT(callers, all_calls);
+    }
+}
+
+// Every change of a signal's action slowed down (strace), and SIGCONT sent over and over
+// meanwhile: none may put the keyboard mode back once the terminal has been handed back,
+// at the normal end or when a signal ends the run.
+TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    for (bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "ended by SIGTERM" : "a normal end");
+        temp_dir logs, out;
+        if (terminated)
+            ASSERT_EQ(::mkfifo((logs / "CALLERS.LOG").c_str(), 0600), 0);  // waits for ever
+        else
+            write_file(logs / "CALLERS.LOG", calls(3));
+        pty_options options;
+        options.program = "strace";
+        options.args = {"-o", "/dev/null", "-e", "inject=rt_sigaction:delay_enter=100000",
+                        TALVOR_BINARY, logs.str(), out / "B"};
+        pty_program program(options);
+        pid_t talvor = -1;
+        for (int waited = 0; talvor <= 0 && waited < 5000; waited += 10) {
+            program.pump(10);
+            talvor = program.traced_child();
+        }
+        ASSERT_GT(talvor, 0);
+        if (terminated) {
+            ASSERT_TRUE(program.wait_for_output("Calls by Node and Speed", 20000)) << program.how_it_ended();
+            ::kill(talvor, SIGTERM);
+        }
+        for (int sent = 0; !program.pump(5) && sent < 4000; ++sent) ::kill(talvor, SIGCONT);
+        ASSERT_TRUE(program.ended) << "the run did not end";
+        if (terminated)
+            EXPECT_TRUE(program.killed_by(SIGTERM)) << program.how_it_ended();
+        else
+            EXPECT_TRUE(program.exited_with(0)) << program.how_it_ended();
+        EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
+    }
+}
+
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() ? 'X' : text[paren + 2];
+}
+
+pid_t first_child(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+}
+
+// In an interactive shell: Ctrl-Z, then `kill %1`. The job ends.
+TEST(TerminalFaults, ASuspendedRunCanBeEnded) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    temp_dir logs, out;
+    ASSERT_EQ(::mkfifo((logs / "CALLERS.LOG").c_str(), 0600), 0);  // the run waits for it
+    tmux_pane pane("PS1='$ ' exec bash --norc --noprofile -i", 80, 25);
+    ASSERT_TRUE(wait_until([&] { return pane.capture().find('$') != std::string::npos; }));
+    pane.send_keys(shell_quoted(std::string(TALVOR_BINARY) + " " + logs.str() + " " + (out / "B")) + " Enter");
+    ASSERT_TRUE(wait_until([&] { return pane.capture().find("Calls by Node and Speed") != std::string::npos; }));
+    const pid_t shell = std::stoi("0" + pane.format("#{pane_pid}"));
+    const pid_t talvor = first_child(shell);
+    ASSERT_GT(talvor, 0);
+    pane.send_keys("C-z");
+    ASSERT_TRUE(wait_until([&] { return process_state(talvor) == 'T'; })) << "not suspended";
+    pane.send_keys("'kill %1' Enter");
+    const bool ended = wait_until([&] { return process_state(talvor) == 'Z' || process_state(talvor) == 'X'; },
+                                  std::chrono::seconds(5));
+    EXPECT_TRUE(ended) << "the job is still there, state " << process_state(talvor);
+    if (!ended) ::kill(talvor, SIGKILL);
+}
+
+// Standard input the terminal, standard output a pipe nobody reads any more: the failure
+// message cannot be written, and the run still ends as itself, the terminal handed back.
+TEST(TerminalFaults, AClosedPipeOnStandardOutput) {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    temp_dir dir;
+    const std::string run = shell_quoted(TALVOR_BINARY) + " " + shell_quoted(dir / "missing") + " " +
+                            shell_quoted(dir / "B");
+    tmux_pane pane("stty -g >" + shell_quoted(dir / "before") + "; (sleep 0.3; " + run + "; echo $? >" +
+                       shell_quoted(dir / "status") + ") | true; stty -g >" + shell_quoted(dir / "after") +
+                       "; exec sleep 600",
+                   80, 25);
+    ASSERT_TRUE(wait_until([&] { return !read_file(dir / "after").empty(); }));
+    EXPECT_EQ(read_file(dir / "status"), "255\n");
+    EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "the terminal was left raw";
+}
+
+}  // namespace
+}  // namespace talvor
