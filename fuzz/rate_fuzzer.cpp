@@ -83,7 +83,9 @@ void check_line(talvor::console& con, call_stats& stats, std::string_view line) 
     const call_stats before = stats;
     const talvor::screen_model screen_before = con.model;
     // The sampler, then the rate line painted as the scan paints it for a transfer line.
-    if (talvor::sample_rate(stats, line)) talvor::show_rate_line(con, stats);
+    const bool transfer = talvor::is_transfer_line(line);
+    talvor::sample_rate(stats, line);
+    if (transfer) talvor::show_rate_line(con, stats);
 
     const char first = line.empty() ? '\0' : line.front();
     if (first != 'Z' && first != 'z' && first != 'E' && first != 'e') {

@@ -53,7 +53,7 @@ std::string_view piece_at(std::string_view line, std::size_t from, std::size_t c
         act(__builtin_ctzll(bits));
     for (std::uint64_t bits = found.high; bits != 0; bits &= bits - 1) act(64 + __builtin_ctzll(bits));
     rules_acted acted{found.low, found.high};
-    if (sample_rate(stats, line)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
+    if (sample_rate(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
     return acted;
 }
 

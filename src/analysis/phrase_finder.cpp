@@ -22,7 +22,7 @@ phrase_matches find_phrases_padded(std::string_view line) {
     const line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())};
 #if TALVOR_HAVE_AVX2_PATH
     if (wide_finder_available()) {
-        if (bytes.size < shortest_phrase) return {};
+        if (bytes.size < 3) return {};  // no room for an anchor
         return padded_wide(bytes);
     }
 #endif
@@ -32,7 +32,7 @@ phrase_matches find_phrases_padded(std::string_view line) {
 phrase_matches find_phrases_portable(std::string_view line) {
     phrase_matches m;
     const line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())};
-    if (bytes.size < shortest_phrase) return m;
+    if (bytes.size < 3) return m;
     const unsigned char* text = bytes.text;
     for (int at = 0; at + 2 < bytes.size; ++at)
         if ((tables.byte[0][text[at]] & tables.byte[1][text[at + 1]] & tables.byte[2][text[at + 2]]) != 0)

@@ -23,6 +23,7 @@ struct phrase_matches {
     std::uint64_t low = 0;   // rules 0 to 63, bit r for rule r
     std::uint64_t high = 0;  // rules 64 to 75, bit r - 64
     int called_at = -1;      // where the first " called at " begins
+    int first_bps = -1;      // where the first "bps" begins (the rate of a transfer line follows it)
 
     bool any() const { return (low | high) != 0; }
     bool has(int rule) const {

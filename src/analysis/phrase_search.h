@@ -65,6 +65,9 @@ constexpr std::array<phrase_family, 27> families = {{
     {"Opened DOOR JetMail", 51, family_kind::stem},
 }};
 
+constexpr int bps_family = 4;
+static_assert(families[bps_family].stem == " bps");
+
 // Three bytes of a family's stem, `offset` bytes into it, tested in `bucket`. No two
 // families share the three bytes, so the bytes at a candidate name at most one family.
 struct anchor {
@@ -298,12 +301,6 @@ static_assert(stems_fit());
 
 inline constexpr finder_tables tables = make_tables();
 
-constexpr int shortest_phrase = [] {
-    std::size_t shortest = 1000;
-    for (const phrase_rule& r : phrase_rules) shortest = r.phrase.size() < shortest ? r.phrase.size() : shortest;
-    return static_cast<int>(shortest);
-}();
-
 // ---- Verification of a candidate, shared by both passes. Every read stays inside the
 // line.
 
@@ -359,6 +356,8 @@ TALVOR_INLINE void verify_candidate(line_bytes line, int at, phrase_matches& m) 
     const std::uint32_t here =
         std::uint32_t{text[at]} | std::uint32_t{text[at + 1]} << 8 | std::uint32_t{text[at + 2]} << 16;
     const anchor_entry& e = tables.entries[hash_of(here, hash_multiplier)];
+    // Every "bps" is a candidate (the anchor of " bps"), the first one first.
+    if (e.family == bps_family && e.bytes == here && m.first_bps < 0) m.first_bps = at;
     const int start = at - e.offset;
     if (e.bytes != here || start < 0 || start + e.length > line.size || !stem_at(text + start, e)) return;
     m.low |= e.low_bit;

@@ -37,9 +37,10 @@ std::int32_t leading_number(std::string_view text) {
 }
 
 // The rate of a transfer line: up to four characters from four after the first "bps".
-std::int32_t transfer_rate(std::string_view line) {
-    const std::size_t bps = line.find("bps");
-    if (bps == std::string_view::npos || bps + 4 >= line.size()) return 0;
+std::int32_t transfer_rate(std::string_view line, int first_bps) {
+    if (first_bps < 0) return 0;
+    const auto bps = static_cast<std::size_t>(first_bps);
+    if (bps + 4 >= line.size()) return 0;
     return leading_number(line.substr(bps + 4, 4));
 }
 
@@ -52,11 +53,11 @@ void add_sample(rate_class& rates, std::uint32_t sample) {
 
 }  // namespace
 
-bool sample_transfer_line(call_stats& stats, std::string_view line) {
+bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bps) {
     bool changed = !stats.have_transfer_line;
     stats.have_transfer_line = true;
     // Taken as unsigned, a negative rate lies above every window.
-    const auto sample = static_cast<std::uint32_t>(transfer_rate(line));
+    const auto sample = static_cast<std::uint32_t>(transfer_rate(line, first_bps));
     rate_window window{};
     if (rate_class* rates = current_class(stats, window); rates != nullptr)
         if (sample >= window.lowest && sample <= window.highest) {

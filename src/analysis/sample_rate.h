@@ -15,12 +15,18 @@ inline bool is_transfer_line(std::string_view line) {
     return first == 'Z' || first == 'E';
 }
 // True when the figures of the rate line (a class's average or largest rate) changed, or
-// for the first transfer line.
-bool sample_transfer_line(call_stats& stats, std::string_view line);
-inline bool sample_rate(call_stats& stats, std::string_view line) {
+// for the first transfer line. `first_bps`: where the first "bps" of the line begins
+// (-1: nowhere), as the phrase finder saw it.
+bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bps);
+inline bool sample_rate(call_stats& stats, std::string_view line, int first_bps) {
     if (!is_transfer_line(line)) [[likely]]
         return false;
-    return sample_transfer_line(stats, line);
+    return sample_transfer_line(stats, line, first_bps);
+}
+// The same, looking for the "bps" itself.
+inline bool sample_rate(call_stats& stats, std::string_view line) {
+    const std::size_t bps = line.find("bps");
+    return sample_rate(stats, line, bps == std::string_view::npos ? -1 : static_cast<int>(bps));
 }
 
 }  // namespace talvor

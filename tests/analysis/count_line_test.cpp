@@ -347,6 +347,10 @@ TEST_F(classifier, transfer_lines_report_when_the_rate_line_changes) {
     };
     for (const auto& l : lines) EXPECT_EQ(changes_of(scan(l.line)).rate_line, l.changes) << l.line;
     EXPECT_EQ(stats.rate_9600, (rate_class{1000, 3, 2800, 933}));
+    // A line shorter than any phrase still has its rate read.
+    scan("at 1200 baud");
+    EXPECT_TRUE(changes_of(scan("Zbps:50")).rate_line);
+    EXPECT_EQ(stats.rate_1200, (rate_class{50, 1, 50, 50}));
 }
 
 }  // namespace

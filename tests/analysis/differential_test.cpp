@@ -117,6 +117,8 @@ phrase_matches plain_matches(const std::string& line) {
         if (line.find(phrases[r]) != std::string::npos) m.add(r);
     const std::size_t at = line.find(" called at ");
     if (at != std::string::npos) m.called_at = static_cast<int>(at);
+    const std::size_t bps = line.find("bps");
+    if (bps != std::string::npos) m.first_bps = static_cast<int>(bps);
     return m;
 }
 

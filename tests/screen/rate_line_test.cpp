@@ -17,7 +17,9 @@ using testing::cells_text;
 
 // The sampler, then the rate line painted as the scan paints it for a transfer line.
 void sample_rate(console& con, call_stats& stats, const std::string& text) {
-    if (sample_rate(stats, text)) show_rate_line(con, stats);
+    const bool transfer = is_transfer_line(text);  // every one paints the rate line
+    sample_rate(stats, text);
+    if (transfer) show_rate_line(con, stats);
 }
 
 const std::string no_rates = "BPS:avg/max \xFE 1200:0/0 \xFE 2400:0/0 \xFE 9600:0/0 \xFE 14400:0/0   ";
