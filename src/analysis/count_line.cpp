@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "analysis/calendar.h"
+#include "analysis/call_fields.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_search.h"
 #include "analysis/sample_rate.h"
@@ -11,21 +12,15 @@ namespace talvor {
 
 namespace {
 
-// `text` from `from` on, at most `count` characters; empty where the line ends before.
-std::string_view piece_at(std::string_view line, std::size_t from, std::size_t count) {
-    return from < line.size() ? line.substr(from, count) : std::string_view{};
-}
-
 [[gnu::noinline]] void capture_caller(call_stats& stats, std::string_view line) {
     // The first "#" of the line: the phrase's own unless an earlier one stands before it.
     stats.caller_number.assign(piece_at(line, line.find('#') + 1, 8));
 }
 
 [[gnu::noinline]] void capture_call_time(call_stats& stats, std::string_view line, std::size_t at) {
-    // " called at " is 11 characters; the time follows it, the date 4 characters later.
     const fixed_text<8> date_before = stats.last_date;
-    stats.last_time.assign(piece_at(line, at + 11, 8));
-    stats.last_date.assign(piece_at(line, at + 23, 8));
+    stats.last_time.assign(piece_at(line, at + call_time_offset, call_field_length));
+    stats.last_date.assign(piece_at(line, at + call_date_offset, call_field_length));
     if (!stats.have_first_call) {
         stats.first_date = stats.last_date;
         stats.first_time = stats.last_time;

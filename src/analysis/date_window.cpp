@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "analysis/calendar.h"
+#include "analysis/call_fields.h"
 #include "analysis/phrase_rules.h"
 
 namespace talvor {
@@ -121,7 +122,7 @@ bool begins_call(std::string_view line) {
 std::optional<std::string_view> call_date_text(std::string_view line) {
     const std::size_t at = line.find(phrase_rules[call_time_rule].phrase);
     if (at == std::string_view::npos) return std::nullopt;
-    return at + 23 < line.size() ? line.substr(at + 23, 8) : std::string_view{};
+    return piece_at(line, at + call_date_offset, call_field_length);
 }
 
 void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats) {
