@@ -37,6 +37,12 @@ outcome run_headless(const std::vector<std::string>& args, const temp_dir& scrat
         ::dup2(none, 0);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (args[0] == "strace") {
+            // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        }
         std::vector<std::string> copy = args;
         std::vector<char*> argv;
         for (std::string& a : copy) argv.push_back(a.data());

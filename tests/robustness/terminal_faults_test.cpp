@@ -90,8 +90,11 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
             write_file(logs / "CALLERS.LOG", calls(3));
         pty_options options;
         options.program = "strace";
-        options.args = {"-o", "/dev/null", "-e", "inject=rt_sigaction:delay_enter=100000",
-                        TALVOR_BINARY, logs.str(), out / "B"};
+        // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.args = {"-o", "/dev/null", "-E", std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                        ":detect_leaks=0", "-e", "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY,
+                        logs.str(), out / "B"};
         pty_program program(options);
         pid_t talvor = -1;
         for (int waited = 0; talvor <= 0 && waited < 5000; waited += 10) {
