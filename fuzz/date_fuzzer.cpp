@@ -7,16 +7,20 @@
 // - days_between is symmetric, 0 for equal texts, and the difference of the two dates'
 //   day numbers (January 1st of the year plus year_day); for real dates that is their
 //   distance in days.
+// - parse_day (the date window's) accepts a text only when it is a real date, whose day
+//   number is the standard library's and which format_day writes back as the same day.
 // The input is two texts separated by a line feed, and two dates built from its first
 // eight bytes.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "analysis/calendar.h"
+#include "analysis/date_window.h"
 
 namespace {
 
@@ -129,6 +133,20 @@ void check_real_dates(const std::uint8_t* bytes) {
 
 }  // namespace
 
+void check_window_day(std::string_view text) {
+    const std::optional<talvor::day_number> day = talvor::parse_day(text);
+    if (!day) return;
+    const std::string written = talvor::format_day(*day);
+    const std::optional<talvor::day_number> again = talvor::parse_day(written);
+    if (!again || *again != *day) fault("format_day does not read back", text, written);
+    unsigned month = 0, day_of_month = 0;
+    int year = 0;
+    if (std::sscanf(written.c_str(), "%2u-%2u-%d", &month, &day_of_month, &year) != 3) fault("format_day", written);
+    const chr::year_month_day ymd{chr::year(year), chr::month(month), chr::day(day_of_month)};
+    if (!ymd.ok()) fault("parse_day took no real date", text, written);
+    if (chr::sys_days(ymd).time_since_epoch().count() != *day) fault("parse_day's day number", text, written);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\n');
@@ -136,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view b = split == std::string_view::npos ? a : input.substr(split + 1);
     check_parse(a);
     check_parse(b);
+    check_window_day(a);
     check_span(a, b);
     check_year(talvor::parse_date(a).year);
     check_year(talvor::parse_date(a).day);
