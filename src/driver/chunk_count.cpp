@@ -80,6 +80,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     out.before_first_class = {};
     out.has_transfer_line = false;
     out.date_changes.clear();
+    out.complete = true;
     screen_model& model = counter.con.model;
     for (const screen_cell& c : traced_cells)
         for (int x = c.left; x <= c.right; ++x) model.cells[c.row - 1][x - 1] = unwritten_cell;
@@ -101,6 +102,10 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
             paint_line_texts(counter.con, stats, changes, line);
             if (changes.caller_number) out.has_caller_line = true;
             if (changes.call_time && (out.date_changes.empty() || !same_text(stats.last_date, noted_date))) {
+                if (out.date_changes.size() == most_date_changes) {
+                    out.complete = false;
+                    return;
+                }
                 averaged_counts before = averaged_of(stats);
                 const bool counted[3] = {changes.counted_caller, changes.counted_download, changes.counted_door};
                 for (std::size_t k = 0; k < before.size(); ++k)

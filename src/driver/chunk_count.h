@@ -51,7 +51,13 @@ struct chunk_count {
     std::int64_t position = 0;  // the log position after its last line
     reader_end end = reader_end::none;
     int error = 0;  // errno of the read that failed, when one did
+    // False where the chunk changes the call date more often than a chunk keeps (or its
+    // counting ran out of memory): the read loop counts the log from its start on.
+    bool complete = true;
 };
+
+// The most changes of the call date a chunk keeps: a real log changes it once a day.
+inline constexpr std::size_t most_date_changes = 1024;
 
 // What a thread needs to count chunks: a console of its own whose cells the scan writes
 // (nobody looks at it but for the written cells) and a reader with a block of its own.

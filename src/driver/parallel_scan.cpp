@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -63,18 +64,24 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     std::atomic<std::size_t> needed{count};  // chunks from here on are past the end of the text
     const int fd = log.fd;
     auto work = [&] {
-        chunk_counter counter;
+        std::unique_ptr<chunk_counter> counter;
         for (;;) {
             const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
             for (std::size_t m = merged_chunks.load(std::memory_order_acquire); m + ahead <= k;
                  m = merged_chunks.load(std::memory_order_acquire))
                 merged_chunks.wait(m, std::memory_order_acquire);
             if (k >= needed.load(std::memory_order_acquire)) break;
-            count_chunk(counter, fd, chunks[k], worker_block, slots[k % ahead]);
+            chunk_count& slot = slots[k % ahead];
+            try {
+                if (!counter) counter = std::make_unique<chunk_counter>();
+                count_chunk(*counter, fd, chunks[k], worker_block, slot);
+            } catch (const std::bad_alloc&) {
+                slot.complete = false;  // the read loop takes over there
+            }
             filled[k % ahead].store(k + 1, std::memory_order_release);
             filled[k % ahead].notify_one();
         }
-        close_log(counter.reader);
+        if (counter) close_log(counter->reader);
     };
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
@@ -88,12 +95,16 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     start_live_screen(live, con, stats);
     merged_lines merged;
     threaded_count result{true, to_end_of_file};
+    // The read loop goes on from chunk k's first line; the threads stop.
+    auto hand_over = [&](std::size_t k) {
+        result.handed_over = chunks[k].from;
+        needed.store(k, std::memory_order_release);
+        merged_chunks.store(count, std::memory_order_release);
+        merged_chunks.notify_all();
+    };
     for (std::size_t k = 0; k < count; ++k) {
         if (kbhit(con)) [[unlikely]] {  // the read loop takes over at this chunk's first line
-            result.handed_over = chunks[k].from;
-            needed.store(k, std::memory_order_release);
-            merged_chunks.store(count, std::memory_order_release);
-            merged_chunks.notify_all();
+            hand_over(k);
             break;
         }
         std::atomic<std::size_t>& slot_filled = filled[k % ahead];
@@ -101,6 +112,10 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
              f = slot_filled.load(std::memory_order_acquire))
             slot_filled.wait(f, std::memory_order_acquire);
         chunk_count& chunk = slots[k % ahead];
+        if (!chunk.complete) [[unlikely]] {  // the read loop counts it and the rest
+            hand_over(k);
+            break;
+        }
         merge_chunk(live, stats, merged, chunk);
         const bool last = ends_text(chunk);
         if (last) needed.store(k + 1, std::memory_order_release);

@@ -21,7 +21,8 @@ inline constexpr std::int64_t smallest_chunk = 1 << 20;
 // What the threads did.
 struct threaded_count {
     bool counted = false;               // false: nothing was read; the read loop reads the whole log
-    std::int64_t handed_over = to_end_of_file;  // where the read loop takes over (a key was waiting)
+    // Where the read loop takes over (a key was waiting, or a chunk was not counted whole).
+    std::int64_t handed_over = to_end_of_file;
 };
 
 // Counts the open log (stats.log_length bytes long) with `threads` threads (0: one per
@@ -33,7 +34,8 @@ struct threaded_count {
 //
 // The keyboard is polled before each chunk is merged: a waiting key hands the rest of
 // the log, from that chunk's first line, to the read loop, which then handles the key
-// at that line just as if it had read every line before it.
+// at that line just as if it had read every line before it. A chunk that could not be
+// counted whole (chunk_count::complete) hands over the same way.
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes);
 

@@ -22,6 +22,7 @@
 #include "analysis/reference_analysis.h"
 #include "analysis/stats_fields.h"
 #include "console/scripted_keys.h"
+#include "driver/chunk_count.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
 #include "driver/options.h"
@@ -340,6 +341,33 @@ TEST(ParallelScan, LeavesSmallLogsToTheLineByLineLoop) {
     EXPECT_EQ(all.handed_over, to_end_of_file);
     EXPECT_EQ(stats.counts[counter::callers], 2);
     close_log(log);
+}
+
+// A chunk that changes the call date more often than a chunk keeps is left, with the
+// rest of the log, to the read loop: the same files and screen.
+TEST(ParallelScan, AChunkOfTooManyDateChangesGoesToTheReadLoop) {
+    std::string log = "CALLER #1\nDownloaded\n";
+    for (std::size_t k = 0; k <= most_date_changes; ++k)
+        log += "X called at 10:00:00 on 01-" + std::to_string(10 + k % 2) + "-93\nDownloaded\n";
+    const std::size_t first_chunk = log.size();
+    for (int k = 0; k < 50; ++k) log += "CALLER #" + std::to_string(k) + " called at 11:00:00 on 02-01-93\n";
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", log);
+    log_reader reader;
+    ASSERT_TRUE(open_log(reader, dir.str()));
+    console con = test_console();
+    call_stats stats;
+    stats.log_length = log_length(reader);
+    // Cut after the many changes: the first chunk goes to the read loop, from the start.
+    const threaded_count late = count_in_parallel(con, stats, reader, 4, static_cast<std::int64_t>(first_chunk));
+    EXPECT_TRUE(late.counted);
+    EXPECT_EQ(late.handed_over, 0);
+    EXPECT_EQ(stats.counts[counter::callers], 0) << "nothing merged";
+    close_log(reader);
+    const whole_run expected = run_with(dir.str(), 1, 0);
+    const whole_run got = run_with(dir.str(), 4, static_cast<std::int64_t>(first_chunk));
+    EXPECT_EQ(got.plain, expected.plain);
+    EXPECT_EQ(got.screen, expected.screen);
 }
 
 // Keys with threads: a key waiting when a chunk is about to be merged takes effect at
