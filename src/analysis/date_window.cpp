@@ -51,26 +51,37 @@ bool separator_at(std::string_view text, std::size_t& at) {
     return true;
 }
 
+bool same_rates(const call_stats& a, const call_stats& b) {
+    return a.rate_1200 == b.rate_1200 && a.rate_2400 == b.rate_2400 && a.rate_9600 == b.rate_9600 &&
+           a.rate_14400 == b.rate_14400;
+}
+
 // The record as it stood at `before`, with the run's own figures as they are now.
 void put_back(call_stats& stats, const call_stats& before) {
-    const call_stats now = stats;
+    const std::int32_t line_number = stats.line_number;
+    const std::int64_t log_length = stats.log_length;
+    const std::int32_t percent = stats.percent;
+    const std::uint64_t free_memory = stats.free_memory;
     stats = before;
-    stats.line_number = now.line_number;
-    stats.log_length = now.log_length;
-    stats.percent = now.percent;
-    stats.free_memory = now.free_memory;
+    stats.line_number = line_number;
+    stats.log_length = log_length;
+    stats.percent = percent;
+    stats.free_memory = free_memory;
 }
 
 // The call (or the lines before the first) is over: the record keeps it or is put back.
-// The next call begins with the record as it is then.
-bool settle(call_filter& filter, call_stats& stats) {
-    const bool put = filter.current != call_filter::call::inside;
-    if (put) {
-        filter.dropped = stats;
+// The next call begins with the record as it is then (after a put back, at_start holds
+// it already, but for the run's own figures, which it does not keep).
+filter_step settle(call_filter& filter, call_stats& stats) {
+    filter_step step;
+    if (filter.current != call_filter::call::inside) {
+        step.put_back = true;
+        step.rates_changed = !same_rates(stats, filter.at_start);
         put_back(stats, filter.at_start);
+    } else {
+        filter.at_start = stats;
     }
-    filter.at_start = stats;
-    return put;
+    return step;
 }
 
 }  // namespace
@@ -116,7 +127,12 @@ date_window window_of_days(std::int32_t days, std::optional<day_number> last_cal
 }
 
 bool begins_call(std::string_view line) {
-    return line.find(phrase_rules[caller_rule].phrase) != std::string_view::npos;
+    // Few lines hold a "#" at all: look for that, then for the rest of the phrase before it.
+    constexpr std::string_view phrase = phrase_rules[caller_rule].phrase;
+    static_assert(phrase.back() == '#');
+    for (std::size_t at = line.find('#', phrase.size() - 1); at != std::string_view::npos; at = line.find('#', at + 1))
+        if (line.compare(at + 1 - phrase.size(), phrase.size(), phrase) == 0) return true;
+    return false;
 }
 
 std::optional<std::string_view> call_date_text(std::string_view line) {
@@ -135,7 +151,7 @@ filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view
     using call = call_filter::call;
     filter_step step;
     if (begins_call(line)) {
-        step.put_back = settle(filter, stats);
+        step = settle(filter, stats);
         filter.current = call::undated;
     }
     if (filter.current == call::undated) {
@@ -148,10 +164,10 @@ filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view
     return step;
 }
 
-bool finish_call_filter(call_filter& filter, call_stats& stats) {
-    const bool put = settle(filter, stats);
+filter_step finish_call_filter(call_filter& filter, call_stats& stats) {
+    const filter_step step = settle(filter, stats);
     filter.current = call_filter::call::none_yet;
-    return put;
+    return step;
 }
 
 }  // namespace talvor

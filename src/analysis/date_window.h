@@ -55,7 +55,6 @@ struct call_filter {
     date_window window;
     call current = call::none_yet;
     call_stats at_start;  // the record as it stood where the current call began
-    call_stats dropped;   // the record as it stood before the latest put back
 };
 
 void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats);
@@ -63,6 +62,7 @@ void start_call_filter(call_filter& filter, const date_window& window, const cal
 struct filter_step {
     bool counts = false;    // the line is to be counted
     bool put_back = false;  // the record was put back as it stood earlier
+    bool rates_changed = false;  // ... and the lines it dropped had changed a rate class
 };
 
 // Before a line is counted: a line that begins a call settles the one before it, and the
@@ -70,8 +70,7 @@ struct filter_step {
 // outside the window, or it stands before the first call) need not be counted at all.
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line);
 
-// At the end of the log (or of the scan): the last call is settled. True when the record
-// was put back.
-bool finish_call_filter(call_filter& filter, call_stats& stats);
+// At the end of the log (or of the scan): the last call is settled (counts is false).
+filter_step finish_call_filter(call_filter& filter, call_stats& stats);
 
 }  // namespace talvor

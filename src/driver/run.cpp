@@ -34,8 +34,8 @@ int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : ke
 // The end of a scan through a date window: the last call is settled and the screen
 // painted from the record as it stands then.
 void finish_window(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter& filter) {
-    if (finish_call_filter(filter, stats)) {
-        note_put_back(con, live, filter.dropped, stats);
+    if (const filter_step step = finish_call_filter(filter, stats); step.put_back) {
+        note_put_back(con, live, stats, step.rates_changed);
         paint_live_screen(con, live, stats, log_position(log));
     }
 }
@@ -69,7 +69,7 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
         bool counts = true;
         if constexpr (windowed) {
             const filter_step step = filter_line(*filter, stats, line);
-            if (step.put_back) note_put_back(con, live, filter->dropped, stats);
+            if (step.put_back) note_put_back(con, live, stats, step.rates_changed);
             counts = step.counts;
         }
         if (counts) {

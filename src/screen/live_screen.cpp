@@ -135,7 +135,7 @@ void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
     write_averages(live, after, span);
 }
 
-void note_put_back(console& con, live_screen& live, const call_stats& dropped, const call_stats& stats) {
+void note_put_back(console& con, live_screen& live, const call_stats& stats, bool rates_changed) {
     if (!live.started) return;  // nothing has been painted yet
     for (std::size_t k = 0; k < counter_count; ++k) {
         const auto id = static_cast<counter>(k);
@@ -146,22 +146,26 @@ void note_put_back(console& con, live_screen& live, const call_stats& dropped, c
         live.shown[id] =
             stats.counts[id] == 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.counts[id]) - 1u);
     }
-    for (const screen_cell* c : {&cells::caller_number, &cells::last_date, &cells::last_time})
-        blank_cell(live.shadow.model, *c);
+    // The dropped lines' caller number; no date or time, as the lines that give one
+    // decide their call and are counted only when it counts.
+    blank_cell(live.shadow.model, cells::caller_number);
     line_changes texts;
-    texts.caller_number = texts.call_time = true;
+    texts.caller_number = true;
     paint_line_texts(live.shadow, stats, texts, {});
-    const auto rates = [](const call_stats& s) {
-        return std::array<rate_class, 4>{s.rate_1200, s.rate_2400, s.rate_9600, s.rate_14400};
-    };
-    if (rates(dropped) != rates(stats)) {  // a transfer line of the dropped lines wrote the rate line
+    if (rates_changed) {
         blank_cell(live.shadow.model, cells::rate_line);
         show_rate_line(live.shadow, stats);
     }
+    // The averages' shadow needs writing again only where it is ahead of the record: one
+    // that is behind is brought up to it at the next paint.
+    const std::array<std::int32_t, 3> counts = averaged_counts(stats);
+    bool ahead = live.averaged_span != stats.day_span;
+    for (std::size_t k = 0; k < counts.size(); ++k) ahead = ahead || live.averaged[k] > counts[k];
+    if (!ahead) return;
     const std::int32_t divisor = averages_divisor(live.averaged_span);
     for (std::size_t k = 0; k < average_cells.size(); ++k)
         blank_cell(live.shadow.model, *average_cells[k], text_length(per_day_average(live.averaged[k], divisor), 4));
-    write_averages(live, averaged_counts(stats), stats.day_span);
+    write_averages(live, counts, stats.day_span);
 }
 
 void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position) {

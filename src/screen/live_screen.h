@@ -53,8 +53,8 @@ void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
 // once it is painted (a counter back at 0 stays blank, as it was never written), without
 // the traces of the values it showed before (a smaller number written over a larger one
 // would leave a wrong figure).
-// `dropped` is the record before it was put back.
-void note_put_back(console& con, live_screen& live, const call_stats& dropped, const call_stats& stats);
+// `rates_changed`: the lines dropped changed a rate class, so they wrote the rate line.
+void note_put_back(console& con, live_screen& live, const call_stats& stats, bool rates_changed);
 
 // Paints every live cell from the record; `position` is the log's position after the
 // line last read. Nothing is painted before the first line.

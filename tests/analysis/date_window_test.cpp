@@ -104,7 +104,7 @@ TEST(DateWindow, CallsCountWithAllTheirLinesOrNotAtAll) {
         if (l.date != nullptr) stats.last_date.assign(l.date);
     }
     stats.free_memory = 1234;
-    EXPECT_TRUE(finish_call_filter(filter, stats));  // the last call is outside: its first line goes
+    EXPECT_TRUE(finish_call_filter(filter, stats).put_back);  // the last call is outside: its first line goes
     EXPECT_EQ(stats.counts[counter::uploads], 4);   // calls 2 and 4
     EXPECT_EQ(stats.last_date.view(), "10-31-93");  // the last call kept
     EXPECT_EQ(stats.line_number, 1 + static_cast<std::int32_t>(log.size()));  // bookkeeping goes on
