@@ -246,5 +246,36 @@ TEST(Driver, ScreenOfAWindowIsThatOfTheLogCutToIt) {
     }
 }
 
+// A key that stops a windowed scan settles the call it stops in: kept when its date put
+// it inside, dropped while it has none, as if the log ended there.
+TEST(Driver, AKeyStopsAWindowAtACallsEdge) {
+    const std::vector<std::string> lines = {
+        "CALLER #1", "A B called at 12:00:00 on 10-01-93", "Downloaded X",
+        "CALLER #2", "A B called at 12:00:00 on 10-02-93", "Uploaded Y", "Downloaded Z",
+        "CALLER #3", "Downloaded W", "A B called at 12:00:00 on 10-03-93",
+    };
+    struct example {
+        int stop_at;    // the poll (line) the key stops at: that line and the rest are not read
+        int kept;       // the lines a run without a window gives the same bulletins for
+    } examples[] = {{6, 6}, {9, 7}, {8, 7}, {2, 2}, {1, 0}};
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.stop_at);
+        std::string log, cut;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            log += lines[n] + "\r\n";
+            if (static_cast<int>(n) < e.kept) cut += lines[n] + "\r\n";
+        }
+        driver_run r;
+        scripted_keys keys({{e.stop_at, 'x'}});
+        r.con.keys = &keys;
+        write_file(r.dir / "CALLERS.LOG", log);
+        ASSERT_EQ(r.run({"talvor", "--since", "10-01-93", r.dir.str(), r.dir / "OUT"}), 0);
+        driver_run plain;
+        write_file(plain.dir / "CALLERS.LOG", cut);
+        ASSERT_EQ(plain.run({"talvor", plain.dir.str(), plain.dir / "OUT"}), 0);
+        EXPECT_EQ(read_file(r.dir / "OUT.BBS"), read_file(plain.dir / "OUT.BBS"));
+    }
+}
+
 }  // namespace
 }  // namespace talvor
