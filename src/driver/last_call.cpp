@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/write_all.h"
+
 namespace talvor {
 
 namespace {
@@ -26,17 +28,6 @@ int temporary_file() {
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(name.data());
     return fd;
-}
-
-bool write_all(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Copies what is left to read of the log into a temporary file and reads that instead.
