@@ -130,5 +130,14 @@ TEST(Usage, TheManualAndTheReadmeDocumentEveryOptionOfTheHelp) {
     }
 }
 
+// The help is read on the same 80-column terminals as the status screen: no line wraps.
+TEST(Usage, EveryHelpLineFitsAnEightyColumnTerminal) {
+    const std::string help = help_text();
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+    EXPECT_EQ(start, help.size()) << "the help ends with a line end";
+}
+
 }  // namespace
 }  // namespace talvor
