@@ -18,14 +18,13 @@
 #include <vector>
 
 #include "robustness/run_checks.h"
+#include "support/fault_runs.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
 using namespace testing;
-
-bool strace_installed() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
 
 struct program_result {
     int status = -1;  // the exit status, or 128 + the signal that ended it

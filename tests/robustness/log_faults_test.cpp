@@ -14,6 +14,7 @@
 
 #include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
+#include "support/fault_runs.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -55,23 +56,13 @@ outcome run_headless(const std::vector<std::string>& args, const temp_dir& scrat
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
 }
 
-std::string calls(int count) {
-    std::string log;
-    for (int k = 0; k < count; ++k)
-        log += "CALLER #" + std::to_string(k + 1) + "\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n" +
-               "at 2400 baud using Node 1\r\n";
-    return log;
-}
-
-bool strace_installed() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
-
 // A read that fails in the middle of the log, read in one piece after another and with
 // threads: the counts of part of a log are not bulletins.
 TEST(LogFaults, AReadErrorMidLogFailsTheRunAndKeepsTheBulletins) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     temp_dir logs, out, scratch;
     const std::string log = logs / "CALLERS.LOG";
-    write_file(log, calls(40000));  // about 3 MB: a dozen blocks, several chunks
+    write_file(log, plain_calls(40000));  // about 3 MB: a dozen blocks, several chunks
     const std::string base = out / "B";
     struct example {
         const char* what;
@@ -109,7 +100,7 @@ TEST(LogFaults, ACallersLogThatIsADirectoryCannotBeOpened) {
     EXPECT_EQ(read_file(base + ".BBS"), "earlier plain bulletin\r\n");
 
     // Beside it, the log in another letter case is the one read.
-    write_file(logs / "callers.log", calls(7));
+    write_file(logs / "callers.log", plain_calls(7));
     r = run_headless({TALVOR_BINARY, logs.str(), base}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(callers_written(base + ".BBS"), 7);
@@ -132,7 +123,7 @@ TEST(LogFaults, TheScreenIsPaintedBeforeTheLogIsWaitedFor) {
         EXPECT_FALSE(program.ended) << program.how_it_ended();
         const int writer = writer_first ? held : ::open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
-        const std::string log = calls(3);
+        const std::string log = plain_calls(3);
         ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
         ::close(writer);
         ASSERT_TRUE(program.pump(10000)) << "the run did not end";

@@ -16,6 +16,7 @@
 #include "record/fatal.h"
 #include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
+#include "support/fault_runs.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -90,7 +91,7 @@ TEST(SignalWhileWriting, IsDeliveredWhenTheFilesAreGivenUp) {
 // The real program on a terminal, its disk flushes slowed down by strace so that the
 // signal surely comes while the temporaries exist.
 TEST(SignalWhileWriting, TheProgramEndsByTheSignalWithItsFilesInPlace) {
-    if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", "CALLER #1\r\n");
     const std::string strace_log = dir / "strace.txt";

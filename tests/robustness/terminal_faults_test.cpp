@@ -17,6 +17,7 @@
 
 #include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
+#include "support/fault_runs.h"
 #include "support/temp_dir.h"
 #include "support/tmux_pane.h"
 
@@ -24,16 +25,6 @@ namespace talvor {
 namespace {
 
 using namespace testing;
-
-std::string calls(int count) {
-    std::string log;
-    for (int k = 0; k < count; ++k)
-        log += "CALLER #" + std::to_string(k + 1) + "\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n" +
-               "at 2400 baud using Node 1\r\n";
-    return log;
-}
-
-bool strace_installed() { return std::system("command -v strace >/dev/null 2>&1") == 0; }
 
 // Keys typed while the run waits for its log (a FIFO), then the log: a key that is not P
 // stops the scan at once; P pauses it until the next key, which goes on.
@@ -62,7 +53,7 @@ TEST(TerminalFaults, EveryKeyIsOneKeystroke) {
         program.pump(50);
         const int writer = ::open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
-        const std::string log = calls(all_calls);
+        const std::string log = plain_calls(all_calls);
         ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
         ::close(writer);
         ASSERT_TRUE(program.pump(10000)) << "the run did not end (output stopped?)";
@@ -87,7 +78,7 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
         if (terminated)
             ASSERT_EQ(::mkfifo((logs / "CALLERS.LOG").c_str(), 0600), 0);  // waits for ever
         else
-            write_file(logs / "CALLERS.LOG", calls(3));
+            write_file(logs / "CALLERS.LOG", plain_calls(3));
         pty_options options;
         options.program = "strace";
         // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
