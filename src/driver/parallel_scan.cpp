@@ -1,6 +1,8 @@
 #include "driver/parallel_scan.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,21 @@ constexpr std::size_t worker_block = 64 * 1024;
 // Chunks per thread: enough that threads that finish early find more to do, and that
 // the last chunks, counted while other threads have nothing left, are short.
 constexpr std::int64_t chunks_per_thread = 16;
+
+// While it lives, threads started take every signal but the faults blocked: a signal goes
+// to the reading thread, as without threads, so that no handler runs beside its output.
+struct signals_blocked_for_new_threads {
+    sigset_t previous;
+    signals_blocked_for_new_threads() {
+        sigset_t blocked;
+        sigfillset(&blocked);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    }
+    ~signals_blocked_for_new_threads() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    signals_blocked_for_new_threads(const signals_blocked_for_new_threads&) = delete;
+    signals_blocked_for_new_threads& operator=(const signals_blocked_for_new_threads&) = delete;
+};
 
 // A regular file read from its start (standard input may have been read before).
 bool is_regular_file_at_start(int fd) {
@@ -85,11 +102,14 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     };
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
-    try {
-        for (int t = 0; t < threads; ++t) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-        if (workers.empty()) return {};  // no thread at all: read it line by line after all
+    {
+        const signals_blocked_for_new_threads blocked;
+        try {
+            for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
     }
+    if (workers.empty()) return {};  // no thread at all: read it line by line after all
 
     live_screen live;
     start_live_screen(live, con, stats);

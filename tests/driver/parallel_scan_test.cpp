@@ -7,7 +7,12 @@
 #include "driver/parallel_scan.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +373,52 @@ TEST(ParallelScan, AChunkOfTooManyDateChangesGoesToTheReadLoop) {
     const whole_run got = run_with(dir.str(), 4, static_cast<std::int64_t>(first_chunk));
     EXPECT_EQ(got.plain, expected.plain);
     EXPECT_EQ(got.screen, expected.screen);
+}
+
+// Signals go to the reading thread, as without threads: every thread counting chunks
+// has them blocked, so that no handler runs beside the reading thread's output.
+TEST(ParallelScan, SignalsAreLeftToTheReadingThread) {
+    struct mask_view final : console_view {
+        int workers_seen = 0, workers_unblocked = 0, reader_blocked = 0;
+        // Empty for a thread that has ended since the directory was read.
+        static std::optional<bool> blocks_interrupt_and_stop(const std::filesystem::path& status_file) {
+            std::ifstream status(status_file);
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("SigBlk:", 0) == 0) {
+                    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                    return (mask >> (SIGINT - 1) & 1) != 0 && (mask >> (SIGTSTP - 1) & 1) != 0;
+                }
+            return std::nullopt;
+        }
+        int merges = 0;
+        bool frame_due() override {  // called by the reading thread after each merge
+            // Only while every thread still has chunks to count (an ending thread's mask changes).
+            if (++merges > 50) return false;
+            const std::string self = std::to_string(::syscall(SYS_gettid));
+            std::error_code ignored;
+            for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+                const std::optional<bool> blocked = blocks_interrupt_and_stop(task.path() / "status");
+                if (!blocked) continue;
+                if (task.path().filename() == self) {
+                    reader_blocked += *blocked ? 1 : 0;
+                } else {
+                    ++workers_seen;
+                    workers_unblocked += *blocked ? 0 : 1;
+                }
+            }
+            return false;
+        }
+        void present(screen_model&, bool) override {}
+        void stdout_written(screen_model&) override {}
+    } view;
+    const std::string log = sample_logs().back().bytes;
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", log);
+    ASSERT_GT(log.size(), 200u * 500);
+    ASSERT_TRUE(count_with_threads(dir.str(), static_cast<std::int64_t>(log.size()), 4, 500, &view));
+    EXPECT_GT(view.workers_seen, 0);
+    EXPECT_EQ(view.workers_unblocked, 0);
+    EXPECT_EQ(view.reader_blocked, 0);
 }
 
 // Keys with threads: a key waiting when a chunk is about to be merged takes effect at
