@@ -301,8 +301,8 @@ static_assert(stems_fit());
 
 inline constexpr finder_tables tables = make_tables();
 
-// ---- Verification of a candidate, shared by both passes. Every read stays inside the
-// line.
+// ---- Verification of a candidate in a line that may not be read past its end (the
+// portable pass). Every read stays inside the line.
 
 #define TALVOR_INLINE __attribute__((always_inline)) inline  // GNU form: clang takes it after a target attribute too
 
@@ -385,7 +385,218 @@ TALVOR_INLINE void verify_candidate(line_bytes line, int at, phrase_matches& m) 
     }
 }
 
+// ---- The verification of the wide pass, for lines that may be read past their end. The
+// stem is one masked compare of 32 bytes. The phrase that the stem's tail makes (a node
+// digit or a door letter after it, "at <speed>" before " baud" or " bps") is found the same
+// way for every family, without a branch on the family: a perfect hash of the bytes where
+// the tail stands picks the one tail they can be, and one masked compare of 8 bytes decides.
+
+// A tail: the window's bytes under `mask` equal `expect`. The empty entry never matches.
+struct tail_entry {
+    std::uint64_t expect = 1;
+    std::uint64_t mask = 0;
+    std::uint64_t low_bit = 0;
+    std::uint64_t high_bit = 0;
+};
+
+constexpr int tail_bits = 6;
+constexpr int tail_slots = 1 << tail_bits;
+
+// Where a family's 8-byte window stands from the stem's start, how many of its bytes must
+// lie in the line, and which of them are hashed.
+struct tail_kind {
+    int from;
+    int need;
+    int key_shift;
+    std::uint64_t key_mask;
+};
+
+constexpr tail_kind tail_kind_of(family_kind k, int stem_length) {
+    switch (k) {
+    case family_kind::node_digit: return {stem_length, 1, 0, 0xff};
+    case family_kind::door_letter: return {stem_length, 2, 0, 0xffff};
+    case family_kind::baud:
+    case family_kind::bps: return {-8, 0, 24, 0xff'ffff'ffff};  // the window ends where the stem starts
+    case family_kind::stem: break;
+    }
+    return {0, 0, 0, 0};
+}
+
+struct wide_entry {
+    alignas(32) std::uint8_t stem[max_stem] = {};
+    std::uint32_t beyond = ~std::uint32_t{0};  // bit i: byte i is past the stem
+    std::uint32_t bytes = 0;                   // the anchor's three bytes; 0: no anchor
+    int offset = 0;
+    int length = 0;
+    std::uint64_t low_bit = 0;  // the stem's own rule
+    std::uint64_t high_bit = 0;
+    tail_kind tail{};
+    std::uint64_t multiplier = 0;
+    int tails = 0;  // the family's tail table (0: the empty one)
+    bool called_at = false;
+    bool bps = false;
+};
+
+constexpr std::uint64_t rule_bit(int rule, bool high) {
+    return (rule >= 64) == high ? std::uint64_t{1} << (rule % 64) : 0;
+}
+
+// The tails of a family as they stand in its window, with their rules.
+struct tail_set {
+    int count = 0;
+    std::array<std::uint64_t, 24> expect{};
+    std::array<std::uint64_t, 24> mask{};
+    std::array<int, 24> rule{};
+
+    // `text` at byte `at` of the window.
+    constexpr void add(std::string_view text, int at, int r) {
+        const auto k = static_cast<std::size_t>(count++);
+        expect[k] = little_endian(text) << (8 * at);
+        mask[k] = (text.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * text.size())) - 1) << (8 * at);
+        rule[k] = r;
+    }
+};
+
+constexpr tail_set tails_of(family_kind k) {
+    tail_set t;
+    if (k == family_kind::node_digit) {
+        for (int d = 0; d < node_count; ++d) {
+            const char digit[1] = {static_cast<char>('1' + d)};
+            t.add({digit, 1}, 0, first_node_rule + d);
+        }
+    } else if (k == family_kind::door_letter) {
+        for (std::size_t d = 0; d < door_letters.size(); ++d) {
+            const char letter[2] = {' ', door_letters[d]};
+            t.add({letter, 2}, 0, first_door_rule + static_cast<int>(d));
+        }
+    } else if (k == family_kind::baud || k == family_kind::bps) {
+        const int first = k == family_kind::baud ? first_baud_rule : first_bps_rule;
+        for (std::size_t s = 0; s < speed_texts.size(); ++s) {
+            const std::string_view phrase = phrase_rules[static_cast<std::size_t>(first) + s].phrase;
+            const std::string_view before = phrase.substr(0, 3 + speed_texts[s].size());  // "at <speed>"
+            t.add(before, 8 - static_cast<int>(before.size()), first + static_cast<int>(s));
+        }
+    }
+    return t;
+}
+
+// Each tail with its family's stem spells its rule's phrase.
+constexpr bool tails_spell_their_phrases() {
+    for (const phrase_family& f : families) {
+        const tail_set t = tails_of(f.kind);
+        const tail_kind w = tail_kind_of(f.kind, static_cast<int>(f.stem.size()));
+        for (int i = 0; i < t.count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            std::string_view phrase = phrase_rules[static_cast<std::size_t>(t.rule[k])].phrase;
+            const bool before = w.from < 0;
+            if (before ? !phrase.ends_with(f.stem) : !phrase.starts_with(f.stem)) return false;
+            phrase = before ? phrase.substr(0, phrase.size() - f.stem.size()) : phrase.substr(f.stem.size());
+            const int at = before ? 8 - static_cast<int>(phrase.size()) : 0;
+            if (at < 0 || (!before && static_cast<int>(phrase.size()) != w.need)) return false;
+            const std::uint64_t mask = (phrase.size() == 8 ? ~std::uint64_t{0}
+                                                           : (std::uint64_t{1} << (8 * phrase.size())) - 1)
+                                       << (8 * at);
+            if (t.mask[k] != mask || t.expect[k] != little_endian(phrase) << (8 * at)) return false;
+        }
+    }
+    return true;
+}
+static_assert(tails_spell_their_phrases());
+
+constexpr std::uint64_t tail_hash(std::uint64_t key, std::uint64_t multiplier) {
+    return (key * multiplier) >> (64 - tail_bits);
+}
+
+constexpr std::uint64_t tail_multiplier(const tail_set& t, const tail_kind& kind) {
+    for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+        bool taken[tail_slots] = {};
+        bool clash = false;
+        for (int i = 0; i < t.count; ++i) {
+            const std::uint64_t h = tail_hash((t.expect[static_cast<std::size_t>(i)] >> kind.key_shift) & kind.key_mask, m);
+            clash = clash || taken[h];
+            taken[h] = true;
+        }
+        if (!clash) return m;
+    }
+}
+
+constexpr int tail_table_count = 5;  // the empty one, then baud, bps, node digits, door letters
+
+constexpr int tail_table_of(family_kind k) {
+    switch (k) {
+    case family_kind::baud: return 1;
+    case family_kind::bps: return 2;
+    case family_kind::node_digit: return 3;
+    case family_kind::door_letter: return 4;
+    case family_kind::stem: break;
+    }
+    return 0;
+}
+
+struct wide_tables {
+    std::array<wide_entry, 1 << hash_bits> entries{};
+    std::array<std::array<tail_entry, tail_slots>, tail_table_count> tails{};
+};
+
+constexpr wide_tables make_wide_tables() {
+    wide_tables t;
+    for (const anchor& a : anchors) {
+        const phrase_family& f = families[static_cast<std::size_t>(a.family)];
+        wide_entry e;
+        for (std::size_t i = 0; i < f.stem.size(); ++i) e.stem[i] = static_cast<std::uint8_t>(f.stem[i]);
+        e.beyond = ~std::uint32_t{0} << f.stem.size();
+        e.bytes = bytes_of(a.text);
+        e.offset = a.offset;
+        e.length = static_cast<int>(f.stem.size());
+        if (f.rule >= 0) e.low_bit = rule_bit(f.rule, false), e.high_bit = rule_bit(f.rule, true);
+        e.tail = tail_kind_of(f.kind, e.length);
+        e.tails = tail_table_of(f.kind);
+        const tail_set set = tails_of(f.kind);
+        e.multiplier = set.count > 0 ? tail_multiplier(set, e.tail) : 0;
+        for (int i = 0; i < set.count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            tail_entry& slot = t.tails[static_cast<std::size_t>(e.tails)]
+                                      [tail_hash((set.expect[k] >> e.tail.key_shift) & e.tail.key_mask, e.multiplier)];
+            slot = {set.expect[k], set.mask[k], rule_bit(set.rule[k], false), rule_bit(set.rule[k], true)};
+        }
+        e.called_at = a.family == 1;
+        e.bps = a.family == bps_family;
+        t.entries[hash_of(e.bytes, hash_multiplier)] = e;
+    }
+    return t;
+}
+
+inline constexpr wide_tables wide = make_wide_tables();
+
 #if TALVOR_HAVE_AVX2_PATH
+
+// The phrases that the anchor bytes at `at`, if they are an anchor's, begin or end, in a
+// line that may be read past its end.
+__attribute__((target("avx2"))) TALVOR_INLINE void verify_padded(line_bytes line, int at, phrase_matches& m) {
+    const unsigned char* text = line.text;
+    const std::uint32_t here = load4(text + at) & 0xffffff;
+    const wide_entry& e = wide.entries[hash_of(here, hash_multiplier)];
+    const bool anchor_here = e.bytes == here;
+    // Every "bps" is a candidate (the anchor of " bps"), the first one first.
+    m.first_bps = (e.bps & anchor_here & (m.first_bps < 0)) ? at : m.first_bps;
+    const int start = at - e.offset;
+    if (!anchor_here || start < 0 || start + e.length > line.size) return;
+    const __m256i stem = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.stem));
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + start));
+    if ((static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, stem))) | e.beyond) != ~0u) return;
+    m.called_at = (e.called_at & (m.called_at < 0)) ? start : m.called_at;
+    // The tail's window; where it would begin before the line, the bytes before are zeros.
+    const int from = start + e.tail.from;
+    const int window_at = from < 0 ? 0 : from;
+    const int missing = std::min(window_at - from, 7);  // all 8 missing (a stem at 0) leave one byte that matches nothing
+    const std::uint64_t window = load8(text + window_at) << (8 * missing);
+    const tail_entry& t = wide.tails[static_cast<std::size_t>(e.tails)]
+                                    [tail_hash((window >> e.tail.key_shift) & e.tail.key_mask, e.multiplier)];
+    const std::uint64_t tail_here =
+        -static_cast<std::uint64_t>((from + e.tail.need <= line.size) & ((window & t.mask) == t.expect));
+    m.low |= e.low_bit | (t.low_bit & tail_here);
+    m.high |= e.high_bit | (t.high_bit & tail_here);
+}
 
 __attribute__((target("avx2"))) TALVOR_INLINE __m256i wide_table(const std::uint8_t* t) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
@@ -418,8 +629,7 @@ __attribute__((target("avx2"))) TALVOR_INLINE phrase_matches find_padded_wide(li
         // Only positions up to `last` (without a branch: the line length decides it).
         const std::uint32_t candidates_in_line = ~std::uint32_t{0} >> (31 - std::min(last - at, 31));
         std::uint32_t candidates = nonzero_bytes(hits) & candidates_in_line;
-        for (; candidates != 0; candidates &= candidates - 1)
-            verify_candidate(line, at + __builtin_ctz(candidates), m);
+        for (; candidates != 0; candidates &= candidates - 1) verify_padded(line, at + __builtin_ctz(candidates), m);
     }
     return m;
 }
