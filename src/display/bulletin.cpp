@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "display/display_text.h"
-#include "screen/credits.h"
+#include "record/credits.h"
 
 namespace talvor {
 

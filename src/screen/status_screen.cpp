@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "record/credits.h"
 #include "screen/cell_map.h"
-#include "screen/credits.h"
 #include "screen/glyphs.h"
 
 namespace talvor {

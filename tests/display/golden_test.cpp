@@ -7,7 +7,7 @@
 #include <set>
 
 #include "display/display_cases.h"
-#include "screen/credits.h"
+#include "record/credits.h"
 
 namespace talvor {
 namespace {

@@ -1,4 +1,5 @@
-// The two credit texts of the banner and of line 1 of both display files.
+// The program's title and its two credit texts: the banner of the status screen and line 1
+// of every display file show them.
 #pragma once
 
 #include <string_view>
