@@ -2,9 +2,9 @@
 // on the command line: one set, written whole and put in place all together or not at all.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
-#include "console/console.h"
 #include "display/file_set.h"
 #include "display/output_file.h"
 #include "record/call_stats.h"
@@ -27,9 +27,12 @@ file_failure open_display_files(display_files& files, std::string_view base);
 // failure. A name that is already one of the set's files cannot be opened again.
 file_failure open_extra_file(display_files& files, output_file& file, std::string_view name);
 
-// The 22 lines of each file, one block per line on row 24 of the status screen.
-void write_plain_display(console& con, call_stats& stats, output_file& plain);
-void write_ansi_display(console& con, call_stats& stats, output_file& ansi);
+// The 22 lines of each file; `line_written`, when given, is called after each line is
+// handed to the file (the status screen shows a block for it).
+void write_plain_display(const call_stats& stats, output_file& plain,
+                         const std::function<void()>& line_written = {});
+void write_ansi_display(const call_stats& stats, output_file& ansi,
+                        const std::function<void()>& line_written = {});
 // The bulletin as a web page (bulletin_sinks.h), titled with the period it covers.
 void write_html_display(const call_stats& stats, output_file& html);
 

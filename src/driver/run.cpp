@@ -11,6 +11,7 @@
 #include "analysis/top_door.h"
 #include "display/display_files.h"
 #include "display/json_record.h"
+#include "driver/display_writing.h"
 #include "driver/file_report.h"
 #include "record/call_stats.h"
 #include "record/fatal.h"
@@ -164,8 +165,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     if (!opts.json_file.empty() && !json_to_stdout) fail_if(open_extra_file(files, files.json, opts.json_file));
     show_free_memory(con, stats);
     show_daily_averages(con, stats);
-    write_plain_display(con, stats, files.plain);
-    write_ansi_display(con, stats, files.ansi);
+    write_display_files(con, stats, files);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
     if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_record(stats, facts));
     draw_closing_screen(con, stats, [&] {

@@ -2,9 +2,6 @@
 // and read display files in a test.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -14,12 +11,9 @@
 
 #include "display/display_files.h"
 #include "record/call_stats.h"
-#include "record/fatal.h"
 #include "support/temp_dir.h"
 
 namespace talvor::testing {
-
-inline std::uint64_t fixed_memory() { return 512 * 1024; }
 
 inline int door_index(char letter) {
     for (int k = 0; k < 24; ++k)
@@ -182,26 +176,12 @@ inline std::string golden(const std::string& name) {
     return read_file(std::string(TALVOR_SOURCE_DIR) + "/tests/display/golden/" + name);
 }
 
-// A console whose standard output goes to a file, as the failures write there.
-struct test_console {
-    temp_dir out_dir;
-    console con;
-    test_console() {
-        con.memory = fixed_memory;
-        std::string out = out_dir / "stdout.txt";
-        con.stdout_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        textattr(con, 7);
-    }
-    ~test_console() { ::close(con.stdout_fd); }
-    std::string standard_output() { return read_file(out_dir / "stdout.txt"); }
-};
-
 // Opens, writes and closes both files of `base` the way the end of a run does.
-inline void write_displays(console& con, call_stats stats, const std::string& base) {
+inline void write_displays(const call_stats& stats, const std::string& base) {
     display_files files;
     ASSERT_FALSE(open_display_files(files, base)) << base;
-    write_plain_display(con, stats, files.plain);
-    write_ansi_display(con, stats, files.ansi);
+    write_plain_display(stats, files.plain);
+    write_ansi_display(stats, files.ansi);
     ASSERT_FALSE(close_display_files(files)) << base;
 }
 

@@ -25,14 +25,13 @@ std::map<std::string, std::string> contents(const temp_dir& dir) {
 // The end of a run with a web page as well; `between` runs before the close. What
 // failed: "open <name>" or "write <name>", or "" for none.
 std::string write_with_page(const temp_dir& dir, const std::string& page, const std::function<void()>& between = {}) {
-    test_console t;
     display_files files;
     file_failure failed = open_display_files(files, dir / "B");
     if (!failed) failed = open_extra_file(files, files.html, page);
     if (!failed) {
         call_stats stats = sample_stats();
-        write_plain_display(t.con, stats, files.plain);
-        write_ansi_display(t.con, stats, files.ansi);
+        write_plain_display(stats, files.plain);
+        write_ansi_display(stats, files.ansi);
         write_html_display(stats, files.html);
         if (between) between();
         failed = close_display_files(files);

@@ -80,11 +80,9 @@ child_result run_in_child(bool unprivileged, rlim_t size_limit, const std::funct
 file_failure end_of_run(const std::string& base, const std::function<void()>& between) {
     display_files files;
     if (file_failure failed = open_display_files(files, base)) return failed;
-    console con;
-    con.memory = fixed_memory;
-    call_stats stats = sample_stats();
-    write_plain_display(con, stats, files.plain);
-    write_ansi_display(con, stats, files.ansi);
+    const call_stats stats = sample_stats();
+    write_plain_display(stats, files.plain);
+    write_ansi_display(stats, files.ansi);
     if (between) between();
     return close_display_files(files);
 }

@@ -32,13 +32,11 @@ TEST(DisplayFileReplacement, EarlierFilesAreReplacedWholeAndKeepTheirMode) {
     write_file(dir / "B.CLR", std::string(10000, 'y'));
     ::chmod((dir / "B.BBS").c_str(), 0640);
     ::chmod((dir / "B.CLR").c_str(), 0604);
-    test_console t;
-    write_displays(t.con, sample_stats(), dir / "B");
+    write_displays(sample_stats(), dir / "B");
     EXPECT_EQ(read_file(dir / "B.BBS").size(), golden("sample.BBS").size());
     EXPECT_EQ(read_file(dir / "B.CLR").size(), golden("sample.CLR").size());
     EXPECT_EQ(mode_of(dir / "B.BBS"), 0640u);
     EXPECT_EQ(mode_of(dir / "B.CLR"), 0604u);
-    EXPECT_EQ(t.standard_output(), "");
 }
 
 // As root (a cron job), the bulletins stay the board's: owner, group and mode kept.
@@ -50,8 +48,7 @@ TEST(DisplayFileReplacement, EarlierFilesKeepTheirOwnerAndGroup) {
         ASSERT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
         ::chmod((dir / name).c_str(), 0600);
     }
-    test_console t;
-    write_displays(t.con, sample_stats(), dir / "B");
+    write_displays(sample_stats(), dir / "B");
     for (const char* name : {"B.BBS", "B.CLR"}) {
         SCOPED_TRACE(name);
         struct stat st;
@@ -67,9 +64,8 @@ TEST(DisplayFileReplacement, NewFilesGetTheModeOfTheUmask) {
     for (mode_t mask : {022, 077, 002}) {
         SCOPED_TRACE(mask);
         temp_dir dir;
-        test_console t;
         mode_t saved = ::umask(mask);
-        write_displays(t.con, empty_stats(), dir / "B");
+        write_displays(empty_stats(), dir / "B");
         ::umask(saved);
         EXPECT_EQ(mode_of(dir / "B.BBS"), 0666u & ~mask);
         EXPECT_EQ(mode_of(dir / "B.CLR"), 0666u & ~mask);
@@ -82,8 +78,7 @@ TEST(DisplayFileReplacement, LinksAreWrittenThrough) {
     fs::create_directory(dir / "boards");
     write_file(dir / "boards/STATS.BBS", "earlier");
     fs::create_symlink(dir / "boards/STATS.BBS", dir / "B.BBS");
-    test_console t;
-    write_displays(t.con, empty_stats(), dir / "B");
+    write_displays(empty_stats(), dir / "B");
     EXPECT_TRUE(fs::is_symlink(dir / "B.BBS"));
     EXPECT_EQ(read_file(dir / "boards/STATS.BBS"), golden("empty.BBS"));
     // Beside the file: the lock file of runs that write it, and no temporary.
@@ -100,8 +95,7 @@ TEST(DisplayFileReplacement, FileSizeSignalHandlingIsRestored) {
     sigemptyset(&mine.sa_mask);
     ::sigaction(SIGXFSZ, &mine, &before);
     temp_dir dir;
-    test_console t;
-    write_displays(t.con, empty_stats(), dir / "B");
+    write_displays(empty_stats(), dir / "B");
     ::sigaction(SIGXFSZ, &before, &after);
     EXPECT_EQ(after.sa_handler, count_signal);
 }

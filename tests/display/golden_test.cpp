@@ -42,8 +42,7 @@ TEST(DisplayFiles, MatchTheGoldenFiles) {
     for (const golden_case& c : golden_cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
-        test_console t;
-        write_displays(t.con, c.stats(), dir / "BULLETIN");
+        write_displays(c.stats(), dir / "BULLETIN");
         // The two files, and the lock file of the runs on this base, empty.
         EXPECT_EQ(names_in(dir), (std::set<std::string>{"BULLETIN.BBS", "BULLETIN.CLR", ".BULLETIN.BBS.talvor-lock"}));
         EXPECT_EQ(read_file(dir / ".BULLETIN.BBS.talvor-lock"), "");
@@ -60,8 +59,7 @@ TEST(DisplayFiles, MatchTheGoldenFiles) {
 
 TEST(DisplayFiles, BannerCarriesTheCredits) {
     temp_dir dir;
-    test_console t;
-    write_displays(t.con, sample_stats(), dir / "B");
+    write_displays(sample_stats(), dir / "B");
     const std::string first(credit_first), second(credit_second);
     EXPECT_EQ(file_lines(read_file(dir / "B.BBS"))[0],
               "TALVOR v1.2 \xFE " + first + " \xFE " + second);
@@ -114,8 +112,7 @@ TEST(DisplayFiles, PlainAndAnsiAgree) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i) + ", callers " + std::to_string(cases[i].counts[counter::callers]));
         temp_dir dir;
-        test_console t;
-        write_displays(t.con, cases[i], dir / "B");
+        write_displays(cases[i], dir / "B");
         const std::string plain = read_file(dir / "B.BBS");
         const std::string ansi = read_file(dir / "B.CLR");
         for (const std::string* file : {&plain, &ansi}) {

@@ -34,8 +34,7 @@ TEST(WebPage, ShowsWhatTheDisplayFilesShow) {
     for (const call_stats& stats : cases) {
         SCOPED_TRACE(stats.top_door_sentence.c_str());
         temp_dir dir;
-        test_console t;
-        write_displays(t.con, stats, dir / "B");
+        write_displays(stats, dir / "B");
         write_file(dir / "page.html", html_page(compose_bulletin(stats), "Caller statistics"));
         EXPECT_EQ(check_page(dir, dir / "page.html", dir / "B"), "");
     }

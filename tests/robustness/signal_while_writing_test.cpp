@@ -39,14 +39,10 @@ struct handler_for {
     ~handler_for() { ::sigaction(sig, &before, nullptr); }
 };
 
-std::uint64_t fixed_memory() { return 400000; }
-
 TEST(SignalWhileWriting, WaitsUntilTheFilesAreInPlace) {
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(::strsignal(sig));
         temp_dir dir;
-        console con;
-        con.memory = fixed_memory;
         handler_for handler(sig);
         signals_seen = 0;
         call_stats stats;
@@ -54,11 +50,11 @@ TEST(SignalWhileWriting, WaitsUntilTheFilesAreInPlace) {
         {
             display_files files;
             ASSERT_FALSE(open_display_files(files, dir / "B"));
-            write_plain_display(con, stats, files.plain);
+            write_plain_display(stats, files.plain);
             ::raise(sig);
             EXPECT_EQ(signals_seen, 0) << "delivered while the temporaries exist";
             EXPECT_EQ(temporaries_in(dir.str()).size(), 2u);
-            write_ansi_display(con, stats, files.ansi);
+            write_ansi_display(stats, files.ansi);
             EXPECT_FALSE(close_display_files(files));
             EXPECT_EQ(signals_seen, 1) << "not delivered once the files are in place";
         }
@@ -70,9 +66,6 @@ TEST(SignalWhileWriting, WaitsUntilTheFilesAreInPlace) {
 
 TEST(SignalWhileWriting, IsDeliveredWhenTheFilesAreGivenUp) {
     temp_dir dir;
-    console con;
-    con.memory = fixed_memory;
-    con.stdout_fd = ::open("/dev/null", O_WRONLY);
     handler_for handler(SIGTERM);
     signals_seen = 0;
     write_file(dir / "B.BBS", "earlier");
@@ -81,7 +74,6 @@ TEST(SignalWhileWriting, IsDeliveredWhenTheFilesAreGivenUp) {
         display_files files;
         EXPECT_TRUE(open_display_files(files, dir / "B"));
     }
-    ::close(con.stdout_fd);
     ::raise(SIGTERM);
     EXPECT_EQ(signals_seen, 1) << "the ending signals are still held";
     EXPECT_EQ(read_file(dir / "B.BBS"), "earlier");

@@ -1,4 +1,4 @@
-#include "display/writing_progress.h"
+#include "screen/writing_progress.h"
 
 #include "screen/cell_map.h"
 #include "screen/glyphs.h"

@@ -1,5 +1,5 @@
 // Row 24 of the status screen while the display files are written: the caption, then
-// one block per line written.
+// one block per line handed to its file.
 #pragma once
 
 #include "console/console.h"
