@@ -1,6 +1,7 @@
 #include "analysis/count_line.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "analysis/calendar.h"
 #include "analysis/call_fields.h"
@@ -12,9 +13,38 @@ namespace talvor {
 
 namespace {
 
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Where the first "#" of the line stands (npos: nowhere), eight bytes a step: a short
+// caller line has it in its first word.
+std::size_t first_hash_mark(std::string_view line) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, marks = ones * '#';
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        const std::uint64_t x = word_at(line.data() + i) ^ marks;  // a zero byte where a "#" stands
+        // The lowest bit set is the first zero byte's (a borrow only marks bytes above it).
+        if (const std::uint64_t zero = (x - ones) & ~x & ones * 0x80; zero != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
+    }
+    for (; i < line.size(); ++i)
+        if (line[i] == '#') return i;
+    return std::string_view::npos;
+}
+
+// Whether two texts of at most 8 characters are the same, without a call.
+bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) {
+    static_assert(sizeof a.data >= 8);
+    const std::uint64_t kept = a.size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * a.size)) - 1;
+    return a.size == b.size && ((word_at(a.data) ^ word_at(b.data)) & kept) == 0;
+}
+
 [[gnu::noinline]] void capture_caller(call_stats& stats, std::string_view line) {
     // The first "#" of the line: the phrase's own unless an earlier one stands before it.
-    stats.caller_number.assign(piece_at(line, line.find('#') + 1, 8));
+    stats.caller_number.assign(piece_at(line, first_hash_mark(line) + 1, 8));
 }
 
 [[gnu::noinline]] void capture_call_time(call_stats& stats, std::string_view line, std::size_t at) {
@@ -25,7 +55,7 @@ namespace {
         stats.first_date = stats.last_date;
         stats.first_time = stats.last_time;
         stats.have_first_call = true;
-    } else if (stats.last_date == date_before) {
+    } else if (same_text(stats.last_date, date_before)) {
         return;  // the same day: the same span
     }
     stats.day_span = days_between(stats.first_date.view(), stats.last_date.view());

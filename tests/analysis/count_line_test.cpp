@@ -243,6 +243,12 @@ TEST_F(classifier, the_caller_number_follows_the_first_hash_of_the_line) {
         {"x#ab CALLER #9", "ab CALLE"},
         {"CALLER #12345678901", "12345678"},
         {"CALLER ##7", "#7"},
+        // The first "#" in the second word, in a later one, and in the bytes after the last
+        // whole word; bytes next to "#" in value before it.
+        {"Caller: CALLER #99", "99"},
+        {"Logged off 12 times, CALLER #8 of today", "8 of tod"},
+        {"Read 3 messages, CALLER #42", "42"},
+        {"\"$\"$\"\"$\"CALLER #3", "3"},
     };
     for (const number_case& c : cases) {
         SCOPED_TRACE(c.line);
