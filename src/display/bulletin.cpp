@@ -23,7 +23,10 @@ std::string rates(const rate_class& r) { return std::to_string(r.average) + "/" 
 
 // A section rule in blue with its title in yellow between the brackets.
 bulletin_line section_rule(std::string before, const char* title) {
-    return {{ink::blue, before + "[ "}, {ink::yellow, std::string(title) + " "}, {ink::blue, "]" + rule(5)},
+    // "]" as a string of its own: g++ 12 warns falsely (-Wrestrict) on "]" + rule(5) when optimising.
+    return {{ink::blue, before + "[ "},
+            {ink::yellow, std::string(title) + " "},
+            {ink::blue, std::string("]") + rule(5)},
             {ink::reset, ""}};
 }
 
