@@ -415,11 +415,7 @@ void release(file_set& set) {
 file_set::~file_set() { discard_file_set(*this); }
 
 void discard_file_set(file_set& set) {
-    for (output_file* f : set.files) {
-        if (f->fd >= 0) ::close(f->fd);
-        f->fd = -1;
-        if (!f->new_name.empty()) ::unlink(f->new_name.c_str());
-    }
+    for (output_file* f : set.files) discard_output_file(*f);
     if (!set.files.empty()) clear_journal(set);
     release(set);
 }

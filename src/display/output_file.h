@@ -3,7 +3,6 @@
 // temporary is put in the target's place. Files are replaced as a set (file_set.h).
 #pragma once
 
-#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -29,7 +28,6 @@ struct output_file {
 
 // Text-mode writes: every "\n" becomes carriage return and line feed.
 void file_write(output_file& file, std::string_view text);
-void file_printf(output_file& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Bytes as they are, for files that are not DOS text (a web page, a JSON record).
 void file_write_bytes(output_file& file, std::string_view bytes);
 

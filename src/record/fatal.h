@@ -42,15 +42,4 @@ struct fatal_exit {
     throw fatal_exit{exit_failure, std::move(reason)};
 }
 
-// "Cannot open: \"%s\"\n" and "Cannot write: \"%s\"\n", `error` being the errno of the
-// call that failed on `name` (`why` when there is none).
-[[noreturn]] inline void fail_cannot_open(console& con, std::string_view name, int error,
-                                          const char* why = nullptr) {
-    fail_on_file(con, "Cannot open: ", name, {"cannot open", std::string(name), error, why});
-}
-[[noreturn]] inline void fail_cannot_write(console& con, std::string_view name, int error,
-                                           const char* why = nullptr) {
-    fail_on_file(con, "Cannot write: ", name, {"cannot write", std::string(name), error, why});
-}
-
 }  // namespace talvor
