@@ -11,16 +11,16 @@ struct rate_window {
     std::uint32_t highest;
 };
 
-// The class that a transfer line feeds, with the rates it accepts (both bounds included).
-rate_class* current_class(call_stats& stats, rate_window& window) {
-    switch (stats.speed_class) {
-    case speed_class::s1200: window = {50, 200}; return &stats.rate_1200;
-    case speed_class::s2400: window = {80, 500}; return &stats.rate_2400;
-    case speed_class::s9600: window = {500, 1250}; return &stats.rate_9600;
-    case speed_class::s14400: window = {800, 4500}; return &stats.rate_14400;
+// The rates that a transfer line in class `c` may add (both bounds included).
+rate_window window_of(speed_class c) {
+    switch (c) {
+    case speed_class::s1200: return {50, 200};
+    case speed_class::s2400: return {80, 500};
+    case speed_class::s9600: return {500, 1250};
+    case speed_class::s14400: return {800, 4500};
     case speed_class::none: break;
     }
-    return nullptr;
+    return {1, 0};  // none: no rate fits
 }
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -58,8 +58,8 @@ bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bp
     stats.have_transfer_line = true;
     // Taken as unsigned, a negative rate lies above every window.
     const auto sample = static_cast<std::uint32_t>(transfer_rate(line, first_bps));
-    rate_window window{};
-    if (rate_class* rates = current_class(stats, window); rates != nullptr)
+    const rate_window window = window_of(stats.speed_class);
+    if (rate_class* rates = rates_of(stats, stats.speed_class); rates != nullptr)
         if (sample >= window.lowest && sample <= window.highest) {
             const rate_class before = *rates;
             add_sample(*rates, sample);

@@ -1,6 +1,6 @@
 #include "driver/chunk_count.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "analysis/calendar.h"
 #include "analysis/count_line.h"
@@ -25,18 +25,6 @@ cell* row_of(written_cells& written, int row) { return row == 2 ? written.row_2.
 const cell* row_of(const written_cells& written, int row) {
     return row == 2 ? written.row_2.data() : written.row_17.data();
 }
-
-rate_class& rates_of(call_stats& stats, speed_class c) {
-    switch (c) {
-    case speed_class::s1200: return stats.rate_1200;
-    case speed_class::s2400: return stats.rate_2400;
-    case speed_class::s9600: return stats.rate_9600;
-    case speed_class::s14400: return stats.rate_14400;
-    case speed_class::none: break;
-    }
-    return stats.rate_1200;  // not reached: callers pass a class
-}
-const rate_class& rates_of(const call_stats& stats, speed_class c) { return rates_of(const_cast<call_stats&>(stats), c); }
 
 constexpr speed_class rate_classes[] = {speed_class::s1200, speed_class::s2400, speed_class::s9600,
                                         speed_class::s14400};
@@ -63,8 +51,6 @@ averaged_counts averaged_of(const call_stats& stats) {
 averaged_counts after_earlier(const averaged_counts& earlier, const averaged_counts& chunk) {
     return {wrapping_sum(earlier[0], chunk[0]), wrapping_sum(earlier[1], chunk[1]), wrapping_sum(earlier[2], chunk[2])};
 }
-
-bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -101,7 +87,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
             const line_changes changes = changes_of(acted);
             paint_line_texts(counter.con, stats, changes, line);
             if (changes.caller_number) out.has_caller_line = true;
-            if (changes.call_time && (out.date_changes.empty() || !same_text(stats.last_date, noted_date))) {
+            if (changes.call_time && (out.date_changes.empty() || stats.last_date != noted_date)) {
                 if (out.date_changes.size() == most_date_changes) {
                     out.complete = false;
                     return;
@@ -123,7 +109,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     stats.line_number = static_cast<std::int32_t>(1u + out.lines);
     out.has_transfer_line = stats.have_transfer_line;
     for (speed_class c : rate_classes)
-        out.before_first_class[static_cast<int>(c)] = rates_of(as_class[static_cast<int>(c)], c);
+        out.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
     out.position = log_position(log);
     out.end = log.ended;
     out.error = log.error;
@@ -186,8 +172,8 @@ void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, con
     // chunks left; the chunk's own class, where it set one, holds after it.
     const speed_class earlier_class = total.speed_class;
     for (speed_class c : rate_classes) {
-        if (c == earlier_class) add_rates(rates_of(total, c), chunk.before_first_class[static_cast<int>(c)]);
-        add_rates(rates_of(total, c), rates_of(part, c));
+        if (c == earlier_class) add_rates(*rates_of(total, c), chunk.before_first_class[static_cast<int>(c)]);
+        add_rates(*rates_of(total, c), *rates_of(part, c));
     }
     if (part.speed_class != speed_class::none) total.speed_class = part.speed_class;
     total.have_transfer_line = total.have_transfer_line || part.have_transfer_line;

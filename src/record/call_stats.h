@@ -140,4 +140,19 @@ struct call_stats {
     std::int32_t day_span = 0;
 };
 
+// The rates of a speed class; none for speed_class::none.
+inline rate_class* rates_of(call_stats& stats, speed_class c) {
+    switch (c) {
+    case speed_class::s1200: return &stats.rate_1200;
+    case speed_class::s2400: return &stats.rate_2400;
+    case speed_class::s9600: return &stats.rate_9600;
+    case speed_class::s14400: return &stats.rate_14400;
+    case speed_class::none: break;
+    }
+    return nullptr;
+}
+inline const rate_class* rates_of(const call_stats& stats, speed_class c) {
+    return rates_of(const_cast<call_stats&>(stats), c);
+}
+
 }  // namespace talvor
