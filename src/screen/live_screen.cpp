@@ -1,7 +1,6 @@
 #include "screen/live_screen.h"
 
 #include <cstring>
-#include <string>
 #include <limits>
 
 #include "screen/averages.h"
@@ -78,12 +77,6 @@ void blank_cell(screen_model& m, const screen_cell& c, int columns = screen_colu
     m.damaged_rows |= 1u << (c.row - 1);
 }
 
-// The columns "%-*d" writes `value` in.
-int text_length(std::int32_t value, int min_width) {
-    const int digits = static_cast<int>(std::to_string(value).size());
-    return digits > min_width ? digits : min_width;
-}
-
 }  // namespace
 
 void start_live_screen(live_screen& live, const console& con, const call_stats& stats) {
@@ -140,7 +133,7 @@ void note_put_back(console& con, live_screen& live, const call_stats& stats, boo
     for (std::size_t k = 0; k < counter_count; ++k) {
         const auto id = static_cast<counter>(k);
         if (stats.counts[id] == live.shown[id]) continue;
-        blank_cell(con.model, cells::counters[k], text_length(live.shown[id], 0));
+        blank_cell(con.model, cells::counters[k], number_length(live.shown[id], 0));
         // The next paint writes the one value into the blank cell; a counter back at 0
         // (the record's first value) was never written, and its cell stays blank.
         live.shown[id] =
@@ -164,7 +157,7 @@ void note_put_back(console& con, live_screen& live, const call_stats& stats, boo
     if (!ahead) return;
     const std::int32_t divisor = averages_divisor(live.averaged_span);
     for (std::size_t k = 0; k < average_cells.size(); ++k)
-        blank_cell(live.shadow.model, *average_cells[k], text_length(per_day_average(live.averaged[k], divisor), 4));
+        blank_cell(live.shadow.model, *average_cells[k], number_length(per_day_average(live.averaged[k], divisor), 4));
     write_averages(live, counts, stats.day_span);
 }
 

@@ -23,25 +23,20 @@ int text_of(std::int64_t value, int min_width, char* out) {
     return static_cast<int>(end - out);
 }
 
-int length_of(std::int64_t value, int min_width) {
-    char text[16];
-    return text_of(value, min_width, text);
-}
-
 // The lowest and the highest number around `value` written as long as it.
 std::int64_t stretch_floor(std::int64_t value, int min_width) {
     std::size_t i = stretch_starts.size() - 1;
     while (stretch_starts[i] > value) --i;
-    const int length = length_of(value, min_width);
-    while (i > 0 && length_of(stretch_starts[i] - 1, min_width) == length) --i;
+    const int length = number_length(value, min_width);
+    while (i > 0 && number_length(stretch_starts[i] - 1, min_width) == length) --i;
     return stretch_starts[i];
 }
 
 std::int64_t stretch_ceiling(std::int64_t value, int min_width) {
     std::size_t j = 0;
     while (j < stretch_starts.size() && stretch_starts[j] <= value) ++j;
-    const int length = length_of(value, min_width);
-    while (j < stretch_starts.size() && length_of(stretch_starts[j], min_width) == length) ++j;
+    const int length = number_length(value, min_width);
+    while (j < stretch_starts.size() && number_length(stretch_starts[j], min_width) == length) ++j;
     return j < stretch_starts.size() ? stretch_starts[j] - 1 : highest;
 }
 
@@ -64,6 +59,11 @@ int write_image(console& con, const screen_cell& where, std::int32_t value, int 
 }
 
 }  // namespace
+
+int number_length(std::int64_t value, int min_width) {
+    char text[16];
+    return text_of(value, min_width, text);
+}
 
 int write_number_run(console& con, const screen_cell& where, std::int32_t first, std::int32_t last, int step,
                      int min_width, int covered) {
@@ -88,7 +88,7 @@ int write_number_run(console& con, const screen_cell& where, std::int32_t first,
 }
 
 void place_after_number(console& con, const screen_cell& where, std::int32_t value, int min_width) {
-    const int length = length_of(value, min_width);
+    const int length = number_length(value, min_width);
     const int width = where.right - where.left + 1;
     screen_model& m = con.model;
     m.window = text_window{where.left, where.row, where.right, where.row};

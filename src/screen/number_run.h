@@ -20,6 +20,9 @@ namespace talvor {
 int write_number_run(console& con, const screen_cell& where, std::int32_t first, std::int32_t last, int step,
                      int min_width, int covered = 0);
 
+// The columns "%-*d" (`min_width`) writes `value` in.
+int number_length(std::int64_t value, int min_width);
+
 // The window and cursor as writing `value` there with "%-*d" leaves them.
 void place_after_number(console& con, const screen_cell& where, std::int32_t value, int min_width);
 
