@@ -4,6 +4,7 @@
 
 #include "display/display_text.h"
 #include "record/credits.h"
+#include "record/glyphs.h"
 
 namespace talvor {
 
@@ -16,7 +17,10 @@ std::string left4(std::int32_t n) {
     return text;
 }
 
-std::string rule(int columns) { return std::string(static_cast<std::size_t>(columns), '\xC4'); }
+std::string rule(int columns) { return std::string(static_cast<std::size_t>(columns), glyph::line); }
+
+// A glyph and the text after it.
+std::string glyph_then(char mark, const char* text) { return std::string(1, mark) + text; }
 
 // A rate class as "average/largest".
 std::string rates(const rate_class& r) { return std::to_string(r.average) + "/" + std::to_string(r.max); }
@@ -52,9 +56,9 @@ bulletin compose_bulletin(const call_stats& s) {
 
     // 1: the banner.
     b[0] = {{ink::cyan, std::string(program_title)},
-            {ink::white, "\xFE "},
+            {ink::white, glyph_then(glyph::square, " ")},
             {ink::cyan, std::string(credit_first) + " "},
-            {ink::white, "\xFE "},
+            {ink::white, glyph_then(glyph::square, " ")},
             {ink::cyan, std::string(credit_second)},
             {ink::reset, ""}};
 
@@ -128,23 +132,23 @@ bulletin compose_bulletin(const call_stats& s) {
     b[13] = section_rule(rule(45), "Zmodem and Puma CPS rates");
     b[14] = {{ink::white, " BPS:"},
              {ink::reset, "avg/max "},
-             {ink::white, "\xFE 1200:"},
+             {ink::white, glyph_then(glyph::square, " 1200:")},
              {ink::reset, rates(s.rate_1200) + " "},
-             {ink::white, "\xFE 2400:"},
+             {ink::white, glyph_then(glyph::square, " 2400:")},
              {ink::reset, rates(s.rate_2400) + " "},
-             {ink::white, "\xFE 9600:"},
+             {ink::white, glyph_then(glyph::square, " 9600:")},
              {ink::reset, rates(s.rate_9600) + " "},
-             {ink::white, "\xFE 14400:"},
+             {ink::white, glyph_then(glyph::square, " 14400:")},
              {ink::reset, rates(s.rate_14400)}};
 
     // 16 to 21: door usage, the top-door sentence boxed in at column 40.
-    b[15] = section_rule(rule(39) + "\xC2" + rule(20), "Door Usage");
+    b[15] = section_rule(rule(39) + glyph::tee_down + rule(20), "Door Usage");
     char sentence[128];
     std::snprintf(sentence, sizeof sentence, "%-38s", s.top_door_sentence.c_str());
-    b[16] = {{ink::unchanged, " "}, {ink::white, sentence}, {ink::blue, "\xB3   "}};
+    b[16] = {{ink::unchanged, " "}, {ink::white, sentence}, {ink::blue, glyph_then(glyph::bar, "   ")}};
     add_counts(b[16], ink::magenta,
                {{"Doors run: ", c[counter::doors_run], "    "}, {"Bad return: ", c[counter::bad_returns], ""}});
-    b[17] = {{ink::blue, rule(39) + "\xD9 "}};
+    b[17] = {{ink::blue, rule(39) + glyph_then(glyph::corner_up_left, " ")}};
     add_counts(b[17], ink::cyan,
                {{"LAKOTA: ", c[counter::lakota_runs], "  "},
                 {"SFMl: ", c[counter::sfmail_runs], "  "},

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "screen/glyphs.h"
+#include "record/glyphs.h"
 #include "screen/paint.h"
 
 namespace talvor {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "screen/glyphs.h"
+#include "record/glyphs.h"
 #include "screen/paint.h"
 
 namespace talvor {

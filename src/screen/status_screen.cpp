@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "record/credits.h"
+#include "record/glyphs.h"
 #include "screen/cell_map.h"
-#include "screen/glyphs.h"
 
 namespace talvor {
 

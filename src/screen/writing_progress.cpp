@@ -1,7 +1,7 @@
 #include "screen/writing_progress.h"
 
+#include "record/glyphs.h"
 #include "screen/cell_map.h"
-#include "screen/glyphs.h"
 #include "screen/paint.h"
 
 namespace talvor {

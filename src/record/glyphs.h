@@ -1,4 +1,4 @@
-// The code page 437 bytes that the status screen draws with.
+// The code page 437 bytes that the status screen and the bulletins draw with.
 #pragma once
 
 namespace talvor::glyph {
