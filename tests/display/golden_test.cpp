@@ -78,16 +78,7 @@ call_stats random_stats(std::mt19937& random) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(pick(random), INT32_MIN, INT32_MAX));
     };
     call_stats s;
-    for (std::int32_t* field :
-         {&s.counts[counter::callers], &s.counts[counter::local_logons], &s.counts[counter::error_corr], &s.counts[counter::uploads], &s.counts[counter::downloads], &s.counts[counter::ext_xfers],
-          &s.counts[counter::messages_left], &s.counts[counter::deleted_msgs], &s.counts[counter::bulletins_read], &s.counts[counter::invalid_pw], &s.counts[counter::changed_pw],
-          &s.counts[counter::used_ansi], &s.counts[counter::comments], &s.counts[counter::node_chats], &s.counts[counter::phone_changes], &s.counts[counter::new_callers],
-          &s.counts[counter::sysop_pages], &s.counts[counter::sleep_timeouts], &s.counts[counter::doors_run], &s.counts[counter::bad_returns], &s.counts[counter::lakota_runs],
-          &s.counts[counter::sfmail_runs], &s.counts[counter::jetmail_runs]})
-        *field = count();
-    for (std::size_t k = 0; k < connect_speeds.size(); ++k) s.counts[speed_counter(k)] = count();
-    for (std::size_t k = 0; k < static_cast<std::size_t>(node_count); ++k) s.counts[node_counter(k)] = count();
-    for (std::size_t k = 0; k < door_letters.size(); ++k) s.counts[door_counter(k)] = count();
+    for (std::int32_t& counter : s.counts.values) counter = count();  // every counter of the record
     std::uniform_int_distribution<std::uint32_t> rate;
     for (rate_class* r : {&s.rate_1200, &s.rate_2400, &s.rate_9600, &s.rate_14400})
         set_rates(*r, rate(random) >> digits(random) * 3, rate(random) >> digits(random) * 3);
