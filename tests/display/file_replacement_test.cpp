@@ -1,10 +1,6 @@
 // Display files that are written: earlier files replaced whole, modes, links, the
 // file-size signal, and the real program under a file-size limit.
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +9,8 @@
 #include <set>
 
 #include "display/display_cases.h"
+#include "robustness/run_checks.h"
+#include "support/fault_runs.h"
 
 namespace talvor {
 namespace {
@@ -105,34 +103,13 @@ TEST(DisplayFileReplacement, FileSizeSignalHandlingIsRestored) {
 TEST(DisplayFileReplacement, ProgramReportsAFileSizeLimit) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", "");
-    write_file(dir / "B.BBS", "earlier plain bulletin\r\n");
-    write_file(dir / "B.CLR", "earlier ANSI bulletin\r\n");
     const std::string base = dir / "B";
-    temp_dir out_dir;
-    const std::string out = out_dir / "stdout.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int none = ::open("/dev/null", O_RDONLY);
-        ::dup2(fd, 1);
-        ::dup2(none, 0);
-        ::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{1024, 1024};  // ulimit -f 1
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::execl(TALVOR_BINARY, TALVOR_BINARY, dir.str().c_str(), base.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    const std::string output = read_file(out);
-    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
-    EXPECT_EQ(WEXITSTATUS(raw), 255);
-    std::string name = dir / "B.BBS";
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    EXPECT_NE(output.find("Cannot write: \"" + name + "\"\n"), std::string::npos) << output;
-    EXPECT_EQ(read_file(dir / "B.BBS"), "earlier plain bulletin\r\n");
-    EXPECT_EQ(read_file(dir / "B.CLR"), "earlier ANSI bulletin\r\n");
+    earlier_files(base);
+    temp_dir scratch;
+    const program_result r = run_program({TALVOR_BINARY, dir.str(), base}, scratch, 1024);  // ulimit -f 1
+    EXPECT_EQ(r.status, 255) << r.err;
+    EXPECT_NE(r.out.find("Cannot write: \"" + upper(base) + ".BBS\"\n"), std::string::npos) << r.out;
+    expect_earlier_files(base);
     for (const auto& entry : fs::directory_iterator(dir.path))
         EXPECT_NE(entry.path().filename().string().rfind(".talvor-", 0), 0u) << entry.path();
 }

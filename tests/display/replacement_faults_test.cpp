@@ -4,15 +4,12 @@
 // new ones, and whatever a dead run left is finished by the next run.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,87 +23,16 @@ namespace {
 
 using namespace testing;
 
-struct program_result {
-    int status = -1;  // the exit status, or 128 + the signal that ended it
-    std::string out, err;
-};
-
-struct program_run {
-    pid_t pid = -1;
-    std::string out_file, err_file;
-};
-
-// Starts `args` (strace or the program) with no terminal, standard output and error to
-// files in `scratch`, under a file-size limit when `size_limit` is not 0.
-program_run start(const std::vector<std::string>& args, const temp_dir& scratch, rlim_t size_limit = 0) {
-    static int runs = 0;
-    program_run run;
-    run.out_file = scratch / ("out" + std::to_string(++runs));
-    run.err_file = scratch / ("err" + std::to_string(runs));
-    run.pid = ::fork();
-    if (run.pid == 0) {
-        const int none = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(run.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(run.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(none, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::signal(SIGXFSZ, SIG_DFL);
-        if (size_limit != 0) {
-            rlimit limit{size_limit, size_limit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (args[0] == "strace") {
-            // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return run;
-}
-
-program_result finish(const program_run& run) {
-    int raw = 0;
-    ::waitpid(run.pid, &raw, 0);
-    program_result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    result.out = read_file(run.out_file);
-    result.err = read_file(run.err_file);
-    return result;
-}
-
-program_result run_program(const std::vector<std::string>& args, const temp_dir& scratch, rlim_t size_limit = 0) {
-    return finish(start(args, scratch, size_limit));
-}
-
-// `calls` calls on node 1, so that two logs give bulletins that differ.
-std::string log_of(int calls) {
-    std::string log;
-    for (int k = 0; k < calls; ++k)
-        log += "CALLER #" + std::to_string(1000 + k) + "\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n" +
-               "at 2400 baud using Node 1\r\n";
-    return log;
-}
-
 // A log directory, the bulletins a clean run writes from it, and earlier bulletins in
 // the output directory.
 struct fixture {
     temp_dir scratch, logs_a, logs_b, reference, out;
     std::string base = out / "STATS";
     std::string a_bbs, a_clr, b_bbs, b_clr;
-    const std::string earlier_bbs = "earlier plain bulletin\r\n";
-    const std::string earlier_clr = "earlier ANSI bulletin\r\n";
 
     fixture() {
-        write_file(logs_a / "CALLERS.LOG", log_of(3));
-        write_file(logs_b / "CALLERS.LOG", log_of(5));
+        write_file(logs_a / "CALLERS.LOG", plain_calls(3));
+        write_file(logs_b / "CALLERS.LOG", plain_calls(5));
         EXPECT_EQ(run_program({TALVOR_BINARY, logs_a.str(), reference / "A"}, scratch).status, 0);
         EXPECT_EQ(run_program({TALVOR_BINARY, logs_b.str(), reference / "B"}, scratch).status, 0);
         a_bbs = read_file(reference / "A.BBS");
@@ -114,8 +40,7 @@ struct fixture {
         b_bbs = read_file(reference / "B.BBS");
         b_clr = read_file(reference / "B.CLR");
         EXPECT_NE(a_bbs, b_bbs);
-        write_file(base + ".BBS", earlier_bbs);
-        write_file(base + ".CLR", earlier_clr);
+        earlier_files(base);
     }
     std::vector<std::string> talvor(const temp_dir& logs) const { return {TALVOR_BINARY, logs.str(), base}; }
     std::vector<std::string> traced(const std::vector<std::string>& injections, const temp_dir& logs) const {
@@ -125,8 +50,8 @@ struct fixture {
         return args;
     }
     // Which bulletins stand: "A", "B" (a clean run's from either log), "earlier", or "other".
-    std::string bbs() const { return which(read_file(base + ".BBS"), a_bbs, b_bbs, earlier_bbs); }
-    std::string clr() const { return which(read_file(base + ".CLR"), a_clr, b_clr, earlier_clr); }
+    std::string bbs() const { return which(read_file(base + ".BBS"), a_bbs, b_bbs, earlier_plain_bulletin); }
+    std::string clr() const { return which(read_file(base + ".CLR"), a_clr, b_clr, earlier_ansi_bulletin); }
     static std::string which(const std::string& text, const std::string& a, const std::string& b,
                              const std::string& earlier) {
         return text == a ? "A" : text == b ? "B" : text == earlier ? "earlier" : "other";
@@ -216,7 +141,7 @@ TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     fixture f;
     const std::string trace = f.scratch / "trace.txt";
-    const program_run first = start({"strace", "-o", trace, "-e", "trace=rename,renameat2", "-e",
+    const program_run first = start_program({"strace", "-o", trace, "-e", "trace=rename,renameat2", "-e",
                                      "inject=rename,renameat2:delay_exit=1500000:when=1", TALVOR_BINARY,
                                      f.logs_a.str(), f.base},
                                     f.scratch);
@@ -224,7 +149,7 @@ TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_NE(read_file(trace).find("rename"), std::string::npos) << "the first run did not get to its renames";
     const program_result second = run_program(f.talvor(f.logs_b), f.scratch);
-    const program_result first_result = finish(first);
+    const program_result first_result = finish_program(first);
     EXPECT_EQ(first_result.status, 0) << first_result.err;
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(f.bbs(), "B");

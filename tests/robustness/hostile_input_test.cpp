@@ -44,11 +44,6 @@ std::string one_long_line(std::size_t pieces) {
     return line + "\r\n";
 }
 
-void earlier_files(const std::string& base) {
-    write_file(base + ".BBS", "earlier plain bulletin\r\n");
-    write_file(base + ".CLR", "earlier ANSI bulletin\r\n");
-}
-
 // Where a case runs: the log directory, the output base and any further arguments.
 struct setting {
     std::string log_dir;
@@ -130,7 +125,7 @@ const hostile_case cases[] = {
     {"a directory in the place of the ANSI file, an earlier plain file there",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
-         write_file(s.base + ".BBS", "earlier plain bulletin\r\n");
+         write_file(s.base + ".BBS", earlier_plain_bulletin);
          fs::create_directory(s.base + ".CLR");
          return s;
      },

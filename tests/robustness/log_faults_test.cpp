@@ -2,12 +2,10 @@
 // makes the first read wait: the run says so, or waits with its screen painted.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,40 +19,6 @@ namespace talvor {
 namespace {
 
 using namespace testing;
-
-struct outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// The program (or strace running it) with no terminal.
-outcome run_headless(const std::vector<std::string>& args, const temp_dir& scratch) {
-    const std::string out = scratch / "stdout", err = scratch / "stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int none = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(none, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        if (args[0] == "strace") {
-            // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-        }
-        std::vector<std::string> copy = args;
-        std::vector<char*> argv;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read_file(out), read_file(err)};
-}
 
 // A read that fails in the middle of the log, read in one piece after another and with
 // threads: the counts of part of a log are not bulletins.
@@ -73,17 +37,15 @@ TEST(LogFaults, AReadErrorMidLogFailsTheRunAndKeepsTheBulletins) {
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.what);
-        write_file(base + ".BBS", "earlier plain bulletin\r\n");
-        write_file(base + ".CLR", "earlier ANSI bulletin\r\n");
+        earlier_files(base);
         std::vector<std::string> args{"strace", "-o", "/dev/null"};
         args.insert(args.end(), e.tracing.begin(), e.tracing.end());
         args.insert(args.end(), {logs.str(), base});
-        const outcome r = run_headless(args, scratch);
+        const program_result r = run_program(args, scratch);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, "Cannot read: \"" + upper(log) + "\"\n");
         EXPECT_EQ(r.err, "talvor: cannot read '" + log + "': Input/output error\n");
-        EXPECT_EQ(read_file(base + ".BBS"), "earlier plain bulletin\r\n");
-        EXPECT_EQ(read_file(base + ".CLR"), "earlier ANSI bulletin\r\n");
+        expect_earlier_files(base);
     }
 }
 
@@ -91,17 +53,16 @@ TEST(LogFaults, ACallersLogThatIsADirectoryCannotBeOpened) {
     temp_dir logs, out, scratch;
     std::filesystem::create_directory(logs / "CALLERS.LOG");
     const std::string base = out / "B";
-    write_file(base + ".BBS", "earlier plain bulletin\r\n");
-    write_file(base + ".CLR", "earlier ANSI bulletin\r\n");
-    outcome r = run_headless({TALVOR_BINARY, logs.str(), base}, scratch);
+    earlier_files(base);
+    program_result r = run_program({TALVOR_BINARY, logs.str(), base}, scratch);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Cannot open: \"" + upper(logs / "CALLERS.LOG") + "\"\n");
     EXPECT_EQ(r.err, "talvor: cannot open '" + logs / "CALLERS.LOG" + "': Is a directory\n");
-    EXPECT_EQ(read_file(base + ".BBS"), "earlier plain bulletin\r\n");
+    EXPECT_EQ(read_file(base + ".BBS"), earlier_plain_bulletin);
 
     // Beside it, the log in another letter case is the one read.
     write_file(logs / "callers.log", plain_calls(7));
-    r = run_headless({TALVOR_BINARY, logs.str(), base}, scratch);
+    r = run_program({TALVOR_BINARY, logs.str(), base}, scratch);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(callers_written(base + ".BBS"), 7);
 }

@@ -1,5 +1,6 @@
 // What every run must leave behind, whatever it was given: display files of 22 lines and
-// 21 line ends (when it wrote them), no temporary file, and the caller count it wrote.
+// 21 line ends (when it wrote them), no temporary file, the caller count it wrote, and
+// earlier bulletins left as they were when it failed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,6 +50,20 @@ inline std::vector<std::string> temporaries_in(const std::string& directory) {
         if (name.rfind(".talvor-", 0) == 0) found.push_back(name);
     }
     return found;
+}
+
+// The bulletins a run finds from before it; a failed run leaves them as they were.
+inline const std::string earlier_plain_bulletin = "earlier plain bulletin\r\n";
+inline const std::string earlier_ansi_bulletin = "earlier ANSI bulletin\r\n";
+
+inline void earlier_files(const std::string& base) {
+    write_file(base + ".BBS", earlier_plain_bulletin);
+    write_file(base + ".CLR", earlier_ansi_bulletin);
+}
+
+inline void expect_earlier_files(const std::string& base) {
+    EXPECT_EQ(read_file(base + ".BBS"), earlier_plain_bulletin) << base;
+    EXPECT_EQ(read_file(base + ".CLR"), earlier_ansi_bulletin) << base;
 }
 
 inline std::string upper(std::string text) {
