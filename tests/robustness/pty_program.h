@@ -26,6 +26,17 @@ extern char** environ;
 
 namespace talvor::testing {
 
+// The first child of process `pid`; -1 when it has none (or is gone).
+inline pid_t first_child(pid_t pid) {
+    const std::string name = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (f == nullptr) return -1;
+    int child = -1;
+    if (std::fscanf(f, "%d", &child) != 1) child = -1;
+    std::fclose(f);
+    return child;
+}
+
 struct pty_options {
     std::vector<std::string> args;  // after the program name
     std::string typeahead;          // keys waiting on the terminal before the program starts
@@ -159,15 +170,7 @@ struct pty_program {
 
     // The first child of the program (a program that runs another, such as a tracer); -1
     // when there is none.
-    pid_t traced_child() const {
-        const std::string name = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
-        FILE* f = std::fopen(name.c_str(), "r");
-        if (f == nullptr) return -1;
-        int child = -1;
-        if (std::fscanf(f, "%d", &child) != 1) child = -1;
-        std::fclose(f);
-        return child;
-    }
+    pid_t traced_child() const { return first_child(pid); }
 
     termios modes_now() const {
         termios t{};

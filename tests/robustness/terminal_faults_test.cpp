@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -81,11 +79,8 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
             write_file(logs / "CALLERS.LOG", plain_calls(3));
         pty_options options;
         options.program = "strace";
-        // Leak checking cannot work under a tracer: a sanitizer build would fail every traced run.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        options.args = {"-o", "/dev/null", "-E", std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                        ":detect_leaks=0", "-e", "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY,
-                        logs.str(), out / "B"};
+        options.args = {"-o", "/dev/null", "-E", "ASAN_OPTIONS=" + traced_asan_options(), "-e",
+                        "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY, logs.str(), out / "B"};
         pty_program program(options);
         pid_t talvor = -1;
         for (int waited = 0; talvor <= 0 && waited < 5000; waited += 10) {
@@ -108,17 +103,9 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
 }
 
 char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t paren = text.rfind(')');
     return paren == std::string::npos || paren + 2 >= text.size() ? 'X' : text[paren + 2];
-}
-
-pid_t first_child(pid_t pid) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t child = -1;
-    children >> child;
-    return child;
 }
 
 // In an interactive shell: Ctrl-Z, then `kill %1`. The job ends.
