@@ -185,6 +185,12 @@ inline void write_displays(const call_stats& stats, const std::string& base) {
     ASSERT_FALSE(close_display_files(files)) << base;
 }
 
+// What failed as "open <name>" or "write <name>"; "" for no failure.
+inline std::string failure_text(const file_failure& failed) {
+    if (!failed) return "";
+    return (failed.what == file_failure::kind::cannot_open ? "open " : "write ") + failed.name;
+}
+
 // The lines of a display file, split at "\r\n".
 inline std::vector<std::string> file_lines(const std::string& bytes) {
     std::vector<std::string> lines;

@@ -36,8 +36,7 @@ std::string write_with_page(const temp_dir& dir, const std::string& page, const 
         if (between) between();
         failed = close_display_files(files);
     }
-    if (!failed) return "";
-    return (failed.what == file_failure::kind::cannot_open ? "open " : "write ") + failed.name;
+    return failure_text(failed);
 }
 
 void earlier_files(const temp_dir& dir) {

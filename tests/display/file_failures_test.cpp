@@ -15,6 +15,7 @@
 #include <map>
 
 #include "display/display_cases.h"
+#include "robustness/run_checks.h"
 
 namespace talvor {
 namespace {
@@ -62,9 +63,7 @@ child_result run_in_child(bool unprivileged, rlim_t size_limit, const std::funct
             rlimit limit{size_limit, size_limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(lost_privileges_status);
         }
-        const file_failure failed = body();
-        std::string text;
-        if (failed) text = (failed.what == file_failure::kind::cannot_open ? "open " : "write ") + failed.name;
+        const std::string text = failure_text(body());
         ::_exit(::write(out_fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }
     child_result result;
@@ -99,9 +98,9 @@ struct failure_case {
     std::function<void(const temp_dir&)> between;
 };
 
-std::string earlier_files(const temp_dir& dir) {
-    write_file(dir / "B.BBS", "earlier plain bulletin\r\n");
-    write_file(dir / "B.CLR", "earlier ANSI bulletin\r\n");
+// Earlier files of base B in the directory; returns the base.
+std::string earlier_pair(const temp_dir& dir) {
+    earlier_files(dir / "B");
     return "B";
 }
 
@@ -118,7 +117,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
          false, 0, "open ", "B.BBS", {}},
         {"a directory in the place of the ANSI file, the plain file already there",
          [](const temp_dir& d) {
-             write_file(d / "B.BBS", "earlier plain bulletin\r\n");
+             write_file(d / "B.BBS", earlier_plain_bulletin);
              fs::create_directory(d / "B.CLR");
              return std::string("B");
          },
@@ -133,7 +132,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
         {"a plain file that cannot be written",
          [](const temp_dir& d) {
              open_to_all(d);
-             std::string base = earlier_files(d);
+             std::string base = earlier_pair(d);
              ::chmod((d / "B.BBS").c_str(), 0444);
              return base;
          },
@@ -141,7 +140,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
         {"an ANSI file that cannot be written",
          [](const temp_dir& d) {
              open_to_all(d);
-             std::string base = earlier_files(d);
+             std::string base = earlier_pair(d);
              ::chmod((d / "B.BBS").c_str(), 0666);
              ::chmod((d / "B.CLR").c_str(), 0444);
              return base;
@@ -149,18 +148,18 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
          true, 0, "open ", "B.CLR", {}},
         {"writable files in a directory where no temporary can be made, the ANSI one over a file-size limit",
          [](const temp_dir& d) {
-             std::string base = earlier_files(d);
+             std::string base = earlier_pair(d);
              ::chmod((d / "B.BBS").c_str(), 0666);
              ::chmod((d / "B.CLR").c_str(), 0666);
              ::chmod(d.str().c_str(), 0555);
              return base;
          },
          true, 2000, "write ", "B.CLR", {}},
-        {"a file-size limit below the plain file", earlier_files, false, 1000, "write ",
+        {"a file-size limit below the plain file", earlier_pair, false, 1000, "write ",
          "B.BBS", {}},
-        {"a file-size limit between the plain and the ANSI file's size", earlier_files, false, 2000,
+        {"a file-size limit between the plain and the ANSI file's size", earlier_pair, false, 2000,
          "write ", "B.CLR", {}},
-        {"an ANSI file that cannot be put in place, earlier files there", earlier_files, false, 0,
+        {"an ANSI file that cannot be put in place, earlier files there", earlier_pair, false, 0,
          "write ", "B.CLR",
          [](const temp_dir& d) {
              fs::remove(d / "B.CLR");
@@ -197,7 +196,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
 // beside them, so both are rewritten in place.
 TEST(DisplayFileFailures, WritableFilesInAReadOnlyDirectoryAreRewrittenInPlace) {
     temp_dir dir;
-    const std::string base = earlier_files(dir);
+    const std::string base = earlier_pair(dir);
     ::chmod((dir / "B.BBS").c_str(), 0646);
     ::chmod((dir / "B.CLR").c_str(), 0666);
     ::chmod(dir.str().c_str(), 0555);
