@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "console/fixed_memory.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
 #include "screen/status_screen.h"
@@ -17,8 +18,7 @@ namespace {
 
 using testing::temp_dir;
 using testing::write_file;
-
-std::uint64_t fixed_memory() { return 512 * 1024; }
+using testing::fixed_memory;
 
 // The record of `first` and `second` counted as two chunks, the first ending where
 // `first` does (it ends with a line feed).

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fixed_memory.h"
 #include "display/display_cases.h"
 #include "driver/display_writing.h"
 #include "screen/cell_map.h"
@@ -13,8 +14,6 @@ namespace talvor {
 namespace {
 
 using namespace testing;
-
-std::uint64_t fixed_memory() { return 512 * 1024; }
 
 // Row 24 as the static screen and the scan could leave it: text in every column.
 void fill_row_24(console& con) {
