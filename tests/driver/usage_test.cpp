@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -18,43 +16,34 @@ namespace {
 using testing::read_file;
 using testing::temp_dir;
 
-struct binary_run {
-    std::string out;  // standard output
-    std::string err;  // standard error
-    int status = -1;
-};
+using testing::binary_run;
 
-// Runs the real binary in `dir` (as its working directory) and returns what it printed.
-binary_run run_binary(const temp_dir& dir, const std::string& arguments) {
-    std::string command = "cd '" + dir.str() + "' && " + TALVOR_BINARY + " " + arguments +
-                          " </dev/null 2>'" + dir / "stderr.txt" + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    binary_run r;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-    r.status = WEXITSTATUS(::pclose(pipe));
-    r.err = read_file(dir / "stderr.txt");
+// Runs the real binary in `dir` (as its working directory) and returns what it printed,
+// leaving nothing of its own there, so that what the program writes is all there is.
+binary_run run_clean(const temp_dir& dir, const std::string& arguments) {
+    binary_run r = testing::run_binary(dir, arguments);
+    std::filesystem::remove(dir / "stdout.txt");
     std::filesystem::remove(dir / "stderr.txt");
     return r;
 }
 
 TEST(Usage, HelpAndVersion) {
     temp_dir dir;
-    binary_run help = run_binary(dir, "--help");
+    binary_run help = run_clean(dir, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, help_text());
     EXPECT_EQ(help.out.rfind("Usage: talvor [OPTION]... <log directory> <output base name>\n", 0), 0u) << help.out;
     for (const char* option : {"--help", "--version", "--html FILE", "--json FILE", "--threads N"}) EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 
-    binary_run version = run_binary(dir, "--version");
+    binary_run version = run_clean(dir, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "talvor " TALVOR_VERSION_FOR_TESTS "\n");
 
     // -h is --help. They answer wherever they stand, and nothing is read or written.
-    EXPECT_EQ(run_binary(dir, "-h").out, help.out);
-    EXPECT_EQ(run_binary(dir, "-h").status, 0);
-    EXPECT_EQ(run_binary(dir, "logs OUT --help").out, help.out);
+    EXPECT_EQ(run_clean(dir, "-h").out, help.out);
+    EXPECT_EQ(run_clean(dir, "-h").status, 0);
+    EXPECT_EQ(run_clean(dir, "logs OUT --help").out, help.out);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
@@ -66,7 +55,7 @@ TEST(Usage, BadOptionsWriteNothing) {
     for (const char* arguments :
          {"-x . OUT", ". OUT --bogus", "--help=1 . OUT", "--vers=x . OUT", ". OUT --html", "--html= . OUT", "--json= . OUT"}) {
         SCOPED_TRACE(arguments);
-        binary_run r = run_binary(dir, arguments);
+        binary_run r = run_clean(dir, arguments);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("talvor: ", 0), 0u) << r.err;
@@ -84,11 +73,11 @@ TEST(Usage, DoubleDashEndsTheOptions) {
     temp_dir dir;
     std::filesystem::create_directory(dir / "--help");
     testing::write_file(dir / "--help/CALLERS.LOG", "one\r\n");
-    binary_run r = run_binary(dir, "-- --help OUT");
+    binary_run r = run_clean(dir, "-- --help OUT");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "OUT.BBS"));
 
-    binary_run missing = run_binary(dir, "-- -x OUT");
+    binary_run missing = run_clean(dir, "-- -x OUT");
     EXPECT_EQ(missing.status, 255);
     EXPECT_EQ(missing.out, "Cannot open: \"-X/CALLERS.LOG\"\n");
 }

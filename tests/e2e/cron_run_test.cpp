@@ -3,36 +3,23 @@
 // standard output and says why on standard error.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 
+#include "driver/usage.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
+using testing::binary_run;
 using testing::read_file;
+using testing::run_binary;
 using testing::temp_dir;
 using testing::write_file;
 
-struct cron_run {
-    int status = -1;
-    std::string out, err;
-};
-
-// `arguments` as the shell reads them, run in `dir` with no terminal on any stream.
-cron_run run_from_cron(const temp_dir& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir.str() + "' && '" + TALVOR_BINARY + "' " + arguments +
-                                " </dev/null >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir / "stdout.txt"), read_file(dir / "stderr.txt")};
-}
-
 const std::string examples = std::string(TALVOR_SOURCE_DIR) + "/examples";
-const std::string hint =
-    "Usage: talvor [OPTION]... <log directory> <output base name>\nTry 'talvor --help' for more information.\n";
+const std::string hint = usage_hint();
 
 TEST(CronRun, SuccessPrintsNothingAndAFailureSaysWhy) {
     struct example {
@@ -53,7 +40,7 @@ TEST(CronRun, SuccessPrintsNothingAndAFailureSaysWhy) {
     for (const example& e : cases) {
         SCOPED_TRACE(e.arguments);
         temp_dir dir;
-        const cron_run r = run_from_cron(dir, e.arguments);
+        const binary_run r = run_binary(dir, e.arguments);
         EXPECT_EQ(r.status, e.status);
         EXPECT_EQ(r.out, e.out);
         EXPECT_EQ(r.err, e.err);
@@ -68,7 +55,7 @@ TEST(CronRun, ALogAcrossTheYear2000GivesTheRightAverages) {
     for (const char* date : {"12-31-99", "12-31-99", "01-01-00", "01-02-00"})
         log += std::string("CALLER #1\r\nJohn Doe called at 18:02:11 on ") + date + "\r\nat 2400 baud using Node 1\r\n";
     write_file(dir / "CALLERS.LOG", log);
-    ASSERT_EQ(run_from_cron(dir, ". OUT").status, 0);
+    ASSERT_EQ(run_binary(dir, ". OUT").status, 0);
     const std::string bulletin = read_file(dir / "OUT.BBS");
     EXPECT_NE(bulletin.find("Avg calls per day: 2 "), std::string::npos) << bulletin;
     EXPECT_NE(bulletin.find("from 12-31-99 at 18:02:11 to 01-02-00"), std::string::npos) << "dates as the log has them";

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/cut_log.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -18,15 +18,9 @@ using testing::read_file;
 using testing::temp_dir;
 using testing::write_file;
 
-int shell(const temp_dir& dir, const std::string& line) {
-    const std::string command = "cd '" + dir.str() + "' && T='" + TALVOR_BINARY + "' && " + line + " 2>>err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string generator() {
-    const std::string binary = TALVOR_BINARY;
-    return binary.substr(0, binary.rfind('/')) + "/tools/make_callers_log";
+// A shell line in `dir` with TALVOR as $T, its standard error added to err.txt; its status.
+int logged_shell(const temp_dir& dir, const std::string& line) {
+    return testing::shell(dir, line + " 2>>err.txt");
 }
 
 // The two bulletins and the JSON record of base B, the record without what tells the
@@ -53,8 +47,8 @@ struct generated_log {
     temp_dir dir;
     std::string text;
     explicit generated_log(int seed) {
-        EXPECT_EQ(shell(dir, generator() + " --seed " + std::to_string(seed) +
-                                 " --size 400K --start 11-20-99 --days 90 -o gen.log"),
+        EXPECT_EQ(logged_shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed " + std::to_string(seed) +
+                                            " --size 400K --start 11-20-99 --days 90 -o gen.log"),
                   0);
         // Lines before the first call, and a call without a date in the middle of the
         // log: neither counts once a window is given.
@@ -67,7 +61,8 @@ struct generated_log {
     // A run over the log cut by hand to [since, until].
     outcome cut_run(sys_days since, sys_days until, const std::string& base) {
         write_file(dir / (base + ".log"), testing::cut_log(text, since, until));
-        EXPECT_EQ(shell(dir, "$T --json " + base + ".json " + base + ".log " + base), 0) << read_file(dir / "err.txt");
+        EXPECT_EQ(logged_shell(dir, "$T --json " + base + ".json " + base + ".log " + base), 0)
+            << read_file(dir / "err.txt");
         return outcome_of(dir, base);
     }
 };
@@ -88,7 +83,7 @@ TEST(DateWindow, SinceAndUntilCountTheCallsOfTheWindow) {
     for (const example& e : examples) {
         SCOPED_TRACE(e.options);
         const std::string base = "W" + std::to_string(n), cut = "C" + std::to_string(n++);
-        ASSERT_EQ(shell(g.dir, "$T " + std::string(e.options) + " --json " + base + ".json full.log " + base), 0)
+        ASSERT_EQ(logged_shell(g.dir, "$T " + std::string(e.options) + " --json " + base + ".json full.log " + base), 0)
             << read_file(g.dir / "err.txt");
         expect_same(outcome_of(g.dir, base), g.cut_run(e.since, e.until, cut));
         const nlohmann::json j = nlohmann::json::parse(read_file(g.dir / (base + ".json")));
@@ -108,11 +103,11 @@ TEST(DateWindow, DaysUpToTheLastCall) {
     for (const testing::log_call& c : testing::calls_of(g.text))
         if (c.date) last = *c.date;
     const outcome want = g.cut_run(last - days(29), last, "C");
-    ASSERT_EQ(shell(g.dir, "$T --days 30 --json F.json full.log F"), 0) << read_file(g.dir / "err.txt");
+    ASSERT_EQ(logged_shell(g.dir, "$T --days 30 --json F.json full.log F"), 0) << read_file(g.dir / "err.txt");
     expect_same(outcome_of(g.dir, "F"), want);
-    ASSERT_EQ(shell(g.dir, "cat full.log | $T --days 30 --json P.json - P"), 0) << read_file(g.dir / "err.txt");
+    ASSERT_EQ(logged_shell(g.dir, "cat full.log | $T --days 30 --json P.json - P"), 0) << read_file(g.dir / "err.txt");
     expect_same(outcome_of(g.dir, "P"), want);
-    ASSERT_EQ(shell(g.dir, "mkfifo fifo && (cat full.log >fifo &) && $T --days 30 --json Q.json fifo Q"), 0)
+    ASSERT_EQ(logged_shell(g.dir, "mkfifo fifo && (cat full.log >fifo &) && $T --days 30 --json Q.json fifo Q"), 0)
         << read_file(g.dir / "err.txt");
     expect_same(outcome_of(g.dir, "Q"), want);
     const nlohmann::json j = nlohmann::json::parse(read_file(g.dir / "P.json"));
@@ -129,7 +124,7 @@ TEST(DateWindow, DaysUpToTheLastCall) {
 
     // A log without a dated call: no call counts, and the window has no ends.
     write_file(g.dir / "undated.log", "CALLER #1\r\nDownloaded X\r\n");
-    ASSERT_EQ(shell(g.dir, "$T --days 30 --json U.json undated.log U"), 0);
+    ASSERT_EQ(logged_shell(g.dir, "$T --days 30 --json U.json undated.log U"), 0);
     const nlohmann::json u = nlohmann::json::parse(read_file(g.dir / "U.json"));
     EXPECT_EQ(u.at("calls").at("callers"), 0);
     EXPECT_EQ(u.at("general").at("downloads"), 0);

@@ -4,32 +4,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "robustness/pty_program.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
 using testing::read_file;
+using testing::shell;
 using testing::temp_dir;
 namespace fs = std::filesystem;
-
-// Runs a shell command line in `dir` with TALVOR as $T; its exit status.
-int shell(const temp_dir& dir, const std::string& line) {
-    const std::string command = "cd '" + dir.str() + "' && T='" + TALVOR_BINARY + "' && " + line;
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(LogInputs, DirectoryFileAndStandardInputGiveTheSameBulletins) {
     temp_dir dir;
     fs::create_directory(dir / "board");
-    const std::string generate = std::string(TALVOR_BINARY).substr(0, std::string(TALVOR_BINARY).rfind('/')) +
-                                 "/tools/make_callers_log --seed 15 --size 300K -o board/callers.log";
+    const std::string generate = std::string("'") + TALVOR_LOG_MAKER + "' --seed 15 --size 300K -o board/callers.log";
     ASSERT_EQ(shell(dir, generate), 0);
     fs::copy_file(dir / "board/callers.log", dir / "old.log");
     struct example {
