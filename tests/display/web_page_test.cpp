@@ -2,27 +2,15 @@
 // are those of the two display files of the same record.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "display/bulletin.h"
 #include "display/bulletin_sinks.h"
 #include "display/display_cases.h"
+#include "support/page_check.h"
 
 namespace talvor {
 namespace {
 
 using namespace testing;
-
-// Runs the page checker over the three files; its report comes back, empty when they agree.
-std::string check_page(const temp_dir& dir, const std::string& page, const std::string& base) {
-    const std::string report = dir / "report.txt";
-    const std::string command = std::string("python3 '") + TALVOR_SOURCE_DIR + "/tests/support/check_html_page.py' '" +
-                                page + "' '" + base + ".BBS' '" + base + ".CLR' >'" + report + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::string text = read_file(report);
-    if (status != 0 && text.empty()) text = "the checker failed: status " + std::to_string(status);
-    return text;
-}
 
 TEST(WebPage, ShowsWhatTheDisplayFilesShow) {
     std::vector<call_stats> cases;

@@ -8,37 +8,29 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "support/page_check.h"
+#include "support/shell_run.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
 using testing::read_file;
+using testing::run_binary;
 using testing::temp_dir;
-
-// Runs the real binary with no terminal; its exit status.
-int run_talvor_binary(const temp_dir& dir, const std::string& arguments) {
-    const std::string command = std::string("cd '") + dir.str() + "' && '" + TALVOR_BINARY + "' " + arguments +
-                                " </dev/null >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 const std::string examples = std::string(TALVOR_SOURCE_DIR) + "/examples";
 
 TEST(ReportFiles, WebPageOfTheSampleLog) {
     temp_dir dir;
-    ASSERT_EQ(run_talvor_binary(dir, "--html page.html '" + examples + "' B"), 0) << read_file(dir / "stderr.txt");
-    const std::string command = std::string("python3 '") + TALVOR_SOURCE_DIR +
-                                "/tests/support/check_html_page.py' '" + dir / "page.html" + "' '" + dir / "B.BBS" +
-                                "' '" + dir / "B.CLR" + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(run_binary(dir, "--html page.html '" + examples + "' B").status, 0) << read_file(dir / "stderr.txt");
+    EXPECT_EQ(testing::check_page(dir, dir / "page.html", dir / "B"), "");
     EXPECT_NE(read_file(dir / "page.html").find("<title>Caller statistics from 10-04-93 to 11-03-93</title>"),
               std::string::npos);
 
     // The display files are those of a run without the option.
     temp_dir plain;
-    ASSERT_EQ(run_talvor_binary(plain, "'" + examples + "' B"), 0);
+    ASSERT_EQ(run_binary(plain, "'" + examples + "' B").status, 0);
     EXPECT_EQ(read_file(dir / "B.BBS"), read_file(plain / "B.BBS"));
     EXPECT_EQ(read_file(dir / "B.CLR"), read_file(plain / "B.CLR"));
     EXPECT_EQ(read_file(dir / "stdout.txt"), read_file(plain / "stdout.txt"));
@@ -55,7 +47,7 @@ long long shown_number(const std::string& bulletin, const std::string& label) {
 // run: every number the bulletin shows is the JSON's.
 TEST(ReportFiles, JsonRecordOfTheSampleLog) {
     temp_dir dir;
-    ASSERT_EQ(run_talvor_binary(dir, "--json record.json '" + examples + "' B"), 0) << read_file(dir / "stderr.txt");
+    ASSERT_EQ(run_binary(dir, "--json record.json '" + examples + "' B").status, 0) << read_file(dir / "stderr.txt");
     EXPECT_EQ(std::system(("python3 -m json.tool '" + dir / "record.json" + "' >/dev/null").c_str()), 0);
     const std::string text = read_file(dir / "record.json");
     const nlohmann::json j = nlohmann::json::parse(text);
@@ -108,7 +100,7 @@ TEST(ReportFiles, JsonRecordOfTheSampleLog) {
 
     // "-": the same record on standard output, and the bulletins are the same as ever.
     temp_dir piped;
-    ASSERT_EQ(run_talvor_binary(piped, "--json - '" + examples + "' B"), 0);
+    ASSERT_EQ(run_binary(piped, "--json - '" + examples + "' B").status, 0);
     const std::string out = read_file(piped / "stdout.txt");
     EXPECT_EQ(out.substr(out.find('{')), text);
     EXPECT_EQ(std::system(("python3 -m json.tool '" + piped / "stdout.txt" + "' >/dev/null").c_str()), 0);
