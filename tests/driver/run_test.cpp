@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "console/scripted_keys.h"
 #include "driver/reason.h"
 #include "driver/usage.h"
+#include "robustness/run_checks.h"
 #include "screen/cell_map.h"
 #include "support/cut_log.h"
 #include "support/temp_dir.h"
@@ -54,6 +54,17 @@ struct driver_run {
         return row_text(con.model, c.row).substr(c.left - 1, c.right - c.left + 1);
     }
 };
+
+// The screens of two runs are the same row for row, but for the count of lines read.
+void expect_same_screen_but_lines_read(const driver_run& got_run, const driver_run& want_run) {
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::string got = row_text(got_run.con.model, row), want = row_text(want_run.con.model, row);
+        if (row == cells::line_number.row) {
+            for (int x = cells::line_number.left; x <= cells::line_number.right; ++x) got[x - 1] = want[x - 1] = ' ';
+        }
+        EXPECT_EQ(got, want) << "row " << row;
+    }
+}
 
 TEST(Driver, CommandLineFailures) {
     const std::string hint = usage_hint();
@@ -97,9 +108,7 @@ TEST(Driver, ALogThatCannotBeOpenedIsNamedAsItIs) {
         driver_run r;
         ASSERT_EQ(::symlink(e.link_target, (r.dir / "callers.log").c_str()), 0);
         EXPECT_EQ(r.run({"talvor", r.dir.str(), r.dir / "OUT"}), 255);
-        std::string upper_name = r.dir / "CALLERS.LOG";
-        for (char& c : upper_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(r.standard_output(), "Cannot open: \"" + upper_name + "\"\n");
+        EXPECT_EQ(r.standard_output(), "Cannot open: \"" + testing::upper(r.dir / "CALLERS.LOG") + "\"\n");
         EXPECT_EQ(reason_text(r.reason), "talvor: cannot open '" + (r.dir / "callers.log") + "': " + e.reason + "\n");
     }
 }
@@ -203,21 +212,15 @@ TEST(Driver, ScreenAfterACallOutsideTheWindow) {
     driver_run cut;
     write_file(cut.dir / "CALLERS.LOG", inside);
     ASSERT_EQ(cut.run({"talvor", cut.dir.str(), cut.dir / "OUT"}), 0);
-    for (int row = 1; row <= screen_rows; ++row) {
-        std::string got = row_text(r.con.model, row), want = row_text(cut.con.model, row);
-        if (row == cells::line_number.row) {
-            for (int x = cells::line_number.left; x <= cells::line_number.right; ++x) got[x - 1] = want[x - 1] = ' ';
-        }
-        EXPECT_EQ(got, want) << "row " << row;
-    }
+    expect_same_screen_but_lines_read(r, cut);
 }
 
 // The final screen of a window over a generated log, painted at many points on the way
 // (each pause paints it), against that of a run over the log cut to the window by hand.
 TEST(Driver, ScreenOfAWindowIsThatOfTheLogCutToIt) {
     driver_run gen;
-    const std::string binary = TALVOR_BINARY;
-    const std::string command = binary.substr(0, binary.rfind('/')) + "/tools/make_callers_log --seed 7 --size 200K --start 12-01-93 --days 60 -o '" + gen.dir / "gen.log'";
+    const std::string command = std::string("'") + TALVOR_LOG_MAKER +
+                                "' --seed 7 --size 200K --start 12-01-93 --days 60 -o '" + gen.dir / "gen.log'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string log = read_file(gen.dir / "gen.log");
     using namespace std::chrono;
@@ -237,13 +240,7 @@ TEST(Driver, ScreenOfAWindowIsThatOfTheLogCutToIt) {
     write_file(cut.dir / "CALLERS.LOG", inside);
     ASSERT_EQ(cut.run({"talvor", cut.dir.str(), cut.dir / "OUT"}), 0);
     EXPECT_EQ(read_file(r.dir / "OUT.BBS"), read_file(cut.dir / "OUT.BBS"));
-    for (int row = 1; row <= screen_rows; ++row) {
-        std::string got = row_text(r.con.model, row), want = row_text(cut.con.model, row);
-        if (row == cells::line_number.row) {
-            for (int x = cells::line_number.left; x <= cells::line_number.right; ++x) got[x - 1] = want[x - 1] = ' ';
-        }
-        EXPECT_EQ(got, want) << "row " << row;
-    }
+    expect_same_screen_but_lines_read(r, cut);
 }
 
 // A key that stops a windowed scan settles the call it stops in: kept when its date put

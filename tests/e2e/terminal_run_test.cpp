@@ -14,6 +14,7 @@
 #include "console/cp437.h"
 #include "console/sgr.h"
 #include "driver/run.h"
+#include "robustness/run_checks.h"
 #include "support/captured_screen.h"
 #include "support/temp_dir.h"
 #include "support/tmux_pane.h"
@@ -208,9 +209,8 @@ TEST_F(terminal_run, ModesAreRestoredAfterANormalRunAFatalErrorAndCtrlC) {
         expect_modes_restored();
         std::string screen = t.capture();
         screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
-        std::string name = dir / "missing/OUT.BBS";
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_NE(screen.find("Cannot open: \"" + name + "\""), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Cannot open: \"" + testing::upper(dir / "missing/OUT.BBS") + "\""), std::string::npos)
+            << screen;
     }
     {
         // A P typed ahead pauses the scan at its first line; Ctrl-C ends the run there.
