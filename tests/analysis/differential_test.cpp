@@ -4,13 +4,12 @@
 // the read-loop test of the driver.)
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/count_line.h"
+#include "analysis/line_copies.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_rules.h"
 #include "reference_analysis.h"
@@ -18,6 +17,9 @@
 
 namespace talvor {
 namespace {
+
+using testing::exact_copy;
+using testing::padded_copy;
 
 const char* const phrases[] = {
     "CALLER #", " called at ", "LOCAL LOG ON", "at 300 baud", "at 1200 baud", "at 2400 baud", "at 4800 baud",
@@ -121,30 +123,6 @@ phrase_matches plain_matches(const std::string& line) {
     if (bps != std::string::npos) m.first_bps = static_cast<int>(bps);
     return m;
 }
-
-// A line in a heap block of exactly its size, so that a sanitizer build sees any read
-// past its end.
-struct exact_copy {
-    std::unique_ptr<char[]> bytes;
-    std::string_view view;
-    explicit exact_copy(const std::string& text)
-        : bytes(std::make_unique<char[]>(text.size())), view(bytes.get(), text.size()) {
-        std::memcpy(bytes.get(), text.data(), text.size());
-    }
-};
-
-// A line in a heap block of its size and line_padding bytes more, the padding made of
-// phrases, so that a finder that took anything past the end would find them.
-struct padded_copy {
-    std::unique_ptr<char[]> bytes;
-    std::string_view view;
-    explicit padded_copy(const std::string& text)
-        : bytes(std::make_unique<char[]>(text.size() + line_padding)), view(bytes.get(), text.size()) {
-        std::memcpy(bytes.get(), text.data(), text.size());
-        const std::string tail = "Executed Door KCALLER #Downloaded";
-        for (std::size_t i = 0; i < line_padding; ++i) bytes[text.size() + i] = tail[i % tail.size()];
-    }
-};
 
 TEST(differential, the_finders_find_what_the_plain_search_finds) {
     line_maker make(1);
