@@ -11,6 +11,7 @@
 #include "record/call_stats.h"
 #include "screen/live_screen.h"
 #include "screen/number_run.h"
+#include "screen/plain_readouts.h"
 #include "screen/screen_text.h"
 #include "screen/status_screen.h"
 
@@ -27,11 +28,7 @@ struct live_run {
     live_screen live;
     explicit live_run(std::int32_t start = 0) {
         con.memory = [] { return std::uint64_t{640} << 10; };
-        draw_banner(con);
-        _setcursortype(con, no_cursor);
-        draw_status_screen(con);
-        stats.log_length = 1000;
-        for (std::int32_t& n : stats.counts.values) n = start;
+        testing::start_status_screen(con, stats, 1000, start);
         start_live_screen(live, con, stats);
     }
     void line(const line_changes& changes = {}, std::string_view text = "") {

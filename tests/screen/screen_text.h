@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,38 @@ inline std::string screen_attrs(const screen_model& m, int row, int first = 1, i
         codes += code;
     }
     return codes;
+}
+
+// Everything of a model that shows, as text: per row its bytes and, after " |", its
+// attribute letters (an attribute without a letter as "<NNN>"), then the window, the
+// cursor and whether it shows, and the current attribute. Two models show the same
+// exactly when their dumps are equal.
+inline std::string screen_dump(const screen_model& m) {
+    std::string text;
+    for (int row = 1; row <= screen_rows; ++row) {
+        text += row_text(m, row) + " |";
+        for (int x = 1; x <= screen_columns; ++x) {
+            const std::uint8_t attr = m.at(x, row).attr;
+            char code = 0;
+            for (const auto& a : attribute_codes)
+                if (a.attr == attr) code = a.code;
+            if (code != 0)
+                text += code;
+            else
+                text += "<" + std::to_string(attr) + ">";
+        }
+        text += "\n";
+    }
+    return text + "window " + std::to_string(m.window.left) + "," + std::to_string(m.window.top) + "," +
+           std::to_string(m.window.right) + "," + std::to_string(m.window.bottom) + " cursor " +
+           std::to_string(m.cursor_x) + "," + std::to_string(m.cursor_y) + (m.cursor_visible ? " shown" : " hidden") +
+           " attr " + std::to_string(m.attr);
+}
+
+// Whether two models show the same: what screen_dump shows, compared without writing it.
+inline bool same_screen(const screen_model& a, const screen_model& b) {
+    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.window == b.window && a.cursor_x == b.cursor_x &&
+           a.cursor_y == b.cursor_y && a.cursor_visible == b.cursor_visible && a.attr == b.attr;
 }
 
 // A whole screen as the fixture files hold it: per row its text and its attribute letters.
