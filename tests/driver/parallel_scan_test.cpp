@@ -21,6 +21,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/calendar.h"
@@ -35,13 +36,17 @@
 #include "driver/run.h"
 #include "screen/paint.h"
 #include "screen/plain_readouts.h"
+#include "screen/screen_text.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
+using testing::quiet_console;
 using testing::read_file;
+using testing::same_screen;
+using testing::screen_dump;
 using testing::temp_dir;
 using testing::write_file;
 
@@ -147,31 +152,15 @@ struct counted {
     std::vector<screen_model> after_line;  // the model after each line
 };
 
-console test_console() {
-    console con;
-    con.memory = fixed_memory;
-    con.stdout_fd = -1;
-    return con;
-}
-
 counted count_line_by_line(const std::string& bytes) {
-    console con = test_console();
-    draw_banner(con);
-    _setcursortype(con, no_cursor);
+    console con = quiet_console(fixed_memory);
     counted result;
     call_stats& stats = result.stats;
-    draw_status_screen(con);
-    stats.log_length = static_cast<std::int64_t>(bytes.size());
+    testing::start_status_screen(con, stats, static_cast<std::int64_t>(bytes.size()));
     for (const testing::reference_piece& piece : testing::reference_pieces(bytes)) {
         // The plain painting of every cell after every line.
         testing::plain_progress(con, stats, piece.position);
-        window(con, 12, 2, 22, 2);
-        cprintf(con, "%d", stats.line_number);
-        bump(stats.line_number);
-        reference::scan_line(con, stats, piece.text);
-        reference::sample_rate(con, stats, piece.text);
-        testing::plain_free_memory(con, stats);
-        reference::show_daily_averages(con, stats);
+        testing::plain_line(con, stats, piece.text);
         result.after_line.push_back(con.model);
     }
     // As counting leaves it: the painting of each line made a span of 0 into 1.
@@ -179,8 +168,6 @@ counted count_line_by_line(const std::string& bytes) {
     result.model = con.model;
     return result;
 }
-
-std::string screen_of(const screen_model& m);
 
 // The fields in which two records differ, "name=got (expected value)".
 std::string differing_fields(const call_stats& got, const call_stats& expected) {
@@ -203,9 +190,9 @@ struct checking_view final : console_view {
                                        .substr(cells::line_number.left - 1, cells::line_number.right - cells::line_number.left + 1);
         if (number.find_first_of("0123456789") == std::string::npos) return;  // no line merged yet
         const std::size_t line = std::stoul(number);
-        if (first_difference.empty() && screen_of(model) != screen_of((*expected)[line - 1]))
-            first_difference = "frame at line " + number + ":\n" + screen_of(model) + "\nline by line:\n" +
-                               screen_of((*expected)[line - 1]);
+        if (first_difference.empty() && !same_screen(model, (*expected)[line - 1]))
+            first_difference = "frame at line " + number + ":\n" + screen_dump(model) + "\nline by line:\n" +
+                               screen_dump((*expected)[line - 1]);
     }
     void stdout_written(screen_model&) override {}
 };
@@ -213,14 +200,11 @@ struct checking_view final : console_view {
 // Empty where the log is one chunk, which count_in_parallel leaves to the read loop.
 std::optional<counted> count_with_threads(const std::string& directory, std::int64_t length, int threads,
                                           std::int64_t chunk_bytes, console_view* view = nullptr) {
-    console con = test_console();
+    console con = quiet_console(fixed_memory);
     con.view = view;
-    draw_banner(con);
-    _setcursortype(con, no_cursor);
     counted result;
     call_stats& stats = result.stats;
-    draw_status_screen(con);
-    stats.log_length = length;
+    testing::start_status_screen(con, stats, length);
     log_reader log;
     EXPECT_TRUE(open_log(log, directory));
     const bool counted_in_parallel = count_in_parallel(con, stats, log, threads, chunk_bytes).counted;
@@ -231,18 +215,6 @@ std::optional<counted> count_with_threads(const std::string& directory, std::int
     if (!counted_in_parallel) return std::nullopt;
     result.model = con.model;
     return result;
-}
-
-std::string screen_of(const screen_model& m) {
-    std::string text;
-    for (int row = 1; row <= screen_rows; ++row) {
-        text += row_text(m, row) + " |";
-        for (int x = 0; x < screen_columns; ++x) text += static_cast<char>('a' + m.cells[row - 1][x].attr % 16);
-        text += "\n";
-    }
-    return text + "window " + std::to_string(m.window.left) + "," + std::to_string(m.window.top) + "," +
-           std::to_string(m.window.right) + "," + std::to_string(m.window.bottom) + " cursor " +
-           std::to_string(m.cursor_x) + "," + std::to_string(m.cursor_y) + " attr " + std::to_string(m.attr);
 }
 
 // One pair of thread count and chunk size in this many is run; TALVOR_PAIR_STRIDE sets
@@ -278,7 +250,7 @@ TEST(ParallelScan, CountsWhatLineByLineCounts) {
                     EXPECT_GT(view.frames, 0);
                 }
                 EXPECT_EQ(differing_fields(got->stats, expected.stats), "");
-                EXPECT_EQ(screen_of(got->model), screen_of(expected.model));
+                EXPECT_EQ(screen_dump(got->model), screen_dump(expected.model));
             }
         }
     }
@@ -290,9 +262,14 @@ struct whole_run {
     int status = -1;
 };
 
-whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes) {
+using key_script = std::deque<scripted_keys::key_press>;
+
+// A run without keys, or with keys played back from `script`.
+whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes, key_script script = {}) {
     temp_dir out;
-    console con = test_console();
+    console con = quiet_console(fixed_memory);
+    scripted_keys keys(std::move(script));
+    con.keys = &keys;
     options opts;
     opts.operands = {directory, out / "OUT"};
     opts.threads = threads;
@@ -301,7 +278,7 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     run.status = run_talvor(con, opts);
     run.plain = read_file(out / "OUT.BBS");
     run.ansi = read_file(out / "OUT.CLR");
-    run.screen = screen_of(con.model);
+    run.screen = screen_dump(con.model);
     return run;
 }
 
@@ -331,7 +308,7 @@ TEST(ParallelScan, LeavesSmallLogsToTheLineByLineLoop) {
     write_file(dir / "CALLERS.LOG", "CALLER #1\nCALLER #2\n");
     log_reader log;
     ASSERT_TRUE(open_log(log, dir.str()));
-    console con = test_console();
+    console con = quiet_console(fixed_memory);
     call_stats stats;
     stats.log_length = log_length(log);
     EXPECT_FALSE(count_in_parallel(con, stats, log, 1, 2).counted) << "one thread";
@@ -360,7 +337,7 @@ TEST(ParallelScan, AChunkOfTooManyDateChangesGoesToTheReadLoop) {
     write_file(dir / "CALLERS.LOG", log);
     log_reader reader;
     ASSERT_TRUE(open_log(reader, dir.str()));
-    console con = test_console();
+    console con = quiet_console(fixed_memory);
     call_stats stats;
     stats.log_length = log_length(reader);
     // Cut after the many changes: the first chunk goes to the read loop, from the start.
@@ -440,25 +417,12 @@ TEST(ParallelScan, KeysTakeEffectAtTheFirstLineNotYetMerged) {
         ::close(fd);
     }
     ASSERT_GT(lines_before.size(), 8u);
-    auto run_with_keys = [&](int threads, std::deque<scripted_keys::key_press> script) {
-        temp_dir out;
-        console con = test_console();
-        scripted_keys keys(std::move(script));
-        con.keys = &keys;
-        options opts;
-        opts.operands = {dir.str(), out / "OUT"};
-        opts.threads = threads;
-        opts.chunk_bytes = chunk_bytes;
-        EXPECT_EQ(run_talvor(con, opts), 0);
-        return read_file(out / "OUT.BBS") + read_file(out / "OUT.CLR") + screen_of(con.model);
-    };
-    using script = std::deque<scripted_keys::key_press>;
     for (int chunk : {0, 1, 5, 8}) {
         // The parallel loop polls once per chunk, the line-by-line loop once per line.
         const int line = static_cast<int>(lines_before[static_cast<std::size_t>(chunk)]);
         struct example {
             const char* what;
-            script parallel, line_by_line;
+            key_script parallel, line_by_line;
         } examples[] = {
             {"a key stops", {{chunk, 'x'}}, {{line, 'x'}}},
             {"P pauses, a key resumes", {{chunk, 'P'}, {chunk, 'x'}}, {{line, 'P'}, {line, 'x'}}},
@@ -468,7 +432,13 @@ TEST(ParallelScan, KeysTakeEffectAtTheFirstLineNotYetMerged) {
         for (const example& e : examples) {
             SCOPED_TRACE(std::string(e.what) + " at chunk " + std::to_string(chunk) + ", line " +
                          std::to_string(line + 1));
-            EXPECT_EQ(run_with_keys(6, e.parallel), run_with_keys(1, e.line_by_line));
+            const whole_run got = run_with(dir.str(), 6, chunk_bytes, e.parallel);
+            const whole_run expected = run_with(dir.str(), 1, chunk_bytes, e.line_by_line);
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(expected.status, 0);
+            EXPECT_EQ(got.plain, expected.plain);
+            EXPECT_EQ(got.ansi, expected.ansi);
+            EXPECT_EQ(got.screen, expected.screen);
         }
     }
 }

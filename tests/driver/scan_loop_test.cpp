@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/count_line.h"
+#include "analysis/line_copies.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/reference_analysis.h"
 #include "analysis/stats_fields.h"
@@ -30,36 +31,23 @@
 #include "screen/live_screen.h"
 #include "screen/plain_readouts.h"
 #include "screen/progress.h"
+#include "screen/screen_text.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
+using testing::padded_copy;
+using testing::quiet_console;
 using testing::reference_piece;
+using testing::same_screen;
+using testing::screen_dump;
 using testing::temp_dir;
 using testing::write_file;
 
 std::uint64_t memory_now = 600 * 1024;
 std::uint64_t current_memory() { return memory_now; }
-
-bool same_model(const screen_model& a, const screen_model& b) {
-    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.window == b.window && a.cursor_x == b.cursor_x &&
-           a.cursor_y == b.cursor_y && a.attr == b.attr && a.cursor_visible == b.cursor_visible;
-}
-
-std::string describe(const screen_model& m) {
-    std::string text;
-    for (int row = 1; row <= screen_rows; ++row) {
-        text += row_text(m, row) + " |";
-        for (int x = 1; x <= screen_columns; ++x) text += m.at(x, row).attr == 7 ? '.' : '?';
-        text += "\n";
-    }
-    text += "window " + std::to_string(m.window.left) + "," + std::to_string(m.window.top) + "," +
-            std::to_string(m.window.right) + "," + std::to_string(m.window.bottom) + " cursor " +
-            std::to_string(m.cursor_x) + "," + std::to_string(m.cursor_y);
-    return text;
-}
 
 // A caller log with everything that leaves traces on the screen: caller numbers of every
 // length, dates that move on (the averages shrink), jump back and come cut short, door
@@ -128,41 +116,6 @@ std::string make_log(unsigned seed, int calls) {
     return log;
 }
 
-// The screen of a run before the first line, with the record's counters (and line
-// number) starting from `start`.
-void start_screen(console& con, call_stats& stats, std::int64_t length, std::int32_t start) {
-    con.memory = current_memory;
-    con.stdout_fd = -1;
-    draw_banner(con);
-    _setcursortype(con, no_cursor);
-    draw_status_screen(con);
-    stats.log_length = length;
-    for (std::int32_t& n : stats.counts.values) n = start;
-    if (start != 0) stats.line_number = start;
-}
-
-// The reference: one line painted the plain way, every cell after every line.
-void reference_line(console& con, call_stats& stats, const std::string& text) {
-    window(con, 12, 2, 22, 2);
-    cprintf(con, "%d", stats.line_number);
-    bump(stats.line_number);
-    reference::scan_line(con, stats, text);
-    reference::sample_rate(con, stats, text);
-    testing::plain_free_memory(con, stats);
-    reference::show_daily_averages(con, stats);
-}
-
-// A line in a heap block of its size and line_padding bytes more, as the reader hands out.
-struct padded_copy {
-    std::unique_ptr<char[]> bytes;
-    std::string_view view;
-    explicit padded_copy(const std::string& text)
-        : bytes(std::make_unique<char[]>(text.size() + line_padding)), view(bytes.get(), text.size()) {
-        std::memcpy(bytes.get(), text.data(), text.size());
-        std::memset(bytes.get() + text.size(), 'x', line_padding);
-    }
-};
-
 struct differential_case {
     const char* what;
     std::string log;
@@ -173,20 +126,21 @@ struct differential_case {
 // Returns the number of observations made.
 int hold_painting_against_reference(const differential_case& c, unsigned seed) {
     const std::vector<reference_piece> pieces = testing::reference_pieces(c.log);
-    console fast, plain;
+    console fast = quiet_console(current_memory), plain = quiet_console(current_memory);
     call_stats fast_stats, plain_stats;
-    start_screen(fast, fast_stats, static_cast<std::int64_t>(c.log.size()), c.start);
-    start_screen(plain, plain_stats, static_cast<std::int64_t>(c.log.size()), c.start);
+    testing::start_status_screen(fast, fast_stats, static_cast<std::int64_t>(c.log.size()), c.start);
+    testing::start_status_screen(plain, plain_stats, static_cast<std::int64_t>(c.log.size()), c.start);
+    if (c.start != 0) fast_stats.line_number = plain_stats.line_number = c.start;
     live_screen live;
     start_live_screen(live, fast, fast_stats);
     std::mt19937 rng(seed);
     int observations = 0;
     auto observe = [&](std::size_t line, const char* when) {
         ++observations;
-        if (!same_model(fast.model, plain.model))
+        if (!same_screen(fast.model, plain.model))
             ADD_FAILURE() << c.what << ": " << when << " line " << line + 1 << "\npainted:\n"
-                          << describe(fast.model) << "\nreference:\n"
-                          << describe(plain.model);
+                          << screen_dump(fast.model) << "\nreference:\n"
+                          << screen_dump(plain.model);
         return !::testing::Test::HasFailure();
     };
     bool first = true;
@@ -199,7 +153,7 @@ int hold_painting_against_reference(const differential_case& c, unsigned seed) {
             if (!observe(i, "paused before")) return observations;
         }
         memory_now = (std::uint64_t{1} << (10 + i / 7 % 30)) + i * 4093;
-        reference_line(plain, plain_stats, piece.text);
+        testing::plain_line(plain, plain_stats, piece.text);
         bump(fast_stats.line_number);
         const rules_acted acted = count_padded_line(fast_stats, padded_copy(piece.text).view);
         if (first || leaves_traces(acted)) note_line(live, fast_stats, changes_of(acted), piece.text);
@@ -276,13 +230,13 @@ TEST(ScanLoop, TheReadLoopShowsFramesAndKeyStopsAsEveryLinePaintedWould) {
     // pieces the keys come at.
     std::map<std::size_t, screen_model> after_line, after_progress;
     {
-        console plain;
+        console plain = quiet_console(current_memory);
         call_stats stats;
-        start_screen(plain, stats, static_cast<std::int64_t>(log.size()), 0);
+        testing::start_status_screen(plain, stats, static_cast<std::int64_t>(log.size()));
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             testing::plain_progress(plain, stats, pieces[i].position);
             if (i == pause_at || i == static_cast<std::size_t>(stop_at)) after_progress[i] = plain.model;
-            reference_line(plain, stats, pieces[i].text);
+            testing::plain_line(plain, stats, pieces[i].text);
             if ((i + 1) % lines_between_frame_looks == 0) after_line[i + 1] = plain.model;
         }
     }
@@ -300,16 +254,16 @@ TEST(ScanLoop, TheReadLoopShowsFramesAndKeyStopsAsEveryLinePaintedWould) {
     view.check_frame = [&](screen_model& m) {
         const std::size_t line = static_cast<std::size_t>(++frames) * lines_between_frame_looks;
         ASSERT_EQ(after_line.count(line), 1u) << line;
-        EXPECT_TRUE(same_model(m, after_line[line])) << "frame after line " << line << "\n"
-                                                     << describe(m) << "\n" << describe(after_line[line]);
+        EXPECT_TRUE(same_screen(m, after_line[line])) << "frame after line " << line << "\n"
+                                                      << screen_dump(m) << "\n" << screen_dump(after_line[line]);
     };
     keys.on_key = [&] {
         // Each key is read at the poll of the piece it stops or pauses, whose progress
         // is painted: the pause's two keys at piece pause_at + 1, the stop at stop_at + 1.
         const std::size_t piece = ++key_reads <= 2 ? pause_at : stop_at;
-        EXPECT_TRUE(same_model(con.model, after_progress[piece]))
-            << "key " << key_reads << " at piece " << piece + 1 << "\n" << describe(con.model) << "\n"
-            << describe(after_progress[piece]);
+        EXPECT_TRUE(same_screen(con.model, after_progress[piece]))
+            << "key " << key_reads << " at piece " << piece + 1 << "\n" << screen_dump(con.model) << "\n"
+            << screen_dump(after_progress[piece]);
     };
     options opts;
     opts.operands = {dir.str(), dir / "OUT"};
