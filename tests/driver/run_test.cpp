@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/fixed_memory.h"
 #include "console/scripted_keys.h"
 #include "driver/reason.h"
 #include "driver/usage.h"
@@ -25,7 +26,7 @@ using testing::read_file;
 using testing::temp_dir;
 using testing::write_file;
 
-std::uint64_t fixed_memory() { return 512 * 1024; }
+using testing::fixed_memory;
 
 // One run of the driver on a console whose standard output goes to a file.
 struct driver_run {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/fixed_memory.h"
 #include "console/sgr.h"
 #include "driver/run.h"
 #include "robustness/run_checks.h"
@@ -133,7 +134,7 @@ TEST_F(terminal_run, FinishedScreen) {
     EXPECT_TRUE(std::filesystem::exists(dir / "OUT.CLR"));
 }
 
-std::uint64_t fixed_memory() { return 512 * 1024; }
+using testing::fixed_memory;
 
 // What the terminal shows is the model of the same run read line by line, cell by cell,
 // glyph and colours, but for the memory figure, which the two runs read at different
