@@ -11,8 +11,8 @@ std::string reason_text(const failure_reason& reason) {
     std::string text = "talvor: " + reason.action;
     if (!reason.path.empty()) {
         text += " '" + reason.path + "'";
-        const char* why = reason.error != 0 ? std::strerror(reason.error) : reason.why;
-        if (why != nullptr) text += std::string(": ") + why;
+        const std::string why = reason.error != 0 ? std::strerror(reason.error) : reason.why;
+        if (!why.empty()) text += ": " + why;
     }
     text += '\n';
     if (reason.usage) text += usage_hint();

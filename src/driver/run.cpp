@@ -118,15 +118,15 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     const std::vector<std::string>& args = opts.operands;
     if (args.empty()) {
         console_stdout(con, "No command line specified!\nExiting...\n");
-        throw fatal_exit{exit_failure, {"missing log directory and output base name", {}, 0, nullptr, true}};
+        throw fatal_exit{exit_failure, {"missing log directory and output base name", {}, 0, {}, true}};
     }
     if (args.size() < 2) {
         console_stdout(con, "No output file specified!\nExiting...\n");
-        throw fatal_exit{exit_failure, {"missing output base name after '" + args[0] + "'", {}, 0, nullptr, true}};
+        throw fatal_exit{exit_failure, {"missing output base name after '" + args[0] + "'", {}, 0, {}, true}};
     }
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
-        fail_on_file(con, "Cannot open: ", log.message_name, {"cannot open", log.path, log.error, log.why});
+        fail_on_file(con, "Cannot open: ", log.message_name, {"cannot open", log.path, log.error, log.why ? log.why : ""});
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
