@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "record/quoting.h"
+
 namespace talvor {
 
 namespace {
@@ -40,8 +42,6 @@ constexpr ::option long_options[] = {
 // options and operands may be mixed as GNU programs allow. -h is --help.
 constexpr const char* short_options = ":h";
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 // A whole number from 1 to `most`, in decimal, nothing else; 0 where it is not.
 int whole_number(const char* text, int most) {
     int value = 0;
@@ -57,7 +57,7 @@ int whole_number(const char* text, int most) {
 std::string take_day(std::optional<day_number>& day, const char* option, const char* text) {
     day = parse_day(text);
     if (day && std::string_view(text).find(' ') == std::string_view::npos) return {};
-    return std::string("talvor: option '") + option + "' takes a date as MM-DD-YY or MM-DD-YYYY, not " + quoted(text);
+    return std::string("talvor: option '") + option + "' takes a date as MM-DD-YY or MM-DD-YYYY, not " + quoted_name(text);
 }
 
 // The window as a whole: --days stands alone, --since is not after --until.
@@ -109,7 +109,7 @@ std::string parse_options(int argc, char** argv, options& out) {
             out.threads = whole_number(::optarg, most_threads);
             if (out.threads == 0)
                 return "talvor: option '--threads' takes a whole number from 1 to " + std::to_string(most_threads) +
-                       ", not " + quoted(::optarg);
+                       ", not " + quoted_name(::optarg);
             break;
         case opt_since:
         case opt_until:
@@ -122,15 +122,15 @@ std::string parse_options(int argc, char** argv, options& out) {
             out.window.days = whole_number(::optarg, most_days);
             if (out.window.days == 0)
                 return "talvor: option '--days' takes a whole number from 1 to " + std::to_string(most_days) +
-                       ", not " + quoted(::optarg);
+                       ", not " + quoted_name(::optarg);
             break;
         case ':':
-            return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " requires a value";
+            return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " requires a value";
         default:
             if (::optopt >= 256)
-                return "talvor: option " + quoted(named_option(::optopt, argv[::optind - 1])) + " takes no value";
-            if (::optopt != 0) return "talvor: unknown option " + quoted(std::string("-") + static_cast<char>(::optopt));
-            return "talvor: unknown or ambiguous option " + quoted(named_option(0, argv[::optind - 1]));
+                return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " takes no value";
+            if (::optopt != 0) return "talvor: unknown option " + quoted_name(std::string("-") + static_cast<char>(::optopt));
+            return "talvor: unknown or ambiguous option " + quoted_name(named_option(0, argv[::optind - 1]));
         }
     }
     for (int i = ::optind; i < argc; ++i) out.operands.emplace_back(argv[i]);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/usage.h"
+#include "record/quoting.h"
 
 namespace talvor {
 
@@ -10,7 +11,7 @@ std::string reason_text(const failure_reason& reason) {
     if (reason.action.empty()) return {};
     std::string text = "talvor: " + reason.action;
     if (!reason.path.empty()) {
-        text += " '" + reason.path + "'";
+        text += " " + quoted_name(reason.path);
         const std::string why = reason.error != 0 ? std::strerror(reason.error) : reason.why;
         if (!why.empty()) text += ": " + why;
     }

@@ -122,7 +122,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     }
     if (args.size() < 2) {
         console_stdout(con, "No output file specified!\nExiting...\n");
-        throw fatal_exit{exit_failure, {"missing output base name after '" + args[0] + "'", {}, 0, {}, true}};
+        throw fatal_exit{exit_failure, {"missing output base name after " + quoted_name(args[0]), {}, 0, {}, true}};
     }
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed

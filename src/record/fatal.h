@@ -8,14 +8,16 @@
 #include <utility>
 
 #include "console/console.h"
+#include "record/quoting.h"
 
 namespace talvor {
 
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_failure = 255;
 
-// Why a run failed: "talvor: <action> '<path>': <the system's reason>", or
-// "talvor: <action>" when no file is concerned.
+// Why a run failed: "talvor: <action> '<path>': <the system's reason>", the path quoted
+// by quoted_name, or "talvor: <action>" when no file is concerned. An action that names
+// text from outside quotes it with quoted_name too.
 struct failure_reason {
     std::string action;        // "cannot open", "cannot write", ...; empty: no failure
     std::string path;          // the file as the system was given it (not upper-cased)

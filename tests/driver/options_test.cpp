@@ -140,6 +140,14 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"--threads=-2", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not '-2'"},
         {{"--threads=4x", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not '4x'"},
         {{"--threads=", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not ''"},
+        // What was typed is quoted, its controls escaped, so that none reaches the terminal.
+        {{"--since=\033]0;pwned\a", "logs", "out"},
+         "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not ''$'\\033'']0;pwned'$'\\a'"},
+        {{"--days", "7'"}, "talvor: option '--days' takes a whole number from 1 to 100000, not \"7'\""},
+        {{"--threads=\n"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not ''$'\\n'"},
+        {{"--x\033[2J", "logs", "out"}, "talvor: unknown or ambiguous option '--x'$'\\033''[2J'"},
+        {{"--bogus\x9b=1"}, "talvor: unknown or ambiguous option '--bogus'$'\\233'"},
+        {{"-\a"}, "talvor: unknown option '-'$'\\a'"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));

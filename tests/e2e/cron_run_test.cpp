@@ -36,6 +36,12 @@ TEST(CronRun, SuccessPrintsNothingAndAFailureSaysWhy) {
          "talvor: cannot open '/bbs/logs/CALLERS.LOG': No such file or directory\n"},
         {"'" + examples + "' no/such/dir/OUT", 255, "Cannot open: \"NO/SUCH/DIR/OUT.BBS\"\n",
          "talvor: cannot open 'no/such/dir/OUT.BBS': No such file or directory\n"},
+        // Text from the command line reaches standard error with its controls escaped: an
+        // escape sequence there would set the terminal's title.
+        {"--since=\"$(printf '\\033]0;pwned\\007')\" logs OUT", 255, "",
+         "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not ''$'\\033'']0;pwned'$'\\a'\n" + hint},
+        {"\"$(printf 'logs\\033[2J')\"", 255, "No output file specified!\nExiting...\n",
+         "talvor: missing output base name after 'logs'$'\\033''[2J'\n" + hint},
     };
     for (const example& e : cases) {
         SCOPED_TRACE(e.arguments);
