@@ -16,13 +16,20 @@ namespace {
 
 constexpr std::size_t copy_block = 256 * 1024;
 
-// An unnamed file in $TMPDIR (or /tmp), gone when it is closed.
-int temporary_file() {
+// Where the temporary copy of a log goes: $TMPDIR, or /tmp when it is unset or empty.
+std::string temporary_directory() {
     const char* dir = std::getenv("TMPDIR");
-    const std::string where = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// An unnamed file of this user's only (0600) in `where`, gone when it is closed: made
+// with O_TMPFILE and O_EXCL, so that it can never be given a name, or where the file
+// system has no O_TMPFILE, by mkostemp (O_EXCL, so never a file or link that was there)
+// and unlinked at once.
+int temporary_file(const std::string& where) {
+    int fd = ::open(where.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    std::string pattern = where + "/.talvor-log-XXXXXX";  // no O_TMPFILE on this file system
+    std::string pattern = where + "/.talvor-log-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -30,27 +37,34 @@ int temporary_file() {
     return fd;
 }
 
-// Copies what is left to read of the log into a temporary file and reads that instead.
-bool copy_to_temporary(log_reader& log) {
+// Copies what is left to read of the log into a temporary file in `where` and reads
+// that instead.
+bool copy_to_temporary(log_reader& log, const std::string& where, failure_reason& failure) {
     if (log.waits_for_writer) wait_for_writer(log);
-    const int copy = temporary_file();
-    if (copy < 0) return false;
+    const int copy = temporary_file(where);
+    if (copy < 0) {
+        failure = {"cannot create a temporary file in", where, errno};
+        return false;
+    }
     std::vector<char> block(copy_block);
     for (;;) {
         const ssize_t n = ::read(log.fd, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
-        if (n < 0 || !write_all(copy, block.data(), static_cast<std::size_t>(n))) {
-            const int error = errno;
+        if (n < 0) {
+            failure = {"cannot read", log.path, errno};
             ::close(copy);
-            errno = error;
+            return false;
+        }
+        if (!write_all(copy, block.data(), static_cast<std::size_t>(n))) {
+            failure = {"cannot write a temporary file in", where, errno};
+            ::close(copy);
             return false;
         }
     }
     if (::lseek(copy, 0, SEEK_SET) != 0) {
-        const int error = errno;
+        failure = {"cannot read a temporary file in", where, errno};
         ::close(copy);
-        errno = error;
         return false;
     }
     if (log.owns_fd) ::close(log.fd);
@@ -61,10 +75,12 @@ bool copy_to_temporary(log_reader& log) {
 
 }  // namespace
 
-bool find_last_call(log_reader& log, std::optional<day_number>& last_call) {
+bool find_last_call(log_reader& log, std::optional<day_number>& last_call, failure_reason& failure) {
     off_t from = ::lseek(log.fd, 0, SEEK_CUR);
+    std::string copied_to;  // the temporary's directory, when the log was copied
     if (from < 0) {
-        if (!copy_to_temporary(log)) return false;
+        copied_to = temporary_directory();
+        if (!copy_to_temporary(log, copied_to, failure)) return false;
         from = 0;
     }
     // A reader of its own at given offsets leaves the log's own offset where it is.
@@ -85,7 +101,8 @@ bool find_last_call(log_reader& log, std::optional<day_number>& last_call) {
         }
     }
     const bool read_whole = first.ended != reader_end::read_error;
-    errno = first.error;
+    if (!read_whole && copied_to.empty()) failure = {"cannot read", log.path, first.error};
+    if (!read_whole && !copied_to.empty()) failure = {"cannot read a temporary file in", copied_to, first.error};
     close_log(first);
     return read_whole;
 }

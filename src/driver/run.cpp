@@ -98,8 +98,8 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
 date_window window_of_run(console& con, call_stats& stats, log_reader& log, const date_window& given) {
     if (given.days == 0) return given;
     std::optional<day_number> last_call;
-    if (!find_last_call(log, last_call))
-        fail_on_file(con, "Cannot read: ", log.message_name, {"cannot read", log.path, errno});
+    if (failure_reason failed; !find_last_call(log, last_call, failed))
+        fail_on_file(con, "Cannot read: ", log.message_name, std::move(failed));
     stats.log_length = log_length(log);  // a log from a pipe is read from its copy
     return window_of_days(given.days, last_call);
 }

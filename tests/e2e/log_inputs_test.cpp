@@ -80,6 +80,37 @@ TEST(LogInputs, ALogThatCannotBeOpened) {
     }
 }
 
+// With --days the log is read twice; from a pipe it is first copied to a temporary file
+// in $TMPDIR. Where none can be made there, the reason names that directory; where one
+// can, nothing is left in it.
+TEST(LogInputs, DaysWithTheLogOnAPipeCopiesItToATemporaryFile) {
+    temp_dir dir;
+    testing::write_file(dir / "old.log", "CALLER #1\r\nJohn Doe called at 18:02:11 on 12-31-99\r\n");
+    testing::write_file(dir / "a-file", "");
+    struct example {
+        const char* tmpdir;  // as the shell reads it
+        const char* reason;  // on standard error
+    } examples[] = {
+        {"/nonexistent", "talvor: cannot create a temporary file in '/nonexistent': No such file or directory\n"},
+        {"a-file", "talvor: cannot create a temporary file in 'a-file': Not a directory\n"},
+        {"\"$(printf 'no\\033such')\"",
+         "talvor: cannot create a temporary file in 'no'$'\\033''such': No such file or directory\n"},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.tmpdir);
+        const std::string line = "cat old.log | TMPDIR=" + std::string(e.tmpdir) + " $T --days 7 - OUT >out.txt 2>err.txt";
+        EXPECT_EQ(shell(dir, line), 255);
+        EXPECT_EQ(read_file(dir / "out.txt"), "Cannot read: \"-\"\n");
+        EXPECT_EQ(read_file(dir / "err.txt"), e.reason);
+        EXPECT_FALSE(fs::exists(dir / "OUT.BBS"));
+    }
+    fs::create_directory(dir / "tmp");
+    ASSERT_EQ(shell(dir, "cat old.log | TMPDIR=tmp $T --days 7 --json OUT.json - OUT >out.txt 2>err.txt"), 0)
+        << read_file(dir / "err.txt");
+    EXPECT_EQ(nlohmann::json::parse(read_file(dir / "OUT.json")).at("calls").at("callers"), 1);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 // On a terminal the keys are read from standard input: it cannot be the log as well.
 TEST(LogInputs, StandardInputThatIsTheTerminalIsRefused) {
     temp_dir dir;
