@@ -43,7 +43,7 @@ bool copy_to_temporary(log_reader& log, const std::string& where, failure_reason
     if (log.waits_for_writer) wait_for_writer(log);
     const int copy = temporary_file(where);
     if (copy < 0) {
-        failure = {"cannot create a temporary file in", where, errno};
+        failure = {"cannot create a temporary file in", where, errno, {}};
         return false;
     }
     std::vector<char> block(copy_block);
@@ -52,18 +52,18 @@ bool copy_to_temporary(log_reader& log, const std::string& where, failure_reason
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
         if (n < 0) {
-            failure = {"cannot read", log.path, errno};
+            failure = {"cannot read", log.path, errno, {}};
             ::close(copy);
             return false;
         }
         if (!write_all(copy, block.data(), static_cast<std::size_t>(n))) {
-            failure = {"cannot write a temporary file in", where, errno};
+            failure = {"cannot write a temporary file in", where, errno, {}};
             ::close(copy);
             return false;
         }
     }
     if (::lseek(copy, 0, SEEK_SET) != 0) {
-        failure = {"cannot read a temporary file in", where, errno};
+        failure = {"cannot read a temporary file in", where, errno, {}};
         ::close(copy);
         return false;
     }
@@ -101,8 +101,8 @@ bool find_last_call(log_reader& log, std::optional<day_number>& last_call, failu
         }
     }
     const bool read_whole = first.ended != reader_end::read_error;
-    if (!read_whole && copied_to.empty()) failure = {"cannot read", log.path, first.error};
-    if (!read_whole && !copied_to.empty()) failure = {"cannot read a temporary file in", copied_to, first.error};
+    if (!read_whole && copied_to.empty()) failure = {"cannot read", log.path, first.error, {}};
+    if (!read_whole && !copied_to.empty()) failure = {"cannot read a temporary file in", copied_to, first.error, {}};
     close_log(first);
     return read_whole;
 }

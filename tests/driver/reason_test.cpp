@@ -113,9 +113,9 @@ TEST(Reason, TheFileIsQuoted) {
         failure_reason reason;
         std::string text;
     } examples[] = {
-        {{"cannot open", "/bbs/logs/CALLERS.LOG", ENOENT},
+        {{"cannot open", "/bbs/logs/CALLERS.LOG", ENOENT, {}},
          "talvor: cannot open '/bbs/logs/CALLERS.LOG': No such file or directory\n"},
-        {{"cannot open", "logs/\033]0;pwned\a/CALLERS.LOG", ENOENT},
+        {{"cannot open", "logs/\033]0;pwned\a/CALLERS.LOG", ENOENT, {}},
          "talvor: cannot open 'logs/'$'\\033'']0;pwned'$'\\a''/CALLERS.LOG': No such file or directory\n"},
         {{"cannot open", "it's/CALLERS.LOG", 0, "not a regular file"},
          "talvor: cannot open \"it's/CALLERS.LOG\": not a regular file\n"},
