@@ -19,13 +19,18 @@ struct display_files {
     file_set set;       // declared last: given up before the files it names
 };
 
-// Opens <base>.BBS, then <base>.CLR (the base name exactly as typed). On failure, the
-// file that cannot be opened; nothing on disk is changed.
-file_failure open_display_files(display_files& files, std::string_view base);
+// The extra files asked for on the command line; an empty name is not asked for.
+struct extra_names {
+    std::string_view html, json;
+};
 
-// Opens one of the extra files after the display files (`html` or `json`), with the same
-// failure. A name that is already one of the set's files cannot be opened again.
-file_failure open_extra_file(display_files& files, output_file& file, std::string_view name);
+// Opens <base>.BBS, then <base>.CLR (the base name exactly as typed), then the extra
+// files, as one set: locked, with their temporaries made. On failure, the file that
+// cannot be opened; nothing on disk is changed. A name that is already one of the set's
+// files cannot be opened again. An extra name that stands for a stream (standard
+// output, /dev/fd/N, a pipe, a terminal) is written to as a stream once the files are in
+// place, never replaced.
+file_failure open_display_files(display_files& files, std::string_view base, const extra_names& extras = {});
 
 // The 22 lines of each file; `line_written`, when given, is called after each line is
 // handed to the file (the status screen shows a block for it).

@@ -1,124 +1,26 @@
 #include "display/file_set.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <ctime>
+
+#include "console/write_all.h"
+#include "display/output_place.h"
+#include "display/set_locks.h"
 
 namespace talvor {
 
 namespace {
 
-// ---- Paths
+using kind = file_info::type;
 
 std::string directory_part(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string file_part(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The full path of the file `name` stands for: a link is written where it points, as
-// writing through it would; the directory is made absolute so that the journal names
-// the file wherever the next run starts. False (errno set) when the directory is missing.
-bool full_place(const std::string& name, std::string& place) {
-    std::string target = name;
-    struct stat st;
-    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(name.c_str(), nullptr)) {
-            place = real;
-            std::free(real);
-            return true;
-        }
-    }
-    const std::string dir = directory_part(target);
-    char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-    if (real == nullptr) return false;
-    place = real;
-    std::free(real);
-    if (place.empty() || place.back() != '/') place += '/';
-    place += file_part(target);
-    return true;
-}
-
-std::string beside(const std::string& place, const std::string& prefix, const std::string& suffix) {
-    return directory_part(place) + prefix + file_part(place) + suffix;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Removes `path`; a name that is not there is fine.
-bool remove_name(const std::string& path) {
-    return !exists(path) || ::unlink(path.c_str()) == 0 || errno == ENOENT;
-}
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// ---- Whole reads and writes
-
-bool write_all(int fd, std::string_view bytes, off_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return true;
-}
-
-bool read_all(int fd, std::string& out) {
-    out.clear();
-    char buffer[65536];
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buffer, static_cast<std::size_t>(n));
-        offset += n;
-    }
-}
-
-// The whole of `text` in the open file `fd` and nothing else, on the disk.
-bool rewrite(int fd, std::string_view text) {
-    return write_all(fd, text, 0) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
-}
-
-// The contents of file `from` written into file `to` (created when missing).
-bool copy_into(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (in < 0) return false;
-    std::string text;
-    struct stat st {};
-    bool ok = read_all(in, text) && ::fstat(in, &st) == 0;
-    ::close(in);
-    if (!ok) return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, st.st_mode & 07777);
-    if (out < 0) return false;
-    ok = rewrite(out, text);
-    const int saved = errno;
-    if (::close(out) != 0 && ok) return false;
-    errno = saved;
-    return ok;
+std::string temporary_name(const std::string& leaf, const std::string& token, const char* suffix) {
+    return ".talvor-" + leaf + "." + token + suffix;
 }
 
 // ---- Signals
@@ -153,261 +55,275 @@ void release_ending_signals(file_set& set) {
     sigprocmask(SIG_SETMASK, &set.signals_before, nullptr);
 }
 
-// ---- The journal in the lock file
-//
-//   talvor journal 1
-//   writing | placing | undoing
-//   e <full path>      a file of the set that had an earlier file
-//   n <full path>      one that had none
+// ---- Entries of a directory
 
-constexpr std::string_view journal_header = "talvor journal 1\n";
+// Removes `name` from `dir` when it is there as a regular file; false (with the problem)
+// when it could not be looked at or removed.
+bool remove_regular(file_ops& ops, int dir, const std::string& name, const std::string& path,
+                    file_problem& problem) {
+    file_info info;
+    int e = ops.inspect(dir, name, info);
+    if (e == 0 && info.kind == kind::absent) return true;
+    if (e == 0 && info.kind != kind::regular) {
+        problem = {"remove", path, 0, "not a regular file"};
+        return false;
+    }
+    if (e == 0) e = ops.remove(dir, name);
+    if (e == 0 || e == ENOENT) return true;
+    problem = {"remove", path, e, {}};
+    return false;
+}
 
-// The names a file of the set goes by while it is replaced.
-struct set_names {
-    std::string place, new_name, old_name;
-    bool existed = false;
+bool is_regular(file_ops& ops, int dir, const std::string& name, const std::string& path, bool& regular,
+                file_problem& problem) {
+    file_info info;
+    if (const int e = ops.inspect(dir, name, info)) {
+        problem = {"inspect", path, e, {}};
+        return false;
+    }
+    regular = info.kind == kind::regular;
+    return true;
+}
+
+// ---- The record in the first lock file
+
+set_lock* journal_lock(file_set& set) {
+    return set.journal_lock >= 0 ? &set.locks[static_cast<std::size_t>(set.journal_lock)] : nullptr;
+}
+
+bool write_journal(file_set& set, set_phase phase, file_problem& problem) {
+    set_lock* lock = journal_lock(set);
+    if (lock == nullptr) return true;
+    set.journal.phase = phase;
+    set.journal.files.clear();
+    for (const output_file* f : set.files)
+        if (!f->stream && !f->in_place) set.journal.files.push_back({place_digest(f->place), f->existed});
+    int e = set.ops->write_all(lock->fd, format_journal(set.journal));
+    // Before anything is put in place, the record that it is being done is on the disk.
+    if (e == 0 && phase != set_phase::writing) e = set.ops->sync(lock->fd);
+    if (e == 0) return true;
+    problem = {"write", lock->path, e, {}};
+    return false;
+}
+
+struct file_names {
+    std::string new_name, old_name, dir_path;
 };
 
-set_names names_for(const std::string& place, bool existed) {
-    return {place, beside(place, ".talvor-", ".new"), beside(place, ".talvor-", ".old"), existed};
+file_names names_of(const output_file& f, const std::string& token) {
+    return {temporary_name(f.leaf, token, ".new"), temporary_name(f.leaf, token, ".old"), directory_part(f.place)};
 }
 
-bool write_journal(file_set& set, std::string_view phase) {
-    if (!set.journal) return true;
-    std::string text(journal_header);
-    text += phase;
-    text += '\n';
-    for (const output_file* f : set.files) {
-        if (f->in_place) continue;
-        text += f->existed ? "e " : "n ";
-        text += f->place;
-        text += '\n';
-    }
-    return write_all(set.lock_fd, text, 0) && ::ftruncate(set.lock_fd, static_cast<off_t>(text.size())) == 0;
-}
-
-void clear_journal(file_set& set) {
-    if (set.journal && ::ftruncate(set.lock_fd, 0) != 0) {
-        // Left as it is, the record only makes the next run look for what is already gone.
-    }
+// Where the kept name cannot be renamed back, its contents are copied into the file
+// this run put in the target's place, and only into that: the file is opened without
+// following a link and must be the very temporary this run made.
+bool copy_back(file_ops& ops, const output_file& f, const file_names& n, int rename_error, file_problem& problem) {
+    problem = {"put back", f.place, rename_error, {}};
+    if (f.made.kind != kind::regular) return false;
+    int to = -1, from = -1;
+    file_info info;
+    bool ok = ops.open_existing(f.dir, f.leaf, to) == 0 && ops.inspect_open(to, info) == 0 && same_file(info, f.made);
+    ok = ok && ops.open_existing(f.dir, n.old_name, from) == 0 && ops.inspect_open(from, info) == 0 &&
+         info.kind == kind::regular;
+    std::string text;
+    ok = ok && ops.read_all(from, text) == 0 && ops.write_all(to, text) == 0 && ops.sync(to) == 0;
+    if (from >= 0) ops.close(from);
+    if (to >= 0 && ops.close(to) != 0) ok = false;
+    if (ok) problem = {};
+    return ok;
 }
 
 // Puts the earlier file back in the place of a file of the set, whatever step its
 // replacement had reached; the temporary goes. False (with the problem) when the
-// earlier file could not be put back.
-bool put_back(const set_names& n, file_problem& problem) {
-    if (n.existed) {
-        if (exists(n.old_name) && ::rename(n.old_name.c_str(), n.place.c_str()) != 0) {
-            // The name cannot be put back: its contents can.
-            const int error = errno;
-            if (!copy_into(n.old_name, n.place)) {
-                problem = {"put back", n.place, error};
+// earlier file could not be put back: its name is never written through.
+bool put_back(file_ops& ops, const output_file& f, const file_names& n, bool existed, file_problem& problem) {
+    bool old_there = false, new_there = false;
+    if (!is_regular(ops, f.dir, n.old_name, n.dir_path + n.old_name, old_there, problem) ||
+        !is_regular(ops, f.dir, n.new_name, n.dir_path + n.new_name, new_there, problem))
+        return false;
+    if (existed) {
+        if (old_there) {
+            if (const int e = ops.rename(f.dir, n.old_name, f.leaf); e != 0 && !copy_back(ops, f, n, e, problem))
                 return false;
-            }
+            // A rename onto another link of the same file leaves the kept name: it goes too.
+            if (!remove_regular(ops, f.dir, n.old_name, n.dir_path + n.old_name, problem)) return false;
         }
-        // A rename onto another link of the same file leaves the kept name: it goes too.
-        if (!remove_name(n.old_name)) {
-            problem = {"remove", n.old_name, errno};
-            return false;
-        }
-    } else if (!exists(n.new_name) && exists(n.place) && !remove_name(n.place)) {
-        problem = {"remove", n.place, errno};  // the new file was placed where none was
-        return false;
+    } else if (!new_there && !remove_regular(ops, f.dir, f.leaf, f.place, problem)) {
+        return false;  // the new file was placed where none was
     }
-    if (!remove_name(n.new_name)) {
-        problem = {"remove", n.new_name, errno};
-        return false;
-    }
-    return true;
+    return remove_regular(ops, f.dir, n.new_name, n.dir_path + n.new_name, problem);
 }
 
-// Finishes what a run that died left in the journal: temporaries still being written are
-// removed; a set that was being put in place is put in place (every temporary was
-// complete before the first was placed); a set that was being taken back is taken back.
+// Finishes what a run that died left for the files of this set: temporaries still being
+// written are removed; a set that was being put in place is put in place (every
+// temporary was complete before the first was placed); a set that was being taken back
+// is taken back.
 bool recover(file_set& set, file_problem& problem) {
+    set_lock* lock = journal_lock(set);
+    if (lock == nullptr) return true;
     std::string text;
-    if (!read_all(set.lock_fd, text)) {
-        problem = {"read", set.lock_path, errno};
+    if (const int e = set.ops->read_all(lock->fd, text)) {
+        problem = {"read", lock->path, e, {}};
         return false;
     }
     if (text.empty()) return true;
-    std::vector<set_names> entries;
-    std::string phase;
-    std::size_t at = 0;
-    bool well_formed = text.compare(0, journal_header.size(), journal_header) == 0;
-    if (well_formed) at = journal_header.size();
-    for (int line = 0; well_formed && at < text.size(); ++line) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            well_formed = false;
-            break;
-        }
-        const std::string entry = text.substr(at, end - at);
-        at = end + 1;
-        if (line == 0) {
-            phase = entry;
-        } else if (entry.size() > 2 && (entry[0] == 'e' || entry[0] == 'n') && entry[1] == ' ' && entry[2] == '/') {
-            entries.push_back(names_for(entry.substr(2), entry[0] == 'e'));
-        } else {
-            well_formed = false;
-        }
-    }
-    if (!well_formed || (phase != "writing" && phase != "placing" && phase != "undoing")) {
-        clear_journal(set);  // not a record this program wrote: nothing in it to act on
+    const std::optional<set_journal> dead = parse_journal(text);
+    if (!dead) {
+        set.problems.push_back({"ignore", lock->path, 0, "not a record that this program keeps"});
         return true;
     }
-    for (const set_names& n : entries) {
-        if (phase == "writing") {
-            if (!remove_name(n.new_name)) problem = {"remove", n.new_name, errno};
-        } else if (phase == "placing") {
-            if (exists(n.new_name) && ::rename(n.new_name.c_str(), n.place.c_str()) != 0)
-                problem = {"recover", n.place, errno};
-            else if (!remove_name(n.old_name))
-                problem = {"remove", n.old_name, errno};
-        } else {
-            put_back(n, problem);
+    std::size_t matched = 0;
+    for (const output_file* f : set.files) {
+        if (f->stream) continue;
+        const journal_entry* entry = find_entry(*dead, place_digest(f->place));
+        if (entry == nullptr) continue;
+        ++matched;
+        const file_names n = names_of(*f, dead->token);
+        file_ops& ops = *set.ops;
+        if (dead->phase == set_phase::writing) {
+            if (!remove_regular(ops, f->dir, n.new_name, n.dir_path + n.new_name, problem)) return false;
+        } else if (dead->phase == set_phase::placing) {
+            bool new_there = false;
+            if (!is_regular(ops, f->dir, n.new_name, n.dir_path + n.new_name, new_there, problem)) return false;
+            if (new_there) {
+                if (const int e = ops.rename(f->dir, n.new_name, f->leaf)) {
+                    problem = {"recover", f->place, e, {}};
+                    return false;
+                }
+            }
+            if (!remove_regular(ops, f->dir, n.old_name, n.dir_path + n.old_name, problem)) return false;
+        } else if (!put_back(ops, *f, n, entry->existed, problem)) {
+            return false;
         }
-        if (problem.error != 0) return false;
     }
-    clear_journal(set);
+    if (matched < dead->files.size())
+        set.problems.push_back({"finish", lock->path, 0,
+                                "it records an unfinished earlier run on files that this run does not write; "
+                                "their temporaries are left"});
     return true;
 }
 
-// ---- The lock
-
-std::int64_t now_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
-
-// Takes the lock of the set whose first file goes to `place` (`target` its earlier file,
-// when there is one). Where no lock file can be made, the earlier file itself is locked,
-// and the journal is not kept.
-bool take_lock(file_set& set, const std::string& place, const struct stat* target, file_problem& problem) {
-    set.lock_path = beside(place, ".", ".talvor-lock");
-    int fd = ::open(set.lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, new_file_mode());
-    set.journal = fd >= 0 && set.lock_path.find('\n') == std::string::npos && place.find('\n') == std::string::npos;
-    if (fd >= 0 && target != nullptr) {
-        // The lock file belongs to whoever owns the files, as they do.
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && st.st_uid != target->st_uid &&
-            ::fchown(fd, target->st_uid, target->st_gid) != 0) {
-            // Not the owner's: the lock still works, the files are written all the same.
-        }
-    }
-    if (fd < 0) fd = ::open(set.lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0 && target != nullptr) {
-        set.lock_path = place;
-        fd = ::open(place.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    }
-    if (fd < 0) {
-        set.journal = false;
-        return true;  // nowhere to lock: the files themselves cannot be made either
-    }
-    set.lock_fd = fd;
-    const std::int64_t until = now_ms() + lock_wait_ms;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
-            // A file system without locks: the files are still written, unserialised.
-            set.journal = false;
-            return true;
-        }
-        if (now_ms() >= until) {
-            problem = {"lock", set.lock_path, 0, "another run has been writing these files for 5 seconds"};
-            return false;
-        }
-        const timespec pause{0, 20 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
-// ---- Putting the files in place
+// ---- Temporaries
 
 // The temporary made beside the target, owned and moded like the earlier file where
-// the process may, like new files where there is none.
-int make_temporary(const output_file& file, const struct stat* target) {
-    if (!remove_name(file.new_name)) return -1;
-    const int fd = ::open(file.new_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
-    if (target != nullptr) {
-        // Owner first: changing it clears the set-user and set-group bits of the mode.
-        if (::fchown(fd, target->st_uid, target->st_gid) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), target->st_gid) != 0) {
-            // Neither may be kept: the file is the user's, as a new file would be.
+// the process may, like new files where there is none. A directory in which none can be
+// made leaves an earlier file to be rewritten in place.
+bool make_temporary(file_set& set, output_file& f, file_problem& problem) {
+    file_ops& ops = *set.ops;
+    const file_names n = names_of(f, set.journal.token);
+    const int e = ops.create(f.dir, n.new_name, 0600, f.fd);
+    if (e == 0) {
+        f.new_name = n.new_name;
+        f.old_name = n.old_name;
+        if (ops.inspect_open(f.fd, f.made) != 0) f.made = {};  // without it, nothing is ever copied back
+        if (f.earlier.kind == kind::regular) {
+            // Owner first: changing it clears the set-user and set-group bits of the mode.
+            if (ops.give(f.fd, f.earlier.owner, f.earlier.group) != 0 && ops.give(f.fd, -1, f.earlier.group) != 0) {
+                // Neither may be kept: the file is the user's, as a new file would be.
+            }
         }
+        if (ops.set_mode(f.fd, f.earlier.kind == kind::regular ? f.earlier.mode : ops.new_file_mode()) != 0) {
+            // A file system without modes refuses, harmlessly.
+        }
+        return true;
     }
-    if (::fchmod(fd, target != nullptr ? target->st_mode & 07777 : new_file_mode()) != 0) {
-        // A file system without modes refuses, harmlessly.
+    f.fd = -1;
+    if (f.earlier.kind != kind::regular || (e != EACCES && e != EPERM && e != EROFS)) {
+        problem = {"create", n.dir_path + n.new_name, e, {}};
+        return false;
     }
-    return fd;
+    // No temporary can be made beside it: the file itself is rewritten, its contents kept.
+    int opened = ops.open_existing(f.dir, f.leaf, f.fd);
+    file_info now;
+    if (opened == 0) opened = ops.inspect_open(f.fd, now);
+    if (opened == 0 && !same_file(now, f.earlier)) opened = ESTALE;  // it changed since it was looked at
+    if (opened == 0) opened = ops.read_all(f.fd, f.kept);
+    if (opened != 0) {
+        problem = {"open", f.name, opened, {}};
+        return false;
+    }
+    f.in_place = true;
+    return true;
 }
 
-bool flush_temporary(output_file& file, file_problem& problem) {
-    bool ok = write_all(file.fd, file.text, 0) && ::fsync(file.fd) == 0;
-    int error = errno;
-    const int fd = file.fd;
-    file.fd = -1;
-    // A failed close may have lost data the kernel had not yet stored: that is a failure too.
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) problem = {"write", file.name, error};
-    return ok;
+bool flush_temporary(file_ops& ops, output_file& f, file_problem& problem) {
+    int e = ops.write_all(f.fd, f.text);
+    if (e == 0) e = ops.sync(f.fd);
+    const int closed = ops.close(f.fd);
+    f.fd = -1;
+    if (e == 0) e = closed;
+    if (e != 0) problem = {"write", f.name, e, {}};
+    return e == 0;
 }
 
 // One file of the set in place: the earlier file kept under its old name (a second
 // link; where links are not supported, renamed there), then the temporary renamed over
 // the target. Rewritten in place when there is no temporary.
-bool place_one(output_file& file, file_problem& problem) {
-    if (file.in_place) {
-        if (rewrite(file.fd, file.text)) return true;
-        problem = {"write", file.name, errno};
+bool place_one(file_ops& ops, output_file& f, file_problem& problem) {
+    if (f.in_place) {
+        int e = ops.write_all(f.fd, f.text);
+        if (e == 0) e = ops.sync(f.fd);
+        if (e == 0) return true;
+        problem = {"write", f.name, e, {}};
         return false;
     }
-    if (file.existed) {
-        if (!remove_name(file.old_name)) {
-            problem = {"remove", file.old_name, errno};
-            return false;
-        }
-        if (::link(file.place.c_str(), file.old_name.c_str()) != 0 &&
-            ::rename(file.place.c_str(), file.old_name.c_str()) != 0) {
-            problem = {"write", file.name, errno};
+    if (f.existed && ops.link(f.dir, f.leaf, f.old_name) != 0) {
+        if (const int e = ops.rename(f.dir, f.leaf, f.old_name)) {
+            problem = {"write", f.name, e, {}};
             return false;
         }
     }
-    if (::rename(file.new_name.c_str(), file.place.c_str()) != 0) {
-        problem = {"write", file.name, errno};
+    if (const int e = ops.rename(f.dir, f.new_name, f.leaf)) {
+        problem = {"write", f.name, e, {}};
         return false;
     }
     return true;
 }
 
-bool put_back(output_file& file, file_problem& problem) {
-    if (!file.in_place) return put_back(set_names{file.place, file.new_name, file.old_name, file.existed}, problem);
-    if (rewrite(file.fd, file.kept)) return true;
-    problem = {"put back", file.place, errno};
+bool put_back_file(file_set& set, output_file& f, file_problem& problem) {
+    if (!f.in_place) return put_back(*set.ops, f, names_of(f, set.journal.token), f.existed, problem);
+    int e = set.ops->write_all(f.fd, f.kept);
+    if (e == 0) e = set.ops->sync(f.fd);
+    if (e == 0) return true;
+    problem = {"put back", f.place, e, {}};
     return false;
 }
 
-// The set is done with: descriptors closed, the lock released, held signals delivered.
-// Nothing on disk is touched.
-void release(file_set& set) {
+bool write_stream(output_file& f, file_problem& problem) {
+    if (write_all(f.fd, f.text)) return true;
+    problem = {"write", f.name, errno, {}};
+    return false;
+}
+
+// The set is done with: descriptors closed, locks given up (the first lock file kept
+// when it holds a record the next run needs), held signals delivered.
+void release(file_set& set, bool keep_record) {
+    file_ops& ops = *set.ops;
+    // The locks first: their names are taken in the files' directories.
+    for (std::size_t k = set.locks.size(); k-- > 0;)
+        drop_set_lock(ops, set.locks[k], keep_record && static_cast<int>(k) == set.journal_lock, set.problems);
     for (output_file* f : set.files) {
-        if (f->fd >= 0) ::close(f->fd);
-        f->fd = -1;
+        if (f->fd >= 0) {
+            if (f->stream)
+                ::close(f->fd);
+            else
+                ops.close(f->fd);
+        }
+        if (f->dir >= 0 && !f->stream) ops.close(f->dir);
+        f->fd = f->dir = -1;
         f->new_name.clear();
         f->old_name.clear();
         f->kept.clear();
     }
     set.files.clear();
-    if (set.lock_fd >= 0) ::close(set.lock_fd);
-    set.lock_fd = -1;
-    set.journal = false;
+    set.locks.clear();
+    set.journal_lock = -1;
+    set.opened = false;
     release_ending_signals(set);
+}
+
+file_failure failed(file_failure::kind what, const output_file& f, file_problem problem) {
+    return {what, f.name, std::move(problem)};
 }
 
 }  // namespace
@@ -415,131 +331,168 @@ void release(file_set& set) {
 file_set::~file_set() { discard_file_set(*this); }
 
 void discard_file_set(file_set& set) {
-    for (output_file* f : set.files) discard_output_file(*f);
-    if (!set.files.empty()) clear_journal(set);
-    release(set);
+    file_problem ignored;
+    for (output_file* f : set.files)
+        if (!f->new_name.empty()) {
+            if (f->fd >= 0) set.ops->close(f->fd);
+            f->fd = -1;
+            remove_regular(*set.ops, f->dir, f->new_name, f->place, ignored);
+        }
+    release(set, false);
 }
 
-file_failure open_in_set(file_set& set, output_file& file, std::string_view name) {
+file_failure add_to_set(file_set& set, output_file& file, std::string_view name, bool streams) {
     file.name = std::string(name);
     file.text.clear();
-    file.in_place = false;
-    file.kept.clear();
-    auto fail = [&](const char* action, const std::string& path, int error, const char* why = nullptr) {
+    file.stream = file.in_place = file.existed = false;
+    file.earlier = file.made = {};
+    output_place found;
+    file_problem problem;
+    if (!find_output_place(name, set.ops->user(), streams, found, problem)) {
         discard_file_set(set);
-        return file_failure{file_failure::kind::cannot_open, file.name, {action, path, error, why}};
+        return failed(file_failure::kind::cannot_open, file, problem);
+    }
+    file.place = found.place;
+    if (found.stream) {
+        file.stream = true;
+        file.fd = found.fd;
+        set.files.push_back(&file);
+        file_info identity;
+        if (set.ops->inspect_open(file.fd, identity) == 0)
+            for (const kept_off_file& k : set.kept_off)
+                if (same_file(identity, k.identity)) {
+                    discard_file_set(set);
+                    return failed(file_failure::kind::cannot_open, file,
+                                  {"write", file.name, 0, "the same file as the log '" + k.name + "'"});
+                }
+        return {};
+    }
+    file.dir = found.fd;
+    file.leaf = found.leaf;
+    return join_set(set, file);
+}
+
+file_failure join_set(file_set& set, output_file& file) {
+    auto fail = [&](std::string action, std::string path, int error, std::string why = {}) {
+        set.files.push_back(&file);  // given up with the set: its directory closed
+        discard_file_set(set);
+        return failed(file_failure::kind::cannot_open, file, {std::move(action), std::move(path), error, std::move(why)});
     };
-    if (!full_place(file.name, file.place)) return fail("open", file.name, errno);
-    struct stat st;
-    const bool existing = ::stat(file.place.c_str(), &st) == 0;
-    if (existing) {
-        // Only a regular file is replaced: a directory, device, FIFO or socket in the
-        // bulletin's place (even through a link) would be swapped for a regular file.
-        if (S_ISDIR(st.st_mode)) return fail("open", file.name, EISDIR);
-        if (!S_ISREG(st.st_mode)) return fail("open", file.name, 0, "not a regular file");
-        if (::faccessat(AT_FDCWD, file.place.c_str(), W_OK, AT_EACCESS) != 0) return fail("open", file.name, errno);
-    } else if (errno != ENOENT) {
-        return fail("open", file.name, errno);  // a name that cannot be created, such as one that is too long
+    file_ops& ops = *set.ops;
+    if (const int e = ops.inspect(file.dir, file.leaf, file.earlier)) return fail("open", file.name, e);
+    // Only a regular file is replaced: a directory or device in the bulletin's place would
+    // be swapped for a regular file.
+    if (file.earlier.kind == kind::directory) return fail("open", file.name, EISDIR);
+    if (file.earlier.kind != kind::regular && file.earlier.kind != kind::absent)
+        return fail("open", file.name, 0, "not a regular file");
+    if (file.earlier.kind == kind::regular) {
+        if (const int e = ops.may_write(file.dir, file.leaf)) return fail("open", file.name, e);
+        for (const kept_off_file& k : set.kept_off)
+            if (same_file(file.earlier, k.identity))
+                return fail("write", file.name, 0, "the same file as the log '" + k.name + "'");
     }
-    const struct stat* target = existing ? &st : nullptr;
     for (const output_file* other : set.files)
-        if (other->place == file.place) return fail("open", file.name, 0, "the same file as another output");
-
-    if (set.files.empty()) {
-        file_problem problem;
-        if (!take_lock(set, file.place, target, problem) || (set.journal && !recover(set, problem)))
-            return fail(problem.action.c_str(), problem.path, problem.error, problem.why);
-        hold_ending_signals(set);
-    }
-    const set_names n = names_for(file.place, existing);
-    file.new_name = n.new_name;
-    file.old_name = n.old_name;
-    file.existed = existing;
+        if (other->place == file.place || same_file(other->earlier, file.earlier))
+            return fail("open", file.name, 0, "the same file as another output");
     set.files.push_back(&file);
-    if (!write_journal(set, "writing")) return fail("write", set.lock_path, errno);
+    return {};
+}
 
-    file.fd = make_temporary(file, target);
-    if (file.fd >= 0) return {};
-    const int error = errno;
-    file.new_name.clear();
-    file.old_name.clear();
-    if (!existing) return fail("create", n.new_name, error);
-    // No temporary can be made beside it: the file itself is rewritten, its contents kept.
-    file.fd = ::open(file.place.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (file.fd < 0) return fail("open", file.name, errno);
-    if (!read_all(file.fd, file.kept)) return fail("read", file.name, errno);
-    file.in_place = true;
+file_failure open_file_set(file_set& set) {
+    file_ops& ops = *set.ops;
+    file_problem problem;
+    auto fail = [&](const output_file& f) {
+        discard_file_set(set);
+        return failed(file_failure::kind::cannot_open, f, problem);
+    };
+    hold_ending_signals(set);
+    const std::int64_t deadline = ops.now_ms() + lock_wait_ms;
+    for (output_file* f : set.files) {
+        if (f->stream) continue;
+        set_lock lock;
+        if (!take_set_lock(ops, *f, deadline, lock, set.problems, problem)) return fail(*f);
+        set.locks.push_back(lock);
+        if (set.journal_lock < 0 && lock.fd >= 0 && !lock.name.empty())
+            set.journal_lock = static_cast<int>(set.locks.size()) - 1;
+    }
+    if (!set.files.empty() && !recover(set, problem)) return fail(*set.files.front());
+    set.journal.token = ops.token();
+    for (output_file* f : set.files) f->existed = f->earlier.kind == kind::regular;
+    if (!write_journal(set, set_phase::writing, problem)) return fail(*set.files.front());
+    for (output_file* f : set.files)
+        if (!f->stream && !make_temporary(set, *f, problem)) return fail(*f);
+    set.opened = true;
     return {};
 }
 
 file_failure replace_file_set(file_set& set) {
+    file_ops& ops = *set.ops;
     file_failure failure;
-    auto fail = [&](const output_file& file, const file_problem& problem) {
-        failure = {file_failure::kind::cannot_write, file.name, problem};
+    file_problem problem;
+    auto fail = [&](const output_file& f) {
+        failure = failed(file_failure::kind::cannot_write, f, problem);
+        discard_file_set(set);
+        return failure;
     };
     file_size_signal_ignored guard;
-    file_problem problem;
+    for (output_file* f : set.files)
+        if (!f->stream && !f->in_place && !flush_temporary(ops, *f, problem)) return fail(*f);
     for (output_file* f : set.files) {
-        if (f->in_place || flush_temporary(*f, problem)) continue;
-        fail(*f, problem);
-        discard_file_set(set);
-        return failure;
-    }
-    for (output_file* f : set.files) {
-        if (f->in_place) continue;
-        struct stat st;
-        f->existed = ::lstat(f->place.c_str(), &st) == 0;
-        if (f->existed && !S_ISREG(st.st_mode)) {
-            fail(*f, {"write", f->name, S_ISDIR(st.st_mode) ? EISDIR : 0, "not a regular file"});
-            discard_file_set(set);
-            return failure;
+        if (f->stream || f->in_place) continue;
+        file_info now;
+        if (const int e = ops.inspect(f->dir, f->leaf, now)) {
+            problem = {"write", f->name, e, {}};
+            return fail(*f);
+        }
+        f->existed = now.kind == kind::regular;
+        if (now.kind != kind::regular && now.kind != kind::absent) {
+            problem = {"write", f->name, now.kind == kind::directory ? EISDIR : 0,
+                       now.kind == kind::directory ? "" : "not a regular file"};
+            return fail(*f);
         }
     }
-    if (!write_journal(set, "placing")) {
-        fail(*set.files.front(), {"write", set.lock_path, errno});
-        discard_file_set(set);
-        return failure;
-    }
+    if (!write_journal(set, set_phase::placing, problem)) return fail(*set.files.front());
 
     std::size_t placed = 0;
-    while (placed < set.files.size() && place_one(*set.files[placed], problem)) ++placed;
+    while (placed < set.files.size() && (set.files[placed]->stream || place_one(ops, *set.files[placed], problem)))
+        ++placed;
     if (placed < set.files.size()) {
-        fail(*set.files[placed], problem);
+        failure = failed(file_failure::kind::cannot_write, *set.files[placed], problem);
         // Every file back as it was, the one that failed too (it may be half done).
         bool all_back = true;
         for (std::size_t k = 0; k < set.files.size(); ++k) {
             output_file& f = *set.files[k];
+            if (f.stream) continue;
             file_problem not_back;
-            bool back = true;
-            if (k <= placed) {
-                back = put_back(f, not_back);
-            } else if (!f.in_place && !remove_name(f.new_name)) {
-                back = false;
-                not_back = {"remove", f.new_name, errno};
-            }
+            const bool back = k <= placed ? put_back_file(set, f, not_back)
+                                          : f.in_place || remove_regular(ops, f.dir, f.new_name, f.place, not_back);
             if (!back) {
                 set.problems.push_back(not_back);
                 all_back = false;
             }
         }
-        // What could not be put back is kept, and the next run takes it back.
-        if (all_back)
-            clear_journal(set);
-        else
-            write_journal(set, "undoing");
-        release(set);
+        // What could not be put back stays, with the record the next run takes it back by.
+        file_problem unrecorded;
+        const bool recorded = !all_back && write_journal(set, set_phase::undoing, unrecorded);
+        if (!all_back && !recorded) set.problems.push_back(unrecorded);
+        release(set, recorded);
         return failure;
     }
 
     bool tidy = true;
     for (output_file* f : set.files) {
-        if (f->in_place || !f->existed || remove_name(f->old_name)) continue;
-        set.problems.push_back({"remove", f->old_name, errno});
+        if (f->stream || f->in_place || !f->existed) continue;
+        file_problem not_removed;
+        if (remove_regular(ops, f->dir, f->old_name, directory_part(f->place) + f->old_name, not_removed)) continue;
+        set.problems.push_back(not_removed);
         tidy = false;
     }
-    // Kept earlier files that could not be removed are left to the next run.
-    if (tidy) clear_journal(set);
-    release(set);
+    // The files are in place; the streams get their copies now, when nothing can undo them.
+    for (output_file* f : set.files)
+        if (f->stream && !failure && !write_stream(*f, problem)) failure = failed(file_failure::kind::cannot_write, *f, problem);
+    // Kept earlier files that could not be removed are left to the next run, which finds
+    // the set placed and removes them.
+    release(set, !tidy);
     return failure;
 }
 

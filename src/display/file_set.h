@@ -1,18 +1,24 @@
 // Output files replaced as one set: after a successful replace every file of the set is
 // new; after a failed one every earlier file is as it was and nothing of it is lost.
 //
-// - A lock (flock on ".<first file>.talvor-lock" beside the first file) serialises the
-//   file phase of runs on one set; a second run waits for it a few seconds.
-// - The lock file also records what its holder is doing (a journal: the files of the
-//   set, and whether it is writing temporaries, putting them in place or taking them
-//   back). A run that finds the record of a run that died finishes or undoes that work
-//   before it starts its own.
+// - Each file of the set is locked (flock on ".<name>.talvor-lock" beside it, made 0600
+//   and never given to anyone), in the set's order, so that runs whose sets share a file
+//   take turns; a run waits a few seconds for another's lock.
+// - The first lock file records what its holder is doing (set_journal.h). A run that
+//   finds the record of one that died finishes or undoes that work for the files of its
+//   own set before it starts its own. A lock file is trusted only when it is a regular
+//   file with one link, of the user's own or root's, that no one else may read or write;
+//   another is removed where it may be (and said so), else the run fails with the reason.
 // - Each file is put in place by a rename; the earlier file is first kept under
-//   ".talvor-<name>.old" (a hard link, or a rename where links are not supported) until
-//   the whole set is in place.
+//   ".talvor-<name>.<token>.old" (a hard link, or a rename where links are not
+//   supported) until the whole set is in place. The token is new in every run, so no
+//   one can plant a temporary's name beforehand.
 // - Where no temporary can be made beside an existing, writable file (a directory the
 //   user may not write), that file is rewritten in place, its earlier contents kept in
 //   memory to be put back if a write fails. Only that case is not atomic.
+// - A finished run leaves only the outputs: its temporaries and lock files go. Only
+//   what a failure could not undo stays, with the record the next run acts on.
+// - No output may be one of the files the set is told to keep off (the log).
 #pragma once
 
 #include <csignal>
@@ -20,35 +26,47 @@
 #include <string_view>
 #include <vector>
 
+#include "display/file_ops.h"
 #include "display/output_file.h"
+#include "display/set_journal.h"
 
 namespace talvor {
-
-// One call that failed: what it did, on which path, and the error.
-struct file_problem {
-    std::string action;         // "open", "write", "lock", "remove", "put back", "recover"
-    std::string path;
-    int error = 0;              // errno of the call that failed
-    const char* why = nullptr;  // the reason when no call failed ("not a regular file")
-};
 
 // What made a set fail to open or to be written.
 struct file_failure {
     enum class kind { none, cannot_open, cannot_write };
     kind what = kind::none;
     std::string name;      // the file as the user named it (the message names it)
-    file_problem problem;  // the call that failed
+    file_problem problem;  // the step that failed
 
     explicit operator bool() const { return what != kind::none; }
 };
 
+// A file no output may be, and how its messages name it.
+struct kept_off_file {
+    file_info identity;
+    std::string name;
+};
+
+// The lock of one file of the set.
+struct set_lock {
+    int dir = -1;
+    std::string name;        // ".<name>.talvor-lock" in `dir`; empty when the target itself is locked
+    std::string path;        // for messages
+    int fd = -1;
+    file_info identity = {};  // of the lock file
+};
+
 struct file_set {
-    std::vector<output_file*> files;  // in the order they are flushed and put in place
-    int lock_fd = -1;
-    std::string lock_path;
-    bool journal = false;  // the lock file can be written: it records the work in progress
-    // Calls that failed without failing the set (a kept earlier file that could not be
-    // removed); the caller reports them.
+    file_ops* ops = &system_files();
+    std::vector<output_file*> files;  // in the order they are locked, flushed and put in place
+    std::vector<kept_off_file> kept_off;
+    std::vector<set_lock> locks;
+    int journal_lock = -1;   // the index of the lock that holds the record, or -1: none is kept
+    set_journal journal;
+    bool opened = false;     // locked and temporaries made
+    // Steps that failed without failing the set (a kept earlier file that could not be
+    // removed, a lock file of someone else's that was removed); the caller reports them.
     std::vector<file_problem> problems;
     // While the set is open, the signals that end the program (interrupt, quit,
     // terminate, hang-up) wait, so that none can leave a temporary behind; they are
@@ -62,20 +80,27 @@ struct file_set {
     ~file_set();
 };
 
-// How long a run waits for another run's lock on the same files (the reason given when
+// How long a run waits for another run's locks on the same files (the reason given when
 // it waited in vain says so).
 inline constexpr int lock_wait_ms = 5000;
 
-// Adds `file` to the set as `name` and prepares it for writing. The first file takes the
-// lock and finishes whatever a dead run left. On failure nothing on disk has changed
-// (apart from finishing a dead run's work) and the whole set is given up.
-file_failure open_in_set(file_set& set, output_file& file, std::string_view name);
+// Adds `file` to the set as `name`: where it goes is found and checked, nothing on disk
+// changes. With `streams`, a name that stands for a stream (output_place.h) is written
+// as one, after the files are in place. On failure the whole set is given up.
+file_failure add_to_set(file_set& set, output_file& file, std::string_view name, bool streams = false);
+// The same for a file whose place (`dir`, `leaf`, `place`) is already found.
+file_failure join_set(file_set& set, output_file& file);
 
-// Writes every file of the set and puts them all in place of the earlier ones, or none.
-// The set is done with afterwards, whatever the outcome.
+// Takes the locks, finishes whatever a dead run left, and makes the temporaries. On
+// failure nothing on disk has changed (apart from finishing a dead run's work) and the
+// whole set is given up.
+file_failure open_file_set(file_set& set);
+
+// Writes every file of the opened set and puts them all in place of the earlier ones, or
+// none. The set is done with afterwards, whatever the outcome.
 file_failure replace_file_set(file_set& set);
 
-// Gives the set up: temporaries removed, the lock released. Safe to call more than once.
+// Gives the set up: temporaries and lock files removed. Safe to call more than once.
 void discard_file_set(file_set& set);
 
 }  // namespace talvor

@@ -151,18 +151,19 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
         fail_on_file(con, "Cannot read: ", log.message_name, {"cannot read", log.path, log.error});
 
+    // No output may be the log itself, under any name or link.
+    display_files files;
+    if (kept_off_file log_file{{}, log.path}; system_files().inspect_open(log.fd, log_file.identity) == 0)
+        files.set.kept_off.push_back(log_file);
     close_log(log);
     pick_top_door(stats);
     show_free_memory(con, stats);
-    display_files files;
     std::vector<failure_reason>& notes = *run_notes;
     auto fail_if = [&](const file_failure& failed) {
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };
-    fail_if(open_display_files(files, args[1]));
-    if (!opts.html_file.empty()) fail_if(open_extra_file(files, files.html, opts.html_file));
     const bool json_to_stdout = opts.json_file == "-";
-    if (!opts.json_file.empty() && !json_to_stdout) fail_if(open_extra_file(files, files.json, opts.json_file));
+    fail_if(open_display_files(files, args[1], {opts.html_file, json_to_stdout ? std::string_view() : opts.json_file}));
     show_free_memory(con, stats);
     show_daily_averages(con, stats);
     write_display_files(con, stats, files);

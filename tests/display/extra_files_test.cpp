@@ -26,8 +26,8 @@ std::map<std::string, std::string> contents(const temp_dir& dir) {
 // failed: "open <name>" or "write <name>", or "" for none.
 std::string write_with_page(const temp_dir& dir, const std::string& page, const std::function<void()>& between = {}) {
     display_files files;
-    file_failure failed = open_display_files(files, dir / "B");
-    if (!failed) failed = open_extra_file(files, files.html, page);
+    const std::string base = dir / "B";
+    file_failure failed = open_display_files(files, base, {page, {}});
     if (!failed) {
         call_stats stats = sample_stats();
         write_plain_display(stats, files.plain);
@@ -52,8 +52,7 @@ TEST(ExtraFiles, WrittenWithTheDisplayFiles) {
     EXPECT_EQ(read_file(dir / "B.BBS"), golden("sample.BBS"));
     EXPECT_EQ(read_file(dir / "page.html").rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_EQ(read_file(dir / "page.html").find('\r'), std::string::npos);  // not DOS text
-    EXPECT_EQ(contents(dir).size(), 4u);  // and the lock file of the runs on this base
-    EXPECT_EQ(contents(dir)[".B.BBS.talvor-lock"], "");
+    EXPECT_EQ(contents(dir).size(), 3u);  // and nothing else: no temporary, no lock file
 }
 
 TEST(ExtraFiles, AFailureLeavesEveryFileAsItWas) {
@@ -82,8 +81,6 @@ TEST(ExtraFiles, AFailureLeavesEveryFileAsItWas) {
             dir, dir / e.page, e.between ? std::function<void()>([&] { e.between(dir); }) : std::function<void()>());
         EXPECT_EQ(failed, e.failed + (dir / e.page));
         std::map<std::string, std::string> after = contents(dir);
-        EXPECT_EQ(after[".B.BBS.talvor-lock"], "");  // the lock file stays, with nothing to finish
-        after.erase(".B.BBS.talvor-lock");
         if (e.between) {  // the directory the test put in the page's place
             after.erase("page.html");
             before.erase("page.html");

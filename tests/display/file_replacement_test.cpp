@@ -79,10 +79,10 @@ TEST(DisplayFileReplacement, LinksAreWrittenThrough) {
     write_displays(empty_stats(), dir / "B");
     EXPECT_TRUE(fs::is_symlink(dir / "B.BBS"));
     EXPECT_EQ(read_file(dir / "boards/STATS.BBS"), golden("empty.BBS"));
-    // Beside the file: the lock file of runs that write it, and no temporary.
+    // Beside the file: nothing else, no temporary and no lock file.
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir / "boards")) names.insert(entry.path().filename());
-    EXPECT_EQ(names, (std::set<std::string>{"STATS.BBS", ".STATS.BBS.talvor-lock"}));
+    EXPECT_EQ(names, (std::set<std::string>{"STATS.BBS"}));
 }
 
 void count_signal(int) {}

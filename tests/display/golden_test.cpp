@@ -43,9 +43,8 @@ TEST(DisplayFiles, MatchTheGoldenFiles) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
         write_displays(c.stats(), dir / "BULLETIN");
-        // The two files, and the lock file of the runs on this base, empty.
-        EXPECT_EQ(names_in(dir), (std::set<std::string>{"BULLETIN.BBS", "BULLETIN.CLR", ".BULLETIN.BBS.talvor-lock"}));
-        EXPECT_EQ(read_file(dir / ".BULLETIN.BBS.talvor-lock"), "");
+        // The two files and nothing else.
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"BULLETIN.BBS", "BULLETIN.CLR"}));
         for (const char* extension : {".BBS", ".CLR"}) {
             SCOPED_TRACE(extension);
             const std::string written = read_file(dir / ("BULLETIN" + std::string(extension)));

@@ -43,12 +43,21 @@ struct fixture {
         earlier_files(base);
     }
     std::vector<std::string> talvor(const temp_dir& logs) const { return {TALVOR_BINARY, logs.str(), base}; }
+    // The program under strace, with the trace in `trace_file` (strace marks the calls it
+    // made fail "(INJECTED)").
     std::vector<std::string> traced(const std::vector<std::string>& injections, const temp_dir& logs) const {
-        std::vector<std::string> args{"strace", "-o", "/dev/null"};
-        for (const std::string& i : injections) args.insert(args.end(), {"-e", i});
+        std::vector<std::string> args{"strace", "-f", "-o", trace_file()};
+        for (const std::string& i : injections) {
+            if (i.rfind("path=", 0) == 0)
+                args.insert(args.end(), {"-P", i.substr(5)});  // only the calls on that file
+            else
+                args.insert(args.end(), {"-e", i});
+        }
         for (const std::string& a : talvor(logs)) args.push_back(a);
         return args;
     }
+    std::string trace_file() const { return scratch / "trace.txt"; }
+    bool injected() const { return read_file(trace_file()).find("(INJECTED)") != std::string::npos; }
     // Which bulletins stand: "A", "B" (a clean run's from either log), "earlier", or "other".
     std::string bbs() const { return which(read_file(base + ".BBS"), a_bbs, b_bbs, earlier_plain_bulletin); }
     std::string clr() const { return which(read_file(base + ".CLR"), a_clr, b_clr, earlier_ansi_bulletin); }
@@ -57,6 +66,11 @@ struct fixture {
         return text == a ? "A" : text == b ? "B" : text == earlier ? "earlier" : "other";
     }
 };
+
+// Every name a C library may give each call (arm64 has only the *at forms).
+const std::string renames = "rename,renameat,renameat2";
+const std::string links = "link,linkat";
+const std::string unlinks = "unlink,unlinkat";
 
 struct injection_case {
     const char* what;
@@ -68,21 +82,21 @@ struct injection_case {
 TEST(ReplacementFaults, EitherBothFilesAreNewOrBothAreAsTheyWere) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     const injection_case cases[] = {
-        {"no swap of two names, the second rename failing",
-         {"inject=renameat2:error=EINVAL", "inject=rename:error=EIO:when=2"}, false, "cannot write"},
-        {"a first swap, then every swap and rename failing",
-         {"inject=renameat2:error=EIO:when=2+", "inject=rename:error=EIO"}, false, "cannot write"},
-        {"every rename after the first failing: the kept contents are put back",
-         {"inject=rename:error=EIO:when=2+"}, false, "cannot write"},
-        {"a file system without hard links", {"inject=link:error=EPERM"}, true, ""},
+        {"the second rename failing", {"inject=" + renames + ":error=EIO:when=2"}, false, "cannot write"},
+        {"every rename after the first failing: the first file's earlier file is put back",
+         {"inject=" + renames + ":error=EIO:when=2+"}, false, "cannot write"},
+        {"a file system without hard links", {"inject=" + links + ":error=EPERM"}, true, ""},
         {"no hard links, the second file's rename failing",
-         {"inject=link:error=EPERM", "inject=rename:error=EIO:when=4"}, false, "cannot write"},
-        {"no kept earlier file can be removed", {"inject=unlink:error=EIO"}, true, "cannot remove"},
+         {"inject=" + links + ":error=EPERM", "inject=" + renames + ":error=EIO:when=4"}, false, "cannot write"},
+        {"no kept earlier file can be removed", {"inject=" + unlinks + ":error=EIO"}, true, "cannot remove"},
+        {"the last look at the ANSI file's place before the renames failing",
+         {"path=STATS.CLR", "inject=newfstatat:error=EIO:when=3"}, false, "Input/output error"},
     };
     for (const injection_case& c : cases) {
         SCOPED_TRACE(c.what);
         fixture f;
         const program_result r = run_program(f.traced(c.injections, f.logs_a), f.scratch);
+        EXPECT_TRUE(f.injected()) << "no call failed";
         if (c.written) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(f.bbs(), "A");
@@ -109,7 +123,7 @@ TEST(ReplacementFaults, AKillBetweenTheRenamesIsFinishedByTheNextRun) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     fixture f;
     const program_result killed =
-        run_program(f.traced({"inject=rename:signal=SIGKILL:when=2"}, f.logs_a), f.scratch);
+        run_program(f.traced({"inject=" + renames + ":signal=SIGKILL:when=2"}, f.logs_a), f.scratch);
     EXPECT_EQ(killed.status, 128 + SIGKILL);
     EXPECT_EQ(f.bbs(), "A");
     EXPECT_EQ(f.clr(), "earlier");
@@ -141,8 +155,8 @@ TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     fixture f;
     const std::string trace = f.scratch / "trace.txt";
-    const program_run first = start_program({"strace", "-o", trace, "-e", "trace=rename,renameat2", "-e",
-                                     "inject=rename,renameat2:delay_exit=1500000:when=1", TALVOR_BINARY,
+    const program_run first = start_program({"strace", "-o", trace, "-e", "trace=" + renames, "-e",
+                                     "inject=" + renames + ":delay_exit=1500000:when=1", TALVOR_BINARY,
                                      f.logs_a.str(), f.base},
                                     f.scratch);
     for (int waited = 0; waited < 10000 && read_file(trace).find("rename") == std::string::npos; waited += 10)
@@ -160,7 +174,7 @@ TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
 // A lock held for longer than a run waits: it says why it cannot, and changes nothing.
 TEST(ReplacementFaults, ALockHeldTooLongIsReported) {
     fixture f;
-    const int lock = ::open((f.out / ".STATS.BBS.talvor-lock").c_str(), O_RDWR | O_CREAT, 0644);
+    const int lock = ::open((f.out / ".STATS.BBS.talvor-lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     const program_result r = run_program(f.talvor(f.logs_a), f.scratch);
