@@ -6,6 +6,7 @@
 
 #include "console/write_all.h"
 #include "display/output_place.h"
+#include "record/quoting.h"
 #include "display/set_locks.h"
 
 namespace talvor {
@@ -363,7 +364,7 @@ file_failure add_to_set(file_set& set, output_file& file, std::string_view name,
                 if (same_file(identity, k.identity)) {
                     discard_file_set(set);
                     return failed(file_failure::kind::cannot_open, file,
-                                  {"write", file.name, 0, "the same file as the log '" + k.name + "'"});
+                                  {"write", file.name, 0, "the same file as the log " + quoted_name(k.name)});
                 }
         return {};
     }
@@ -389,7 +390,7 @@ file_failure join_set(file_set& set, output_file& file) {
         if (const int e = ops.may_write(file.dir, file.leaf)) return fail("open", file.name, e);
         for (const kept_off_file& k : set.kept_off)
             if (same_file(file.earlier, k.identity))
-                return fail("write", file.name, 0, "the same file as the log '" + k.name + "'");
+                return fail("write", file.name, 0, "the same file as the log " + quoted_name(k.name));
     }
     for (const output_file* other : set.files)
         if (other->place == file.place || same_file(other->earlier, file.earlier))

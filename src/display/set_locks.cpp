@@ -44,7 +44,8 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
     bool created = false;  // this attempt made the lock file: a failure removes it again
     auto fail = [&](int error, std::string why = {}) {
         file_info now;
-        if (created && ops.inspect(lock.dir, lock.name, now) == 0 && same_file(now, lock.identity))
+        if (created && ops.inspect(lock.dir, lock.name, now) == 0 &&
+            (lock.identity.kind == file_info::type::absent || same_file(now, lock.identity)))
             ops.remove(lock.dir, lock.name);
         if (lock.fd >= 0) ops.close(lock.fd);
         lock.fd = -1;
@@ -116,9 +117,12 @@ void drop_set_lock(file_ops& ops, set_lock& lock, bool keep_file, std::vector<fi
         // Removed while it is held: a run waiting for it finds the name gone or another
         // file under it, and starts again.
         file_info now;
-        const bool ours = ops.inspect(lock.dir, lock.name, now) == 0 && same_file(now, lock.identity);
-        const int e = ours ? ops.remove(lock.dir, lock.name) : 0;
-        if (e != 0 && ops.write_all(lock.fd, "") != 0) notes.push_back({"remove", lock.path, e, {}});
+        int e = ops.inspect(lock.dir, lock.name, now);
+        if (e == 0 && same_file(now, lock.identity)) e = ops.remove(lock.dir, lock.name);
+        if (e != 0) {
+            notes.push_back({"remove", lock.path, e, {}});
+            ops.write_all(lock.fd, "");  // left empty, it makes the next run do nothing but take it
+        }
     }
     ops.close(lock.fd);
     lock.fd = -1;

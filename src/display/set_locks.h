@@ -24,8 +24,8 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
                    std::vector<file_problem>& notes, file_problem& problem);
 
 // Gives the lock up; its lock file is removed unless `keep_file` (it holds a record the
-// next run needs). A lock file that cannot be removed is emptied so that nothing in it
-// is acted on; a note says when neither could be done.
+// next run needs). A lock file that cannot be removed is noted, and emptied so that
+// nothing in it is acted on.
 void drop_set_lock(file_ops& ops, set_lock& lock, bool keep_file, std::vector<file_problem>& notes);
 
 }  // namespace talvor
