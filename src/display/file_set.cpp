@@ -8,83 +8,15 @@
 #include "display/output_place.h"
 #include "record/quoting.h"
 #include "display/set_locks.h"
+#include "display/set_undo.h"
+#include "display/path_parts.h"
+#include "display/held_signals.h"
 
 namespace talvor {
 
 namespace {
 
 using kind = file_info::type;
-
-std::string directory_part(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string temporary_name(const std::string& leaf, const std::string& token, const char* suffix) {
-    return ".talvor-" + leaf + "." + token + suffix;
-}
-
-// ---- Signals
-
-// A file-size limit must come back as a write error, not end the process: the signal
-// it raises is ignored while the files are written, and what was there is restored.
-struct file_size_signal_ignored {
-    struct sigaction saved {};
-    file_size_signal_ignored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &saved);
-    }
-    ~file_size_signal_ignored() { sigaction(SIGXFSZ, &saved, nullptr); }
-    file_size_signal_ignored(const file_size_signal_ignored&) = delete;
-    file_size_signal_ignored& operator=(const file_size_signal_ignored&) = delete;
-};
-
-void hold_ending_signals(file_set& set) {
-    if (set.signals_held) return;
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
-    set.signals_held = sigprocmask(SIG_BLOCK, &ending, &set.signals_before) == 0;
-}
-
-// Any signal that came meanwhile is delivered here.
-void release_ending_signals(file_set& set) {
-    if (!set.signals_held) return;
-    set.signals_held = false;
-    sigprocmask(SIG_SETMASK, &set.signals_before, nullptr);
-}
-
-// ---- Entries of a directory
-
-// Removes `name` from `dir` when it is there as a regular file; false (with the problem)
-// when it could not be looked at or removed.
-bool remove_regular(file_ops& ops, int dir, const std::string& name, const std::string& path,
-                    file_problem& problem) {
-    file_info info;
-    int e = ops.inspect(dir, name, info);
-    if (e == 0 && info.kind == kind::absent) return true;
-    if (e == 0 && info.kind != kind::regular) {
-        problem = {"remove", path, 0, "not a regular file"};
-        return false;
-    }
-    if (e == 0) e = ops.remove(dir, name);
-    if (e == 0 || e == ENOENT) return true;
-    problem = {"remove", path, e, {}};
-    return false;
-}
-
-bool is_regular(file_ops& ops, int dir, const std::string& name, const std::string& path, bool& regular,
-                file_problem& problem) {
-    file_info info;
-    if (const int e = ops.inspect(dir, name, info)) {
-        problem = {"inspect", path, e, {}};
-        return false;
-    }
-    regular = info.kind == kind::regular;
-    return true;
-}
 
 // ---- The record in the first lock file
 
@@ -107,58 +39,7 @@ bool write_journal(file_set& set, set_phase phase, file_problem& problem) {
     return false;
 }
 
-struct file_names {
-    std::string new_name, old_name, dir_path;
-};
-
-file_names names_of(const output_file& f, const std::string& token) {
-    return {temporary_name(f.leaf, token, ".new"), temporary_name(f.leaf, token, ".old"), directory_part(f.place)};
-}
-
-// Where the kept name cannot be renamed back, its contents are copied into the file
-// this run put in the target's place, and only into that: the file is opened without
-// following a link and must be the very temporary this run made.
-bool copy_back(file_ops& ops, const output_file& f, const file_names& n, int rename_error, file_problem& problem) {
-    problem = {"put back", f.place, rename_error, {}};
-    if (f.made.kind != kind::regular) return false;
-    int to = -1, from = -1;
-    file_info info;
-    bool ok = ops.open_existing(f.dir, f.leaf, to) == 0 && ops.inspect_open(to, info) == 0 && same_file(info, f.made);
-    ok = ok && ops.open_existing(f.dir, n.old_name, from) == 0 && ops.inspect_open(from, info) == 0 &&
-         info.kind == kind::regular;
-    std::string text;
-    ok = ok && ops.read_all(from, text) == 0 && ops.write_all(to, text) == 0 && ops.sync(to) == 0;
-    if (from >= 0) ops.close(from);
-    if (to >= 0 && ops.close(to) != 0) ok = false;
-    if (ok) problem = {};
-    return ok;
-}
-
-// Puts the earlier file back in the place of a file of the set, whatever step its
-// replacement had reached; the temporary goes. False (with the problem) when the
-// earlier file could not be put back: its name is never written through.
-bool put_back(file_ops& ops, const output_file& f, const file_names& n, bool existed, file_problem& problem) {
-    bool old_there = false, new_there = false;
-    if (!is_regular(ops, f.dir, n.old_name, n.dir_path + n.old_name, old_there, problem) ||
-        !is_regular(ops, f.dir, n.new_name, n.dir_path + n.new_name, new_there, problem))
-        return false;
-    if (existed) {
-        if (old_there) {
-            if (const int e = ops.rename(f.dir, n.old_name, f.leaf); e != 0 && !copy_back(ops, f, n, e, problem))
-                return false;
-            // A rename onto another link of the same file leaves the kept name: it goes too.
-            if (!remove_regular(ops, f.dir, n.old_name, n.dir_path + n.old_name, problem)) return false;
-        }
-    } else if (!new_there && !remove_regular(ops, f.dir, f.leaf, f.place, problem)) {
-        return false;  // the new file was placed where none was
-    }
-    return remove_regular(ops, f.dir, n.new_name, n.dir_path + n.new_name, problem);
-}
-
-// Finishes what a run that died left for the files of this set: temporaries still being
-// written are removed; a set that was being put in place is put in place (every
-// temporary was complete before the first was placed); a set that was being taken back
-// is taken back.
+// Finishes or undoes what a run that died recorded in the first lock file.
 bool recover(file_set& set, file_problem& problem) {
     set_lock* lock = journal_lock(set);
     if (lock == nullptr) return true;
@@ -173,35 +54,7 @@ bool recover(file_set& set, file_problem& problem) {
         set.problems.push_back({"ignore", lock->path, 0, "not a record that this program keeps"});
         return true;
     }
-    std::size_t matched = 0;
-    for (const output_file* f : set.files) {
-        if (f->stream) continue;
-        const journal_entry* entry = find_entry(*dead, place_digest(f->place));
-        if (entry == nullptr) continue;
-        ++matched;
-        const file_names n = names_of(*f, dead->token);
-        file_ops& ops = *set.ops;
-        if (dead->phase == set_phase::writing) {
-            if (!remove_regular(ops, f->dir, n.new_name, n.dir_path + n.new_name, problem)) return false;
-        } else if (dead->phase == set_phase::placing) {
-            bool new_there = false;
-            if (!is_regular(ops, f->dir, n.new_name, n.dir_path + n.new_name, new_there, problem)) return false;
-            if (new_there) {
-                if (const int e = ops.rename(f->dir, n.new_name, f->leaf)) {
-                    problem = {"recover", f->place, e, {}};
-                    return false;
-                }
-            }
-            if (!remove_regular(ops, f->dir, n.old_name, n.dir_path + n.old_name, problem)) return false;
-        } else if (!put_back(ops, *f, n, entry->existed, problem)) {
-            return false;
-        }
-    }
-    if (matched < dead->files.size())
-        set.problems.push_back({"finish", lock->path, 0,
-                                "it records an unfinished earlier run on files that this run does not write; "
-                                "their temporaries are left"});
-    return true;
+    return finish_dead_run(*set.ops, set.files, *dead, lock->path, set.problems, problem);
 }
 
 // ---- Temporaries
@@ -211,7 +64,7 @@ bool recover(file_set& set, file_problem& problem) {
 // made leaves an earlier file to be rewritten in place.
 bool make_temporary(file_set& set, output_file& f, file_problem& problem) {
     file_ops& ops = *set.ops;
-    const file_names n = names_of(f, set.journal.token);
+    const set_names n = names_of(f, set.journal.token);
     const int e = ops.create(f.dir, n.new_name, 0600, f.fd);
     if (e == 0) {
         f.new_name = n.new_name;
@@ -320,7 +173,7 @@ void release(file_set& set, bool keep_record) {
     set.locks.clear();
     set.journal_lock = -1;
     set.opened = false;
-    release_ending_signals(set);
+    release_ending_signals(set.signals);
 }
 
 file_failure failed(file_failure::kind what, const output_file& f, file_problem problem) {
@@ -406,7 +259,7 @@ file_failure open_file_set(file_set& set) {
         discard_file_set(set);
         return failed(file_failure::kind::cannot_open, f, problem);
     };
-    hold_ending_signals(set);
+    hold_ending_signals(set.signals);
     const std::int64_t deadline = ops.now_ms() + lock_wait_ms;
     for (output_file* f : set.files) {
         if (f->stream) continue;

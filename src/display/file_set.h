@@ -21,12 +21,12 @@
 // - No output may be one of the files the set is told to keep off (the log).
 #pragma once
 
-#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/file_ops.h"
+#include "display/held_signals.h"
 #include "display/output_file.h"
 #include "display/set_journal.h"
 
@@ -71,8 +71,7 @@ struct file_set {
     // While the set is open, the signals that end the program (interrupt, quit,
     // terminate, hang-up) wait, so that none can leave a temporary behind; they are
     // delivered once the files are in place or given up.
-    sigset_t signals_before{};
-    bool signals_held = false;
+    held_signals signals;
 
     file_set() = default;
     file_set(const file_set&) = delete;

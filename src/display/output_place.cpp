@@ -1,5 +1,7 @@
 #include "display/output_place.h"
 
+#include "display/path_parts.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,16 +15,6 @@ namespace talvor {
 namespace {
 
 constexpr int most_links = 40;  // as the kernel's own limit on a chain of links
-
-std::string directory_part(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string file_part(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool all_digits(std::string_view text) {
     if (text.empty() || text.size() > 9) return false;

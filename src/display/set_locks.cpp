@@ -1,16 +1,13 @@
 #include "display/set_locks.h"
 
+#include "display/path_parts.h"
+
 #include <cerrno>
 #include <cstring>
 
 namespace talvor {
 
 namespace {
-
-std::string directory_part(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // Why a lock file is not trusted, for the messages.
 std::string distrust(const file_info& info, uid_t user) {
