@@ -5,12 +5,12 @@
 #include <cerrno>
 
 #include "console/write_all.h"
+#include "display/held_signals.h"
 #include "display/output_place.h"
-#include "record/quoting.h"
+#include "display/path_parts.h"
 #include "display/set_locks.h"
 #include "display/set_undo.h"
-#include "display/path_parts.h"
-#include "display/held_signals.h"
+#include "record/quoting.h"
 
 namespace talvor {
 
@@ -51,7 +51,8 @@ bool recover(file_set& set, file_problem& problem) {
     if (text.empty()) return true;
     const std::optional<set_journal> dead = parse_journal(text);
     if (!dead) {
-        set.problems.push_back({"ignore", lock->path, 0, "not a record that this program keeps"});
+        set.problems.push_back(
+            {"trust", lock->path, 0, "it holds no record that this program keeps; nothing in it was acted on"});
         return true;
     }
     return finish_dead_run(*set.ops, set.files, *dead, lock->path, set.problems, problem);
@@ -230,7 +231,8 @@ file_failure join_set(file_set& set, output_file& file) {
     auto fail = [&](std::string action, std::string path, int error, std::string why = {}) {
         set.files.push_back(&file);  // given up with the set: its directory closed
         discard_file_set(set);
-        return failed(file_failure::kind::cannot_open, file, {std::move(action), std::move(path), error, std::move(why)});
+        return failed(file_failure::kind::cannot_open, file,
+                      {std::move(action), std::move(path), error, std::move(why)});
     };
     file_ops& ops = *set.ops;
     if (const int e = ops.inspect(file.dir, file.leaf, file.earlier)) return fail("open", file.name, e);
@@ -343,7 +345,8 @@ file_failure replace_file_set(file_set& set) {
     }
     // The files are in place; the streams get their copies now, when nothing can undo them.
     for (output_file* f : set.files)
-        if (f->stream && !failure && !write_stream(*f, problem)) failure = failed(file_failure::kind::cannot_write, *f, problem);
+        if (f->stream && !failure && !write_stream(*f, problem))
+            failure = failed(file_failure::kind::cannot_write, *f, problem);
     // Kept earlier files that could not be removed are left to the next run, which finds
     // the set placed and removes them.
     release(set, !tidy);

@@ -77,7 +77,7 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
             const std::string why = distrust(info, user);
             if (const int e = ops.remove(lock.dir, lock.name); e != 0 && e != ENOENT)
                 return fail(0, why + " that this user cannot remove (" + std::strerror(e) + ")");
-            if (!harmless(info, user)) notes.push_back({"ignore", lock.path, 0, why + "; it was removed"});
+            if (!harmless(info, user)) notes.push_back({"trust", lock.path, 0, why + "; it was removed"});
             continue;
         }
         if (const int e = ops.inspect_open(lock.fd, lock.identity)) return fail(e);

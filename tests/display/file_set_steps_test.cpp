@@ -165,8 +165,8 @@ TEST(FileSetSteps, OnlyTheUsersOwnLockFileIsActedOn) {
         const char* plain_after_open;  // what the record made of the plain bulletin
         bool removed;                  // the run removed the lock file and said so
     } cases[] = {
-        {"the user's own, 0600: a dead run's record, finished", [](memory_files&, memory_files::node& n) { n.mode = 0600; },
-         "planted", false},
+        {"the user's own, 0600: a dead run's record, finished",
+         [](memory_files&, memory_files::node& n) { n.mode = 0600; }, "planted", false},
         {"root's, 0600", [](memory_files&, memory_files::node& n) { n.mode = 0600, n.owner = 0; }, "planted", false},
         {"another user's", [](memory_files&, memory_files::node& n) { n.mode = 0600, n.owner = 2000; }, "plain earlier",
          true},
@@ -194,7 +194,7 @@ TEST(FileSetSteps, OnlyTheUsersOwnLockFileIsActedOn) {
         EXPECT_EQ(fs.text_at(boards, "B.BBS"), c.plain_after_open);
         bool noted = false;
         for (const file_problem& p : run.set.problems)
-            noted = noted || (p.action == "ignore" && p.path == "/dir1/.B.BBS.talvor-lock");
+            noted = noted || (p.action == "trust" && p.path == "/dir1/.B.BBS.talvor-lock");
         EXPECT_EQ(noted, c.removed);
         discard_file_set(run.set);
         if (shadow_before != nullptr) {
