@@ -56,7 +56,7 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
         if (const int fd = descriptor_named(path); fd >= 0 && streams) return take_stream(fd, name, out, problem);
         const std::string dir = directory_part(path), leaf = file_part(path);
         if (leaf.empty() || leaf == "." || leaf == "..") return fail(problem, "open", std::string(name), EISDIR);
-        const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (dir_fd < 0) return fail(problem, "open", std::string(name), errno);
         struct stat st;
         if (::fstatat(dir_fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
