@@ -331,6 +331,7 @@ file_failure replace_file_set(file_set& set) {
         file_problem unrecorded;
         const bool recorded = !all_back && write_journal(set, set_phase::undoing, unrecorded);
         if (!all_back && !recorded) set.problems.push_back(unrecorded);
+        if (!all_back) failure.earlier = file_failure::outcome::next_run;
         release(set, recorded);
         return failure;
     }
@@ -345,8 +346,10 @@ file_failure replace_file_set(file_set& set) {
     }
     // The files are in place; the streams get their copies now, when nothing can undo them.
     for (output_file* f : set.files)
-        if (f->stream && !failure && !write_stream(*f, problem))
+        if (f->stream && !failure && !write_stream(*f, problem)) {
             failure = failed(file_failure::kind::cannot_write, *f, problem);
+            failure.earlier = file_failure::outcome::written;
+        }
     // Kept earlier files that could not be removed are left to the next run, which finds
     // the set placed and removes them.
     release(set, !tidy);

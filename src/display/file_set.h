@@ -35,9 +35,16 @@ namespace talvor {
 // What made a set fail to open or to be written.
 struct file_failure {
     enum class kind { none, cannot_open, cannot_write };
+    // What became of the earlier files.
+    enum class outcome {
+        kept,         // every earlier file is as it was
+        next_run,     // some could not be put back: the next run puts them back
+        written,      // the files are in place: only a stream failed after them
+    };
     kind what = kind::none;
     std::string name;      // the file as the user named it (the message names it)
     file_problem problem;  // the step that failed
+    outcome earlier = outcome::kept;
 
     explicit operator bool() const { return what != kind::none; }
 };

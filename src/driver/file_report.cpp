@@ -14,7 +14,11 @@ void fail_on_files(console& con, const file_failure& failure, const std::vector<
                    std::vector<failure_reason>& notes) {
     note_file_problems(problems, notes);
     const char* message = failure.what == file_failure::kind::cannot_open ? "Cannot open: " : "Cannot write: ";
-    fail_on_file(con, message, failure.name, reason_of(failure.problem));
+    failure_reason reason = reason_of(failure.problem);
+    reason.outcome = failure.earlier == file_failure::outcome::kept       ? "the earlier files are kept"
+                     : failure.earlier == file_failure::outcome::next_run ? "the next run puts back the rest"
+                                                                          : "the other files were written";
+    fail_on_file(con, message, failure.name, reason);
 }
 
 }  // namespace talvor

@@ -15,6 +15,7 @@ std::string reason_text(const failure_reason& reason) {
         const std::string why = reason.error != 0 ? std::strerror(reason.error) : reason.why;
         if (!why.empty()) text += ": " + why;
     }
+    if (!reason.outcome.empty()) text += "; " + reason.outcome;
     text += '\n';
     if (reason.usage) text += usage_hint();
     return text;

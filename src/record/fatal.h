@@ -24,6 +24,7 @@ struct failure_reason {
     int error = 0;             // errno of the call that failed
     std::string why = {};      // the reason when no call set errno ("not a regular file")
     bool usage = false;        // a bad command line: the usage hint follows
+    std::string outcome = {};  // what became of the files, after the reason ("the earlier files are kept")
 };
 
 // Thrown to end the run at once; the driver turns it into its exit status and reason.

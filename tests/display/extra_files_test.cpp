@@ -89,5 +89,25 @@ TEST(ExtraFiles, AFailureLeavesEveryFileAsItWas) {
     }
 }
 
+// A stream is written once the files are in place: when it fails, they stay new, and
+// the failure says so.
+TEST(ExtraFiles, AStreamThatFailsAfterTheFilesAreInPlace) {
+    temp_dir dir;
+    earlier_files(dir);
+    display_files files;
+    const std::string base = dir / "B";
+    ASSERT_FALSE(open_display_files(files, base, {{}, "/dev/full"}));
+    const call_stats stats = sample_stats();
+    write_plain_display(stats, files.plain);
+    write_ansi_display(stats, files.ansi);
+    file_write_bytes(files.json, "{}\n");
+    const file_failure failed = close_display_files(files);
+    EXPECT_EQ(failure_text(failed), "write /dev/full");
+    EXPECT_EQ(failed.problem.error, ENOSPC);
+    EXPECT_EQ(failed.earlier, file_failure::outcome::written);
+    EXPECT_EQ(read_file(dir / "B.BBS"), golden("sample.BBS"));
+    EXPECT_EQ(contents(dir).size(), 3u);
+}
+
 }  // namespace
 }  // namespace talvor

@@ -45,9 +45,10 @@ struct three_files {
     }
     std::string run() {
         if (std::string failed = open(); !failed.empty()) return failed;
-        if (file_failure failed = replace_file_set(set)) return "write " + failed.name;
-        return "";
+        written = replace_file_set(set);
+        return written ? "write " + written.name : "";
     }
+    file_failure written;  // what the replace gave
 };
 
 void earlier_files(memory_files& fs) {
@@ -133,6 +134,7 @@ TEST(FileSetSteps, AFailedStepLeavesEveryEarlierFileAsItWas) {
             three_files run(fs, "A");
             failed = run.run();
             problems = run.set.problems;
+            EXPECT_EQ(run.written.earlier, file_failure::outcome::kept);  // one failure: every earlier file is put back
         }
         reached_the_end = fs.steps < step;
         if (failed.empty()) {

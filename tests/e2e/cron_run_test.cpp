@@ -35,7 +35,7 @@ TEST(CronRun, SuccessPrintsNothingAndAFailureSaysWhy) {
         {"/bbs/logs OUT", 255, "Cannot open: \"/BBS/LOGS/CALLERS.LOG\"\n",
          "talvor: cannot open '/bbs/logs/CALLERS.LOG': No such file or directory\n"},
         {"'" + examples + "' no/such/dir/OUT", 255, "Cannot open: \"NO/SUCH/DIR/OUT.BBS\"\n",
-         "talvor: cannot open 'no/such/dir/OUT.BBS': No such file or directory\n"},
+         "talvor: cannot open 'no/such/dir/OUT.BBS': No such file or directory; the earlier files are kept\n"},
         // Text from the command line reaches standard error with its controls escaped: an
         // escape sequence there would set the terminal's title.
         {"--since=\"$(printf '\\033]0;pwned\\007')\" logs OUT", 255, "",

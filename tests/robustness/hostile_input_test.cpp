@@ -70,6 +70,10 @@ std::string cannot_open(const std::string& name) { return "Cannot open: \"" + up
 std::string why(const char* action, const std::string& name, const char* reason) {
     return std::string("talvor: ") + action + " '" + name + "': " + reason + "\n";
 }
+// The reason of a bulletin that cannot be written, which also says what became of the earlier ones.
+std::string why_kept(const char* action, const std::string& name, const char* reason) {
+    return std::string("talvor: ") + action + " '" + name + "': " + reason + "; the earlier files are kept\n";
+}
 
 const hostile_case cases[] = {
     {"binary garbage", [](const temp_dir& d) { return log_with(d, random_bytes(1 << 20, 6)); }, 0, {}},
@@ -113,7 +117,7 @@ const hostile_case cases[] = {
          return s;
      },
      255, [](const setting& s) { return cannot_open(s.base + ".BBS"); },
-     [](const setting& s) { return why("cannot open", s.base + ".BBS", "No such file or directory"); }},
+     [](const setting& s) { return why_kept("cannot open", s.base + ".BBS", "No such file or directory"); }},
     {"a directory in the place of the plain file",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
@@ -121,7 +125,7 @@ const hostile_case cases[] = {
          return s;
      },
      255, [](const setting& s) { return cannot_open(s.base + ".BBS"); },
-     [](const setting& s) { return why("cannot open", s.base + ".BBS", "Is a directory"); }},
+     [](const setting& s) { return why_kept("cannot open", s.base + ".BBS", "Is a directory"); }},
     {"a directory in the place of the ANSI file, an earlier plain file there",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
@@ -130,7 +134,7 @@ const hostile_case cases[] = {
          return s;
      },
      255, [](const setting& s) { return cannot_open(s.base + ".CLR"); },
-     [](const setting& s) { return why("cannot open", s.base + ".CLR", "Is a directory"); }},
+     [](const setting& s) { return why_kept("cannot open", s.base + ".CLR", "Is a directory"); }},
     {"a file-size limit of 1 KB, earlier files there",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
@@ -138,7 +142,7 @@ const hostile_case cases[] = {
          return s;
      },
      255, [](const setting& s) { return "Cannot write: \"" + upper(s.base) + ".BBS\"\n"; },
-     [](const setting& s) { return why("cannot write", s.base + ".BBS", "File too large"); }, -1, 1024},
+     [](const setting& s) { return why_kept("cannot write", s.base + ".BBS", "File too large"); }, -1, 1024},
     {"a log directory argument of 8 KB",
      [](const temp_dir& d) {
          earlier_files(d / "B");
@@ -153,7 +157,7 @@ const hostile_case cases[] = {
          return s;
      },
      255, [](const setting& s) { return cannot_open(s.base + ".BBS"); },
-     [](const setting& s) { return why("cannot open", s.base + ".BBS", "File name too long"); }},
+     [](const setting& s) { return why_kept("cannot open", s.base + ".BBS", "File name too long"); }},
     {"directories 3 KB deep for the log and the files",
      [](const temp_dir& d) {
          std::string deep = d.str();
