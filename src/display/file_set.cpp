@@ -88,6 +88,12 @@ bool make_temporary(file_set& set, output_file& f, file_problem& problem) {
         return false;
     }
     // No temporary can be made beside it: the file itself is rewritten, its contents kept.
+    // Not a file with a second link, which another user may have made to a file of this
+    // user's elsewhere: its other names would be rewritten too.
+    if (f.earlier.links > 1) {
+        problem = {"open", f.name, 0, "a file with more than one link, in a directory where no temporary can be made"};
+        return false;
+    }
     int opened = ops.open_existing(f.dir, f.leaf, f.fd);
     file_info now;
     if (opened == 0) opened = ops.inspect_open(f.fd, now);

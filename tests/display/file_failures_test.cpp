@@ -155,6 +155,16 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
              return base;
          },
          true, 2000, "write ", "B.CLR", {}},
+        {"writable files in a directory where no temporary can be made, the plain one a second link of a file",
+         [](const temp_dir& d) {
+             std::string base = earlier_pair(d);
+             fs::create_hard_link(d / "B.BBS", d / "profile");
+             ::chmod((d / "B.BBS").c_str(), 0666);
+             ::chmod((d / "B.CLR").c_str(), 0666);
+             ::chmod(d.str().c_str(), 0555);
+             return base;
+         },
+         true, 0, "open ", "B.BBS", {}},
         {"a file-size limit below the plain file", earlier_pair, false, 1000, "write ",
          "B.BBS", {}},
         {"a file-size limit between the plain and the ANSI file's size", earlier_pair, false, 2000,
