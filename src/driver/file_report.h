@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "display/file_set.h"
-#include "record/fatal.h"
+#include "driver/fatal.h"
 
 namespace talvor {
 

@@ -5,7 +5,7 @@
 
 #include "analysis/date_window.h"
 #include "driver/log_reader.h"
-#include "record/fatal.h"
+#include "driver/fatal.h"
 
 namespace talvor {
 

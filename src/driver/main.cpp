@@ -11,7 +11,7 @@
 #include "driver/reason.h"
 #include "driver/run.h"
 #include "driver/usage.h"
-#include "record/fatal.h"
+#include "driver/fatal.h"
 
 using talvor::write_all;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "record/fatal.h"
+#include "driver/fatal.h"
 
 namespace talvor {
 

@@ -14,7 +14,7 @@
 #include "driver/display_writing.h"
 #include "driver/file_report.h"
 #include "record/call_stats.h"
-#include "record/fatal.h"
+#include "driver/fatal.h"
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "driver/options.h"
-#include "record/fatal.h"
+#include "driver/fatal.h"
 
 namespace talvor {
 

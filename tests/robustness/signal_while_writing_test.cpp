@@ -13,7 +13,7 @@
 #include <string>
 
 #include "display/display_files.h"
-#include "record/fatal.h"
+#include "driver/fatal.h"
 #include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
 #include "support/fault_runs.h"

@@ -6,7 +6,6 @@
 
 #include "console/console.h"
 #include "record/call_stats.h"
-#include "record/fatal.h"
 #include "screen/averages.h"
 #include "screen/closing_screen.h"
 #include "screen/paint.h"
@@ -150,8 +149,10 @@ TEST(ClosingScreen, FinishedScreenOfASmallRun) {
 }
 
 TEST(ClosingScreen, FilesThatCannotBeWrittenEndTheRunThere) {
+    // What the driver throws when a file cannot be closed; the screen only lets it pass.
+    struct run_ended {};
     finished_run run;
-    EXPECT_THROW(draw_closing_screen(run.con, run.stats, [] { throw fatal_exit{exit_failure}; }), fatal_exit);
+    EXPECT_THROW(draw_closing_screen(run.con, run.stats, [] { throw run_ended{}; }), run_ended);
     // The console is not handed back: no start-up attribute, no whole-screen window, no
     // line ends.
     EXPECT_EQ(run.con.model.attr, 15);
