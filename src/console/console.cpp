@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/cell_store.h"
 #include "console/system_memory.h"
 #include "console/write_all.h"
 
@@ -18,20 +19,13 @@ namespace talvor {
 
 namespace {
 
-void damage(screen_model& m, int row) { m.damaged_rows |= 1u << (row - 1); }
-
 void blank_row(screen_model& m, int row, int left, int right) {
-    for (int x = left; x <= right; ++x) m.cells[row - 1][x - 1] = cell{' ', m.attr};
-    damage(m, row);
+    for (int x = left; x <= right; ++x) store_cell(m, x, row, cell{' ', m.attr});
 }
 
 // Moves rows top+1..bottom of the window up by one and blanks the bottom row.
 void scroll_window(screen_model& m, int left, int top, int right, int bottom) {
-    for (int y = top; y < bottom; ++y) {
-        std::memcpy(&m.cells[y - 1][left - 1], &m.cells[y][left - 1],
-                    sizeof(cell) * static_cast<std::size_t>(right - left + 1));
-        damage(m, y);
-    }
+    for (int y = top; y < bottom; ++y) store_cells(m, left, y, &m.cells[y][left - 1], right - left + 1);
     blank_row(m, bottom, left, right);
 }
 
@@ -55,9 +49,10 @@ bool has_line_control(std::uint64_t w) {
 
 // Stores the leading bytes of p[0..n) up to the first "\r" or "\n" at the cursor, which
 // is inside the window with at least n columns right of it on its row; returns how many.
-// Eight bytes at a time while none of them is one of the two.
+// The cells are made eight bytes at a time while none of them is one of the two, then
+// stored in one go.
 std::size_t put_run(screen_model& m, const unsigned char* p, std::size_t n) {
-    cell* out = &m.cells[m.cursor_y - 1][m.cursor_x - 1];
+    cell run[screen_columns];
     const std::uint8_t a = m.attr;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -67,17 +62,15 @@ std::size_t put_run(screen_model& m, const unsigned char* p, std::size_t n) {
         std::memcpy(&w, p + i, sizeof w);
         if (has_line_control(w)) break;
         const __m128i cells = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), attrs);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), cells);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i), cells);
     }
 #endif
     while (i < n && !is_line_control(p[i])) {
-        out[i] = cell{p[i], a};
+        run[i] = cell{p[i], a};
         ++i;
     }
-    if (i > 0) {
-        m.cursor_x += static_cast<int>(i);
-        damage(m, m.cursor_y);
-    }
+    store_cells(m, m.cursor_x, m.cursor_y, run, static_cast<int>(i));
+    m.cursor_x += static_cast<int>(i);
     return i;
 }
 
@@ -112,7 +105,7 @@ void textattr(console& con, std::uint8_t attribute) { con.model.attr = attribute
 void normvideo(console& con) { con.model.attr = con.model.startup_attr; }
 
 // Bytes that leave the cursor on its row (no "\r" or "\n", the last one left of the
-// right column) are stored in one run and the row damaged once; the rest byte by byte.
+// right column) are stored in one run; the rest byte by byte.
 void put_text(console& con, std::string_view bytes) {
     screen_model& m = con.model;
     if (bytes.empty()) return;
@@ -129,8 +122,7 @@ void put_text(console& con, std::string_view bytes) {
         } else if (c == '\n') {
             ++m.cursor_y;
         } else {
-            m.cells[m.cursor_y - 1][m.cursor_x - 1] = cell{c, m.attr};
-            damage(m, m.cursor_y);
+            store_cell(m, m.cursor_x, m.cursor_y, cell{c, m.attr});
             ++m.cursor_x;
         }
         if (m.cursor_x > w.right) {
@@ -171,7 +163,7 @@ void cprintf(console& con, const char* format, ...) {
 
 void _setcursortype(console& con, int type) {
     con.model.cursor_visible = type != no_cursor;
-    damage(con.model, con.model.cursor_y);
+    damage_row(con.model, con.model.cursor_y);
 }
 
 int getch(console& con) {
@@ -196,9 +188,8 @@ void take_stdout(screen_model& m, std::string_view text) {
         } else if (c == '\r') {
             m.cursor_x = 1;
         } else {
-            cell& target = m.cells[m.cursor_y - 1][m.cursor_x - 1];
-            target.ch = c;  // the cell keeps its attribute, as a teletype write does
-            damage(m, m.cursor_y);
+            // The cell keeps its attribute, as a teletype write does.
+            store_cell(m, m.cursor_x, m.cursor_y, cell{c, m.at(m.cursor_x, m.cursor_y).attr});
             if (++m.cursor_x > screen_columns) {
                 m.cursor_x = 1;
                 ++m.cursor_y;

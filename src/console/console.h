@@ -73,6 +73,20 @@ void put_text(console& con, std::string_view bytes);
 void put_decimal(console& con, std::int64_t value);
 void put_unsigned(console& con, std::uint64_t value);
 void _setcursortype(console& con, int type);
+// gotoxy: the cursor to column x, row y of the current window (1-based); outside it,
+// nothing changes.
+void gotoxy(console& con, int x, int y);
+
+// Cells stored at a fixed place of the screen, for painters that work out what a run of
+// writes leaves instead of making every write: no control bytes, no wrap, window and
+// cursor stay where they are. Each takes the cells from `column` of `row` on, as many as
+// fit on the row; a place off the screen changes nothing.
+void put_cells(console& con, int column, int row, const cell* cells, int count);
+// The characters of `count` cells blanked, each cell keeping its attribute.
+void blank_text(console& con, int column, int row, int count);
+// The cells of `from` at that place, copied into the console's model.
+void copy_cells(console& con, const screen_model& from, int column, int row, int count);
+
 // kbhit: a key is waiting (it stays waiting). Polled once per line, so inline.
 inline bool kbhit(console& con) { return con.keys != nullptr && con.keys->key_waiting(); }
 // Whether the view would show a frame now; never when headless.

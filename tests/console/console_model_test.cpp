@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,18 +235,114 @@ TEST_F(model_test, PutDecimalAndUnsignedWriteWhatCprintfWrites) {
     }
 }
 
-TEST_F(model_test, DamagedRowsMarkEveryChangedRow) {
+// One script on one screen, the damage taken before each step: a row is damaged where a
+// step changed a cell of it, and only there.
+TEST_F(model_test, DamagedRowsAreTheRowsThatChanged) {
+    const cell marks[3] = {{'a', 0x1e}, {'b', 0x1e}, {'c', 0x1e}};
+    console other;
+    other.model = con.model;
+    put_cells(other, 1, 9, marks, 3);
+    struct damage_step {
+        const char* what;
+        std::function<void(console&)> act;
+        std::uint32_t damaged;
+    };
+    const damage_step steps[] = {
+        {"a new character", [](console& c) { window(c, 1, 3, 80, 3); cprintf(c, "x"); }, 1u << 2},
+        {"the same character again", [](console& c) { window(c, 1, 3, 80, 3); cprintf(c, "x"); }, 0},
+        {"the same character in another attribute",
+         [](console& c) { textattr(c, 0x1f); window(c, 1, 3, 80, 3); cprintf(c, "x"); textattr(c, 7); }, 1u << 2},
+        {"a long run over blanks", [](console& c) { window(c, 1, 4, 80, 4); cprintf(c, "%60s", "y"); }, 1u << 3},
+        {"the long run again", [](console& c) { window(c, 1, 4, 80, 4); cprintf(c, "%60s", "y"); }, 0},
+        {"clrscr over rows 3 to 5, 5 blank already", [](console& c) { window(c, 1, 3, 80, 5); clrscr(c); },
+         0b011u << 2},
+        {"clrscr over blank rows", [](console& c) { window(c, 1, 5, 80, 7); clrscr(c); }, 0},
+        {"a scroll of blank rows", [](console& c) { cprintf(c, "\n\n\n"); }, 0},
+        {"a scroll that moves text", [](console& c) { gotoxy(c, 1, 3); cprintf(c, "z\n"); }, 0b011u << 5},
+        {"put_cells", [&](console& c) { put_cells(c, 78, 10, marks, 3); }, 1u << 9},
+        {"put_cells of the same cells", [&](console& c) { put_cells(c, 78, 10, marks, 3); }, 0},
+        {"blank_text of blanks", [](console& c) { blank_text(c, 1, 10, 20); }, 0},
+        {"blank_text of text", [](console& c) { blank_text(c, 79, 10, 2); }, 1u << 9},
+        {"copy_cells of what is there", [&](console& c) { copy_cells(c, other.model, 4, 9, 40); }, 0},
+        {"copy_cells of other cells", [&](console& c) { copy_cells(c, other.model, 1, 9, 80); }, 1u << 8},
+    };
+    for (const damage_step& step : steps) {
+        con.model.damaged_rows = 0;
+        step.act(con);
+        EXPECT_EQ(con.model.damaged_rows, step.damaged) << step.what;
+    }
     con.model.damaged_rows = 0;
-    window(con, 1, 3, 80, 3);
-    cprintf(con, "x");
-    EXPECT_EQ(con.model.damaged_rows, 1u << 2);
-    con.model.damaged_rows = 0;
-    window(con, 1, 5, 80, 7);
-    clrscr(con);
-    EXPECT_EQ(con.model.damaged_rows, 0b111u << 4);
-    con.model.damaged_rows = 0;
-    cprintf(con, "\n\n\n");  // a scroll touches every row of the window
-    EXPECT_EQ(con.model.damaged_rows, 0b111u << 4);
+    window(con, 1, 1, 80, 25);
+    const std::string row_1 = text(1);
+    console_stdout(con, row_1.substr(0, 10));
+    EXPECT_EQ(con.model.damaged_rows, 0u) << "standard output over the same characters";
+    console_stdout(con, "Q");
+    EXPECT_EQ(con.model.damaged_rows, 1u) << "standard output of a new character";
+}
+
+// The fixed-place writes store what they are given where they are told, clipped to the
+// row, and move neither window nor cursor; a place off the screen changes nothing.
+TEST_F(model_test, FixedPlaceWritesStoreTheirCellsAndLeaveWindowAndCursor) {
+    fill_screen('.');
+    window(con, 10, 5, 30, 6);
+    gotoxy(con, 3, 2);
+    const cell given[4] = {{'1', 0x21}, {'2', 0x22}, {'3', 0x23}, {'4', 0x24}};
+    console source;
+    put_cells(source, 1, 12, given, 4);
+    struct write_case {
+        const char* what;
+        std::function<void(console&)> act;
+        int row;
+        const char* text;   // the row's first and last five columns after the write, "|" between
+        const char* attrs;  // their attributes' low digits
+    };
+    const write_case cases[] = {
+        {"put_cells at the left", [&](console& c) { put_cells(c, 1, 2, given, 4); }, 2, "1234.|.....", "1234e|eeeee"},
+        {"put_cells clipped at the right", [&](console& c) { put_cells(c, 78, 3, given, 4); }, 3, ".....|..123",
+         "eeeee|ee123"},
+        {"put_cells off the screen",
+         [&](console& c) {
+             put_cells(c, 81, 4, given, 4);
+             put_cells(c, 0, 4, given, 4);
+             put_cells(c, 1, 26, given, 4);
+         },
+         4, ".....|.....", "eeeee|eeeee"},
+        {"blank_text keeps attributes", [&](console& c) { put_cells(c, 1, 7, given, 4); blank_text(c, 2, 7, 2); }, 7,
+         "1  4.|.....", "1234e|eeeee"},
+        {"blank_text clipped at the right", [](console& c) { blank_text(c, 79, 8, 5); }, 8, ".....|...  ",
+         "eeeee|eeeee"},
+        {"copy_cells from another model", [&](console& c) { copy_cells(c, source.model, 2, 12, 2); }, 12,
+         ".23..|.....", "e23ee|eeeee"},
+        {"copy_cells off the screen", [&](console& c) { copy_cells(c, source.model, 81, 12, 2); }, 12,
+         ".23..|.....", "e23ee|eeeee"},
+    };
+    for (const write_case& w : cases) {
+        w.act(con);
+        const std::string row = text(w.row);
+        std::string attrs;
+        for (int x : {1, 2, 3, 4, 5, 76, 77, 78, 79, 80}) attrs += "0123456789abcdef"[attr(x, w.row) & 0xf];
+        EXPECT_EQ(row.substr(0, 5) + "|" + row.substr(75), w.text) << w.what;
+        EXPECT_EQ(attrs.substr(0, 5) + "|" + attrs.substr(5), w.attrs) << w.what;
+        EXPECT_EQ(con.model.window, (text_window{10, 5, 30, 6})) << w.what;
+        EXPECT_EQ(con.model.cursor_x, 12) << w.what;
+        EXPECT_EQ(con.model.cursor_y, 6) << w.what;
+    }
+}
+
+// gotoxy counts from the window's top-left; a place outside the window changes nothing.
+TEST_F(model_test, GotoxyMovesTheCursorInsideTheWindowOnly) {
+    window(con, 10, 5, 30, 7);
+    const struct {
+        int x, y;
+        int cursor_x, cursor_y;
+    } cases[] = {{1, 1, 10, 5}, {21, 3, 30, 7}, {5, 2, 14, 6}, {22, 1, 14, 6}, {1, 4, 14, 6},
+                 {0, 1, 14, 6}, {1, 0, 14, 6}, {21, 1, 30, 5}};
+    for (const auto& c : cases) {
+        gotoxy(con, c.x, c.y);
+        EXPECT_EQ(con.model.cursor_x, c.cursor_x) << c.x << "," << c.y;
+        EXPECT_EQ(con.model.cursor_y, c.cursor_y) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(con.model.window, (text_window{10, 5, 30, 7}));
 }
 
 TEST_F(model_test, SetCursorTypeHidesAndShows) {

@@ -1,7 +1,8 @@
 // put_text against a plain painter that applies the rules one byte at a time: equal
 // screens, windows, cursors and damaged rows after every write, over seeded random
 // windows, cursors and texts (printable runs, "\r", "\n", runs that reach the right
-// column, long texts that wrap and scroll).
+// column, long texts that wrap and scroll, the same text again where it stands). A row
+// is damaged only where a cell of it changed.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,12 @@
 
 namespace talvor {
 namespace {
+
+void plain_store(screen_model& m, int x, int y, cell c) {
+    if (m.cells[y - 1][x - 1] == c) return;
+    m.cells[y - 1][x - 1] = c;
+    m.damaged_rows |= 1u << (y - 1);
+}
 
 // The rules, byte by byte.
 void plain_put_text(screen_model& m, std::string_view bytes) {
@@ -26,8 +33,7 @@ void plain_put_text(screen_model& m, std::string_view bytes) {
         } else if (c == '\n') {
             ++m.cursor_y;
         } else {
-            m.cells[m.cursor_y - 1][m.cursor_x - 1] = cell{c, m.attr};
-            m.damaged_rows |= 1u << (m.cursor_y - 1);
+            plain_store(m, m.cursor_x, m.cursor_y, cell{c, m.attr});
             ++m.cursor_x;
         }
         if (m.cursor_x > w.right) {
@@ -35,12 +41,9 @@ void plain_put_text(screen_model& m, std::string_view bytes) {
             ++m.cursor_y;
         }
         if (m.cursor_y > w.bottom) {
-            for (int y = w.top; y < w.bottom; ++y) {
-                for (int x = w.left; x <= w.right; ++x) m.cells[y - 1][x - 1] = m.cells[y][x - 1];
-                m.damaged_rows |= 1u << (y - 1);
-            }
-            for (int x = w.left; x <= w.right; ++x) m.cells[w.bottom - 1][x - 1] = cell{' ', m.attr};
-            m.damaged_rows |= 1u << (w.bottom - 1);
+            for (int y = w.top; y < w.bottom; ++y)
+                for (int x = w.left; x <= w.right; ++x) plain_store(m, x, y, m.cells[y][x - 1]);
+            for (int x = w.left; x <= w.right; ++x) plain_store(m, x, w.bottom, cell{' ', m.attr});
             m.cursor_y = w.bottom;
         }
     }
@@ -73,7 +76,10 @@ TEST(PutText, EqualsThePlainPainterOverRandomWrites) {
     for (int round = 0; round < 400; ++round) {
         console con;
         screen_model plain;
+        std::string text;
+        int text_x = 1, text_y = 1;  // where the last text began
         for (int step = 0; step < 40; ++step) {
+            if (pick(3) == 0) con.model.damaged_rows = plain.damaged_rows = 0;  // a frame took the damage
             if (pick(4) == 0) {  // a new window: often one row, as the painters use them
                 const int left = 1 + pick(screen_columns), top = 1 + pick(screen_rows);
                 const int right = left + pick(screen_columns - left + 1);
@@ -92,8 +98,15 @@ TEST(PutText, EqualsThePlainPainterOverRandomWrites) {
                 con.model.cursor_x = plain.cursor_x = 1 + pick(screen_columns);
                 con.model.cursor_y = plain.cursor_y = 1 + pick(screen_rows);
             }
-            std::string text;
-            const int length = pick(5) == 0 ? pick(200) : pick(14);
+            if (pick(4) == 0) {  // the last text again where it began: mostly over itself
+                con.model.cursor_x = plain.cursor_x = text_x;
+                con.model.cursor_y = plain.cursor_y = text_y;
+            } else {
+                text.clear();
+            }
+            text_x = plain.cursor_x;
+            text_y = plain.cursor_y;
+            const int length = text.empty() ? (pick(5) == 0 ? pick(200) : pick(14)) : 0;
             for (int i = 0; i < length; ++i) {
                 const int kind = pick(20);
                 text += kind == 0 ? '\r' : kind == 1 ? '\n' : static_cast<char>(pick(2) ? '0' + pick(10) : pick(256));
