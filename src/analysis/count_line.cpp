@@ -6,7 +6,7 @@
 #include "analysis/calendar.h"
 #include "analysis/call_fields.h"
 #include "analysis/phrase_finder.h"
-#include "analysis/phrase_search.h"
+#include "analysis/phrase_dispatch.h"
 #include "analysis/sample_rate.h"
 
 namespace talvor {
@@ -61,22 +61,25 @@ bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) {
     stats.day_span = days_between(stats.first_date.view(), stats.last_date.view());
 }
 
-// Every matching rule acts, in table order: the caller number and the call time first
-// (rules 0 and 1), then one counter each.
+// The rules whose lines are captured from, and the rules that count.
+constexpr std::uint64_t captured = std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule;
+constexpr auto counting = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
+
+// Every matching rule acts, in table order: the caller number and the call time first,
+// then one counter each.
 [[gnu::always_inline]] inline rules_acted apply_matches(call_stats& stats, std::string_view line,
                                                         const phrase_matches& found) {
-    if ((found.low & 0b11) != 0) [[unlikely]] {
-        if (found.low & 1) capture_caller(stats, line);
-        if (found.low & 2) capture_call_time(stats, line, static_cast<std::size_t>(found.called_at));
+    if ((found.low & captured) != 0) [[unlikely]] {
+        if (found.has(caller_rule)) capture_caller(stats, line);
+        if (found.has(call_time_rule)) capture_call_time(stats, line, static_cast<std::size_t>(found.called_at));
     }
     auto act = [&](int r) {
         const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
         bump(stats.counts[rule.counter]);
         if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
     };
-    for (std::uint64_t bits = found.low & ~std::uint64_t{0b10}; bits != 0; bits &= bits - 1)
-        act(__builtin_ctzll(bits));
-    for (std::uint64_t bits = found.high; bits != 0; bits &= bits - 1) act(64 + __builtin_ctzll(bits));
+    for (std::uint64_t bits = found.low & counting[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
+    for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1) act(64 + __builtin_ctzll(bits));
     rules_acted acted{found.low, found.high};
     if (sample_rate(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
     return acted;
@@ -88,27 +91,11 @@ rules_acted count_line(call_stats& stats, std::string_view line) {
     return apply_matches(stats, line, find_phrases(line));
 }
 
-#if TALVOR_HAVE_AVX2_PATH
-namespace {
-
-// The pass, the verification and the rules in one function, for the read loop.
-__attribute__((target("avx2"))) rules_acted count_padded_wide(call_stats& stats, std::string_view line) {
-    const phrase_search::line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()),
-                                          static_cast<int>(line.size())};
-    return apply_matches(stats, line, phrase_search::find_padded_wide(bytes));
-}
-
-const bool wide_scan = wide_finder_available();
-
-}  // namespace
-#endif
-
 rules_acted count_padded_line(call_stats& stats, std::string_view line) {
-#if TALVOR_HAVE_AVX2_PATH
-    if (wide_scan) [[likely]]
-        return count_padded_wide(stats, line);
-#endif
-    return count_line(stats, line);
+    // The pass, the verification and the rules in one function, for the read loop.
+    return phrase_search::use_padded_matches(line, [&](const phrase_matches& found) __attribute__((always_inline)) {
+        return apply_matches(stats, line, found);
+    });
 }
 
 }  // namespace talvor

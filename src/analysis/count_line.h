@@ -1,4 +1,4 @@
-// What one caller-log line does to the statistics record: the 76 phrases, the caller
+// What one caller-log line does to the statistics record: the phrases, the caller
 // number, the call date and time (and with them the day span), the speed class and the
 // transfer rate of a Z or E line. Nothing is painted: the answer tells which rules
 // acted, and lines_changes() turns that into what the screen's trace-keeping cells need.
@@ -13,7 +13,7 @@
 
 namespace talvor {
 
-// Bit r for each rule r that acted (low: rules 0 to 63, high: 64 to 75), then one for a
+// Bit r for each rule r that acted (low: rules 0 to 63, high: 64 and up), then one for a
 // transfer line (a Z or E line) that changed what the rate line shows, or the first one.
 struct rules_acted {
     std::uint64_t low = 0;
@@ -21,11 +21,17 @@ struct rules_acted {
 };
 
 inline constexpr int transfer_line_bit = phrase_count;
+static_assert(transfer_line_bit >= 64, "the transfer line's bit is kept in the high word");
+
+// The rules whose lines are echoed on the door row.
+inline constexpr std::array<std::uint64_t, 2> door_row_rules =
+    rule_bits(phrase_rules, [](const phrase_rule& r) { return r.door_row; });
 
 // The rules and the transfer line, whose lines leave traces on the screen: caller number,
-// call time and every lettered door.
-inline constexpr std::uint64_t trace_rules_low = 0b11 | ~std::uint64_t{0} << first_door_rule;
-inline constexpr std::uint64_t trace_rules_high = ~std::uint64_t{0};
+// call time and every rule echoed on the door row.
+inline constexpr std::uint64_t trace_rules_low =
+    door_row_rules[0] | std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule;
+inline constexpr std::uint64_t trace_rules_high = door_row_rules[1] | std::uint64_t{1} << (transfer_line_bit - 64);
 
 inline bool leaves_traces(const rules_acted& acted) {
     return ((acted.low & trace_rules_low) | (acted.high & trace_rules_high)) != 0;
@@ -36,8 +42,7 @@ inline line_changes changes_of(const rules_acted& acted) {
     line_changes c;
     c.caller_number = has(caller_rule);
     c.call_time = has(call_time_rule);
-    c.door_line =
-        ((acted.low >> first_door_rule) | (acted.high & ((std::uint64_t{1} << (phrase_count - 64)) - 1))) != 0;
+    c.door_line = ((acted.low & door_row_rules[0]) | (acted.high & door_row_rules[1])) != 0;
     c.rate_line = has(transfer_line_bit);
     c.counted_caller = has(caller_rule);
     c.counted_download = has(downloaded_rule);

@@ -2,42 +2,12 @@
 
 #include <cstring>
 
-#include "analysis/phrase_search.h"
+#include "analysis/phrase_dispatch.h"
 
 namespace talvor {
 
-namespace {
-
-using namespace phrase_search;
-
-#if TALVOR_HAVE_AVX2_PATH
-
-__attribute__((target("avx2"))) phrase_matches padded_wide(line_bytes line) { return find_padded_wide(line); }
-
-#endif
-
-}  // namespace
-
 phrase_matches find_phrases_padded(std::string_view line) {
-    const line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())};
-#if TALVOR_HAVE_AVX2_PATH
-    if (wide_finder_available()) {
-        if (bytes.size < 3) return {};  // no room for an anchor
-        return padded_wide(bytes);
-    }
-#endif
-    return find_phrases_portable(line);
-}
-
-phrase_matches find_phrases_portable(std::string_view line) {
-    phrase_matches m;
-    const line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())};
-    if (bytes.size < 3) return m;
-    const unsigned char* text = bytes.text;
-    for (int at = 0; at + 2 < bytes.size; ++at)
-        if ((tables.byte[0][text[at]] & tables.byte[1][text[at + 1]] & tables.byte[2][text[at + 2]]) != 0)
-            verify_candidate(bytes, at, m);
-    return m;
+    return phrase_search::use_padded_matches(line, [](const phrase_matches& m) { return m; });
 }
 
 bool wide_finder_available() {

@@ -1,4 +1,4 @@
-// Finds which of the 76 phrases occur in a line, in one pass over it.
+// Finds which of the phrases of the rule table occur in a line, in one pass over it.
 //
 // Each phrase belongs to a family that shares a stem ("Executed Door" and its door
 // letters, "using Node " and its digits, " baud" and " bps" with the speeds before
@@ -21,7 +21,7 @@ namespace talvor {
 
 struct phrase_matches {
     std::uint64_t low = 0;   // rules 0 to 63, bit r for rule r
-    std::uint64_t high = 0;  // rules 64 to 75, bit r - 64
+    std::uint64_t high = 0;  // rules 64 and up, bit r - 64
     int called_at = -1;      // where the first " called at " begins
     int first_bps = -1;      // where the first "bps" begins (the rate of a transfer line follows it)
 

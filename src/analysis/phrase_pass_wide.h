@@ -1,0 +1,89 @@
+// The pass of the phrase finder where the processor has AVX2, over a line that may be
+// read up to line_padding bytes past its end: 32 positions a round on the nibbles of
+// three consecutive bytes, a stem as one masked compare of 32 bytes, and the phrase that
+// the stem's tail makes found the same way for every family, without a branch on it. In
+// a header so that the read loop's classifier has the pass inlined where it uses it
+// (phrase_dispatch.h).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "analysis/phrase_finder.h"
+#include "analysis/phrase_tables.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TALVOR_HAVE_AVX2_PATH 1
+#endif
+
+namespace talvor::phrase_search {
+
+#if TALVOR_HAVE_AVX2_PATH
+
+// The phrases that the anchor bytes at `at`, if they are an anchor's, begin or end, in a
+// line that may be read past its end.
+__attribute__((target("avx2"))) TALVOR_INLINE void verify_padded(line_bytes line, int at, phrase_matches& m) {
+    const unsigned char* text = line.text;
+    const std::uint32_t here = load4(text + at) & 0xffffff;
+    const wide_entry& e = wide_entries[hash_of(here, hash_multiplier)];
+    const bool anchor_here = e.bytes == here;
+    // Every "bps" is a candidate (the anchor of " bps"), the first one first.
+    m.first_bps = (e.bps & anchor_here & (m.first_bps < 0)) ? at : m.first_bps;
+    const int start = at - e.offset;
+    if (!anchor_here || start < 0 || start + e.length > line.size) return;
+    const __m256i stem = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.stem));
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + start));
+    if ((static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, stem))) | e.beyond) != ~0u) return;
+    m.called_at = (e.called_at & (m.called_at < 0)) ? start : m.called_at;
+    // The tail's window; where it would begin before the line, the bytes before are zeros.
+    const int from = start + e.tail.tail.from;
+    const int window_at = from < 0 ? 0 : from;
+    const int missing = std::min(window_at - from, 7);  // all 8 missing (a stem at 0) leave one byte that matches nothing
+    const std::uint64_t window = load8(text + window_at) << (8 * missing);
+    const tail_entry& t = tail_for(e.tail, window);
+    const std::uint64_t tail_here =
+        -static_cast<std::uint64_t>((from + e.tail.tail.need <= line.size) & ((window & t.mask) == t.expect));
+    m.low |= e.low_bit | (t.low_bit & tail_here);
+    m.high |= e.high_bit | (t.high_bit & tail_here);
+}
+
+__attribute__((target("avx2"))) TALVOR_INLINE __m256i wide_table(const std::uint8_t* t) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+}
+
+__attribute__((target("avx2"))) TALVOR_INLINE std::uint32_t nonzero_bytes(__m256i v) {
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+}
+
+// The pass over a line that may be read past its end (line_padding bytes): the three
+// bytes of each position come from three loads one byte apart, 32 positions a round,
+// and the positions where no anchor fits are masked off.
+__attribute__((target("avx2"))) TALVOR_INLINE phrase_matches find_padded_wide(line_bytes line) {
+    phrase_matches m;
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i low0 = wide_table(tables.low_nibble[0]), high0 = wide_table(tables.high_nibble[0]);
+    const __m256i low1 = wide_table(tables.low_nibble[1]), high1 = wide_table(tables.high_nibble[1]);
+    const __m256i low2 = wide_table(tables.low_nibble[2]), high2 = wide_table(tables.high_nibble[2]);
+    auto bits = [nibble](__m256i v, __m256i low, __m256i high) __attribute__((target("avx2"))) {
+        return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
+                                _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    };
+    const int last = line.size - 3;  // the last position with room for an anchor
+    for (int at = 0; at <= last; at += 32) {
+        const unsigned char* p = line.text + at;
+        const __m256i hits = _mm256_and_si256(
+            _mm256_and_si256(bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low0, high0),
+                             bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), low1, high1)),
+            bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), low2, high2));
+        // Only positions up to `last` (without a branch: the line length decides it).
+        const std::uint32_t candidates_in_line = ~std::uint32_t{0} >> (31 - std::min(last - at, 31));
+        std::uint32_t candidates = nonzero_bytes(hits) & candidates_in_line;
+        for (; candidates != 0; candidates &= candidates - 1) verify_padded(line, at + __builtin_ctz(candidates), m);
+    }
+    return m;
+}
+
+#endif
+
+}  // namespace talvor::phrase_search
