@@ -1,0 +1,727 @@
+// The real program writing its output set in directories that other users share or own.
+// Whatever another user plants under the names a run uses (a lock file, a record in one,
+// a link, a FIFO, a directory) is never acted on or written through; no output may be
+// the log; a stream named for an extra file is written after what it already holds;
+// runs that share a file take turns; a finished run leaves only its outputs.
+//
+// Other users are fixed uids with no passwd entry, taken on with setpriv: nothing is
+// made or removed on the machine. The tests that need them run only as root.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/set_journal.h"
+#include "robustness/run_checks.h"
+#include "support/fault_runs.h"
+#include "support/shell_run.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr uid_t root = 0;
+constexpr uid_t evil = 64301;  // plants things in the directories it may write
+constexpr uid_t bbs = 64302;   // owns the bulletin directory and runs the program itself
+
+const char* const needs_root = "needs root: runs the program beside files of other users (setpriv)";
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+// Every name a C library may give the call (arm64 has only the *at forms).
+const std::string renames = "rename,renameat,renameat2";
+
+// `command` as `user` runs it.
+std::vector<std::string> as_user(uid_t user, const std::vector<std::string>& command) {
+    if (user == ::geteuid()) return command;
+    std::vector<std::string> args{"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                  "--clear-groups", "--"};
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+}
+
+// The program where every user may run it: the build tree may be in a home directory
+// that others cannot enter.
+const std::string& program() {
+    static temp_dir place;
+    static const std::string path = [] {
+        fs::permissions(place.path, fs::perms(0755));
+        const std::string copy = place / "talvor";
+        fs::copy_file(TALVOR_BINARY, copy);
+        fs::permissions(copy, fs::perms(0755));
+        return copy;
+    }();
+    return path;
+}
+
+struct stat status_of(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << path << " is not there";
+    return st;
+}
+
+// Everything under `dir` as it stands: each entry's kind, owner, mode and links, a
+// file's bytes, a link's target. Equal snapshots: nothing in it changed.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string path = entry.path().string();
+        const struct stat st = status_of(path);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        std::string state = "uid " + std::to_string(st.st_uid) + " mode " + mode + " links " +
+                            std::to_string(st.st_nlink);
+        if (S_ISREG(st.st_mode))
+            state = "file " + state + ": " + read_file(path);
+        else if (S_ISLNK(st.st_mode))
+            state = "link " + state + " -> " + fs::read_symlink(path).string();
+        else
+            state = (S_ISDIR(st.st_mode) ? "directory " : "other ") + state;
+        entries[fs::relative(entry.path(), dir).string()] = state;
+    }
+    return entries;
+}
+
+// The names in `dir`, dot files too, sorted.
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> bulletins_only{"BULL.BBS", "BULL.CLR"};
+
+// The note of a lock file the run did not trust and removed.
+std::string removed_note(const std::string& lock, const std::string& why) {
+    return "talvor: cannot trust '" + lock + "': " + why + "; it was removed\n";
+}
+
+std::string belongs_to(uid_t user) { return "a file that belongs to another user (uid " + std::to_string(user) + ")"; }
+
+// A tree every user may enter, a log in it every user may read, and what a clean run
+// writes from that log.
+struct shared_tree {
+    temp_dir top_dir, scratch;
+    std::string top, logs;
+    std::string plain, ansi;
+
+    shared_tree() {
+        fs::permissions(top_dir.path, fs::perms(0755));
+        top = fs::canonical(top_dir.path).string();
+        logs = directory("logs", 0755);
+        write_file(logs + "/CALLERS.LOG", plain_calls(3));
+        const program_result clean = run_program({program(), logs, scratch / "CLEAN"}, scratch);
+        EXPECT_EQ(clean.status, 0) << clean.err;
+        plain = read_file(scratch / "CLEAN.BBS");
+        ansi = read_file(scratch / "CLEAN.CLR");
+    }
+    // The directory `name` in the tree, with `mode`, of `owner`'s.
+    std::string directory(const std::string& name, mode_t mode, uid_t owner = ::geteuid()) const {
+        const std::string path = top + "/" + name;
+        fs::create_directory(path);
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+        return path;
+    }
+    program_result talvor(uid_t user, const std::string& base, const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args{program(), logs, base};
+        args.insert(args.end(), more.begin(), more.end());
+        return run_program(as_user(user, args), scratch);
+    }
+    // The program under strace with `injection` (strace marks the calls it made fail).
+    std::vector<std::string> traced(const std::string& injection, const std::string& base,
+                                    const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> args{"strace", "-f", "-o", trace(), "-e", injection, program(), logs, base};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    std::string trace() const { return scratch / "trace.txt"; }
+    bool injected() const { return read_file(trace()).find("(INJECTED)") != std::string::npos; }
+    // `script` run by `user`'s shell with `args` as $1, $2...; its exit status.
+    int shell_as(uid_t user, const std::string& script, const std::vector<std::string>& args = {}) const {
+        std::vector<std::string> command{"sh", "-c", script, "sh"};
+        command.insert(command.end(), args.begin(), args.end());
+        const program_result r = run_program(as_user(user, command), scratch);
+        EXPECT_EQ(r.err, "") << script;
+        return r.status;
+    }
+    bool fresh(const std::string& base) const {
+        return read_file(base + ".BBS") == plain && read_file(base + ".CLR") == ansi;
+    }
+};
+
+// Another user's process holding a shared lock on `path` (flock -s) until it is dropped.
+struct held_lock {
+    std::string path;
+    pid_t pid = -1;
+
+    held_lock(uid_t user, const std::string& lock_path, const temp_dir& scratch) : path(lock_path) {
+        pid = start_program(as_user(user, {"sh", "-c", "exec 9<\"$1\" && flock -s 9 && exec sleep 3600", "sh", path}),
+                            scratch)
+                  .pid;
+        for (int waited = 0; waited < 10000 && !held(); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~held_lock() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    held_lock(const held_lock&) = delete;
+    held_lock& operator=(const held_lock&) = delete;
+
+    // An exclusive lock cannot be had meanwhile.
+    bool held() const {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return false;
+        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy;
+    }
+};
+
+struct umask_while_alive {
+    mode_t before;
+    explicit umask_while_alive(mode_t mask) : before(::umask(mask)) {}
+    ~umask_while_alive() { ::umask(before); }
+    umask_while_alive(const umask_while_alive&) = delete;
+    umask_while_alive& operator=(const umask_while_alive&) = delete;
+};
+
+// Where another user may put something under the name of the first lock file of root's
+// set, nothing in it is acted on, whatever record it holds: it is removed, the run says
+// so and writes its files. A record naming the set's own files in a lock file of root's
+// own is acted on (its temporary removed): the record planted is one the run would follow.
+TEST(SharedDirectory, ALockFileAnotherUserPlantedIsNeverActedOn) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct place_case {
+        const char* what;
+        mode_t mode;
+        uid_t owner, planter;
+    };
+    const place_case places[] = {
+        {"a directory of the bbs user's that it and root have written to before", 0755, bbs, bbs},
+        {"a sticky directory every user may write", 01777, root, evil},
+        {"a directory every user may write, not sticky", 0777, root, evil},
+    };
+    // Run with the lock file as $1, a root-only file as $2 and a record of the set as $3.
+    struct plant_case {
+        const char* what;
+        const char* script;
+        bool by_root;
+        const char* why;  // the note's when it is not trusted; "" for the one naming its owner
+    };
+    const plant_case plants[] = {
+        {"a record of an earlier version naming a root-only file",
+         "printf 'talvor journal 1\\nundoing\\nn %s\\n' \"$2\" > \"$1\"", false, ""},
+        {"a record of the set's own files, 0600", "umask 077 && printf %s \"$3\" > \"$1\"", false, ""},
+        {"a link to a root-only file", "ln -s \"$2\" \"$1\"", false, "not a regular file"},
+        {"the same record in a lock file of root's own", "umask 077 && printf %s \"$3\" > \"$1\"", true, ""},
+    };
+    for (const place_case& place : places)
+        for (const plant_case& plant : plants) {
+            SCOPED_TRACE(std::string(plant.what) + " in " + place.what);
+            shared_tree t;
+            const std::string root_only = t.directory("root-only", 0700);
+            write_file(root_only + "/x", "root's own file\n");
+            const auto root_only_before = snapshot(root_only);
+            const std::string d = t.directory("bulletins", place.mode, place.owner), base = d + "/BULL";
+            if (place.owner == bbs) {
+                ASSERT_EQ(t.talvor(bbs, base).status, 0);
+                ASSERT_EQ(t.talvor(root, base).status, 0);
+            }
+            const std::string lock = d + "/.BULL.BBS.talvor-lock", temporary = d + "/.talvor-BULL.BBS.aaaaaaaa.new";
+            set_journal record;
+            record.token = "aaaaaaaa";
+            record.phase = set_phase::writing;  // a run that trusts it removes the temporary
+            record.files = {{place_digest(base + ".BBS"), true}, {place_digest(base + ".CLR"), true}};
+            ASSERT_EQ(t.shell_as(place.planter, "printf 'planted temporary\\n' > \"$1\"", {temporary}), 0);
+            ASSERT_EQ(t.shell_as(plant.by_root ? root : place.planter, plant.script,
+                                 {lock, root_only + "/x", format_journal(record)}),
+                      0);
+
+            const program_result r = t.talvor(root, base);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(t.fresh(base));
+            EXPECT_EQ(snapshot(root_only), root_only_before);
+            if (plant.by_root) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(names_in(d), bulletins_only);
+                continue;
+            }
+            const std::string why = *plant.why != '\0' ? plant.why : belongs_to(place.planter);
+            EXPECT_NE(r.err.find(removed_note(lock, why)), std::string::npos) << r.err;
+            EXPECT_EQ(read_file(temporary), "planted temporary\n");
+            EXPECT_EQ(names_in(d), (std::vector<std::string>{".talvor-BULL.BBS.aaaaaaaa.new", "BULL.BBS", "BULL.CLR"}));
+        }
+}
+
+// Root's lock files in a directory of another user's are 0600 and root's whatever the
+// umask: a clean run leaves none, a run killed while it holds them leaves them so, and
+// the next run removes them, so that the directory's owner is not shut out.
+TEST(SharedDirectory, RootsLockFilesAreItsOwnWhateverTheUmask) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    for (const mode_t mask : {mode_t{002}, mode_t{000}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        shared_tree t;
+        const std::string d = t.directory("bulletins", 0755, bbs), base = d + "/BULL";
+        ASSERT_EQ(t.talvor(bbs, base).status, 0);
+        const umask_while_alive umask(mask);
+        const program_result clean = t.talvor(root, base);
+        EXPECT_EQ(clean.status, 0) << clean.err;
+        EXPECT_EQ(names_in(d), bulletins_only);
+
+        const program_result killed = run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=1", base), t.scratch);
+        EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+        for (const char* name : {".BULL.BBS.talvor-lock", ".BULL.CLR.talvor-lock"}) {
+            SCOPED_TRACE(name);
+            const struct stat st = status_of(d + "/" + name);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(st.st_uid, root);
+            EXPECT_EQ(st.st_nlink, 1u);
+        }
+        const program_result next = t.talvor(root, base);
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(names_in(d), bulletins_only);
+        const program_result owners = t.talvor(bbs, base);
+        EXPECT_EQ(owners.status, 0) << owners.err;
+        EXPECT_TRUE(t.fresh(base));
+        EXPECT_EQ(names_in(d), bulletins_only);
+    }
+}
+
+// Root's run in a directory of the bbs user's fails to place its files, and every rename
+// that would put an earlier file back fails too; meanwhile the directory's owner puts a
+// link to a root-only file in the plain bulletin's place. The earlier file is neither
+// renamed over the link nor copied through it: the root-only file is untouched and the
+// earlier bulletin is still kept. The next run does not follow the owner's link; once it
+// is gone, the run after puts the earlier file back and writes its own.
+TEST(SharedDirectory, PuttingBackNeverWritesThroughALinkPlantedMeanwhile) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string root_only = t.directory("root-only", 0700), victim = root_only + "/victim";
+    write_file(victim, "root's own file\n");
+    const auto root_only_before = snapshot(root_only);
+    const std::string d = t.directory("bulletins", 0755, bbs), base = d + "/BULL";
+    earlier_files(base);
+    ASSERT_EQ(::chown((base + ".BBS").c_str(), bbs, bbs), 0);
+    ASSERT_EQ(::chown((base + ".CLR").c_str(), bbs, bbs), 0);
+
+    // The ANSI file's rename is held up (and fails) just after its earlier file is kept.
+    const program_run run = start_program(
+        t.traced("inject=" + renames + ":error=EIO:delay_enter=500000:when=2+", base), t.scratch);
+    bool planted = false;
+    for (int waited = 0; waited < 20000 && !planted; ++waited) {
+        for (const std::string& name : names_in(d))
+            if (name.rfind(".talvor-BULL.CLR.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".old") {
+                const std::string link = d + "/.planted";
+                ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+                ASSERT_EQ(::lchown(link.c_str(), bbs, bbs), 0);
+                ASSERT_EQ(::rename(link.c_str(), (base + ".BBS").c_str()), 0);
+                planted = true;
+            }
+        if (!planted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const program_result r = finish_program(run);
+    ASSERT_TRUE(planted) << "the run never kept the ANSI file's earlier file";
+    EXPECT_TRUE(t.injected());
+    EXPECT_EQ(r.status, 255) << r.err;
+    // The link was in the place when the plain file was to be put back.
+    EXPECT_NE(r.err.find("talvor: cannot put back '" + base + ".BBS': "), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(root_only), root_only_before);
+    EXPECT_TRUE(S_ISLNK(status_of(base + ".BBS").st_mode));
+    bool kept = false;
+    for (const std::string& name : names_in(d))
+        if (name.rfind(".talvor-BULL.BBS.", 0) == 0 && read_file(d + "/" + name) == earlier_plain_bulletin) kept = true;
+    EXPECT_TRUE(kept) << "the earlier plain bulletin is lost";
+
+    const program_result refused = t.talvor(root, base);
+    EXPECT_EQ(refused.status, 255) << refused.err;
+    EXPECT_NE(refused.err.find("a link that belongs to another user (uid " + std::to_string(bbs) + ")"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(snapshot(root_only), root_only_before);
+
+    ASSERT_EQ(::unlink((base + ".BBS").c_str()), 0);
+    const program_result next = t.talvor(root, base);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_EQ(names_in(d), bulletins_only);
+    EXPECT_EQ(snapshot(root_only), root_only_before);
+}
+
+// No output may be the log, through any name: the run fails before anything is written,
+// says which output is the log, and the directory is as it was, the log byte for byte.
+TEST(SharedDirectory, NoOutputMayBeTheLog) {
+    struct log_case {
+        const char* what;
+        const char* setup;  // shell commands in the directory
+        const char* args;
+        const char* log;      // as the reason names it
+        const char* refused;  // the output that is the log
+    };
+    const log_case cases[] = {
+        {"the JSON file named as the log in its directory", ":", "logs OUT --json logs/CALLERS.LOG",
+         "logs/CALLERS.LOG", "logs/CALLERS.LOG"},
+        {"the log copied to X.BBS and read from there", "cp logs/CALLERS.LOG X.BBS", "X.BBS X", "X.BBS", "X.BBS"},
+        {"the JSON file a link to the log", "cp logs/CALLERS.LOG S.log && ln -s S.log s.json",
+         "S.log OUT --json s.json", "S.log", "s.json"},
+        {"the ANSI file a hard link of the log", "cp logs/CALLERS.LOG S.log && ln S.log OUT.CLR", "S.log OUT",
+         "S.log", "OUT.CLR"},
+        {"the web page the log by another path", ":", "logs OUT --html ./logs/../logs/CALLERS.LOG",
+         "logs/CALLERS.LOG", "./logs/../logs/CALLERS.LOG"},
+    };
+    for (const log_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir d, scratch;
+        fs::create_directory(d / "logs");
+        write_file(d / "logs/CALLERS.LOG", plain_calls(3));
+        ASSERT_EQ(shell(d, c.setup), 0);
+        for (const char* name : {"OUT.BBS", "X.BBS"})
+            if (!fs::exists(d / name)) write_file(d / name, earlier_plain_bulletin);
+        for (const char* name : {"OUT.CLR", "X.CLR"})
+            if (!fs::exists(d / name)) write_file(d / name, earlier_ansi_bulletin);
+        const auto before = snapshot(d.str());
+        const std::string out = scratch / "out", err = scratch / "err";
+        EXPECT_EQ(shell(d, "\"$T\" " + std::string(c.args) + " </dev/null >" + out + " 2>" + err), 255);
+        EXPECT_NE(read_file(out).find("Cannot open: \"" + upper(c.refused) + "\"\n"), std::string::npos)
+            << read_file(out);
+        EXPECT_NE(read_file(err).find("talvor: cannot write '" + std::string(c.refused) +
+                                      "': the same file as the log '" + c.log + "'"),
+                  std::string::npos)
+            << read_file(err);
+        EXPECT_EQ(snapshot(d.str()), before);
+    }
+}
+
+// A lock file that is a hard link of another file (root's, or the user's own: protected
+// hard links keep others from making one) is only unlinked: the other file keeps its
+// bytes, owner and mode, whether the lock file would have held the record or not.
+TEST(SharedDirectory, ALockFileThatIsAHardLinkIsOnlyUnlinked) {
+    for (const char* name : {".BULL.BBS.talvor-lock", ".BULL.CLR.talvor-lock"}) {
+        SCOPED_TRACE(name);
+        shared_tree t;
+        const std::string secrets = t.directory("secrets", 0700), shadow = secrets + "/shadow";
+        write_file(shadow, "root:*:19000:0:99999:7:::\n");
+        ASSERT_EQ(::chmod(shadow.c_str(), 0600), 0);
+        const auto secrets_before = snapshot(secrets);
+        const std::string d = t.directory("bulletins", 0755), base = d + "/BULL";
+        earlier_files(base);
+        fs::create_hard_link(shadow, d + "/" + name);
+
+        const program_result r = t.talvor(::geteuid(), base);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(removed_note(d + "/" + name, "a file with more than one link")), std::string::npos)
+            << r.err;
+        EXPECT_EQ(snapshot(secrets), secrets_before);
+        EXPECT_TRUE(t.fresh(base));
+        EXPECT_EQ(names_in(d), bulletins_only);
+    }
+}
+
+// A bulletin name that is a link is followed only when the link is the running user's or
+// root's. Another user's link (planted in a sticky directory) fails the run before
+// anything is made where it points: no file, no lock file, no temporary.
+TEST(SharedDirectory, OnlyTheUsersOwnLinksAndRootsAreFollowed) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct link_case {
+        const char* what;
+        uid_t link_owner, runner;
+        bool target_there;
+        bool followed;
+    };
+    // The link points into a root-only directory when root runs, else into the runner's.
+    const link_case cases[] = {
+        {"another user's link, root running, to a root-only file", evil, root, true, false},
+        {"another user's link, root running, to a name not yet in a root-only directory", evil, root, false, false},
+        {"another user's link, a user running, to the user's own file", bbs, evil, true, false},
+        {"root's link, root running", root, root, true, true},
+        {"the user's own link", evil, evil, true, true},
+        {"root's link, a user running", root, evil, true, true},
+    };
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string shared = t.directory("shared", 01777), link = shared + "/BULL.BBS";
+        const std::string target_dir = t.directory("target", c.runner == root ? 0700 : 0755, c.runner);
+        const std::string target = target_dir + "/BULL.BBS";
+        if (c.target_there) {
+            write_file(target, "the target's own bytes\n");
+            ASSERT_EQ(::chown(target.c_str(), c.runner, c.runner), 0);
+        }
+        ASSERT_EQ(t.shell_as(c.link_owner, "ln -s \"$1\" \"$2\"", {target, link}), 0);
+        const auto target_before = snapshot(target_dir);
+
+        const program_result r = t.talvor(c.runner, shared + "/BULL");
+        const struct stat link_status = status_of(link);
+        EXPECT_TRUE(S_ISLNK(link_status.st_mode));
+        EXPECT_EQ(link_status.st_uid, c.link_owner);
+        EXPECT_EQ(fs::read_symlink(link).string(), target);
+        if (c.followed) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(read_file(target), t.plain);
+            EXPECT_EQ(read_file(shared + "/BULL.CLR"), t.ansi);
+            EXPECT_EQ(names_in(target_dir), std::vector<std::string>{"BULL.BBS"});
+            EXPECT_EQ(names_in(shared), bulletins_only);
+        } else {
+            EXPECT_EQ(r.status, 255) << r.err;
+            EXPECT_NE(r.out.find("Cannot open: \"" + upper(link) + "\"\n"), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find("talvor: cannot open '" + link + "': a link that belongs to another user (uid " +
+                                 std::to_string(c.link_owner) +
+                                 "); only the user's own links and root's are followed"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(snapshot(target_dir), target_before);
+            EXPECT_EQ(names_in(shared), std::vector<std::string>{"BULL.BBS"});
+        }
+    }
+}
+
+// What another user plants in a sticky directory under the names root's run uses does
+// not hold the run up: a lock file with a lock held on it and a FIFO are removed (with a
+// note), directories under the temporaries' earlier fixed names are names the run no
+// longer uses.
+TEST(SharedDirectory, WhatAnotherUserPlantsDoesNotHoldUpRoot) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    // Run by the other user with the plain file's lock file as $1 and the directory as $2.
+    struct plant_case {
+        const char* what;
+        const char* script;
+        bool held;        // a shared lock is held on the planted file meanwhile
+        std::string why;  // the note's; "" when none is due
+        std::vector<std::string> left;
+    };
+    const plant_case cases[] = {
+        {"a lock file of another user's with a shared lock held on it", "umask 077 && : > \"$1\"", true,
+         belongs_to(evil), bulletins_only},
+        {"a FIFO as the lock file", "mkfifo \"$1\"", false, "not a regular file", bulletins_only},
+        {"directories under the temporaries' earlier fixed names",
+         "mkdir \"$2/.talvor-BULL.BBS.old\" \"$2/.talvor-BULL.CLR.new\"", false, "",
+         {".talvor-BULL.BBS.old", ".talvor-BULL.CLR.new", "BULL.BBS", "BULL.CLR"}},
+    };
+    for (const plant_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", 01777), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+        ASSERT_EQ(t.shell_as(evil, c.script, {lock, d}), 0);
+        std::optional<held_lock> holder;
+        if (c.held) {
+            holder.emplace(evil, lock, t.scratch);
+            ASSERT_TRUE(holder->held()) << "the other user's lock was never taken";
+        }
+        const program_result r = t.talvor(root, base);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.why.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(removed_note(lock, c.why)), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(t.fresh(base));
+        EXPECT_EQ(names_in(d), c.left);
+    }
+}
+
+// A user who is not root cannot remove what another user planted under the name of one
+// of its lock files in a sticky directory: the run fails at once, naming that file and
+// why, not as though another run were writing the files, and leaves nothing of its own.
+TEST(SharedDirectory, AUserIsToldWhichPlantedLockFileStopsItsRun) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct plant_case {
+        const char* what;
+        const char* file;  // whose lock file is planted
+        const char* script;  // run by the other user with that lock file as $1
+        bool held;
+        std::string why;
+    };
+    const plant_case cases[] = {
+        {"a lock file of another user's with a shared lock held on it", "BULL.BBS", "umask 077 && : > \"$1\"", true,
+         belongs_to(evil)},
+        {"a FIFO as the lock file", "BULL.BBS", "mkfifo \"$1\"", false, "not a regular file"},
+        {"a link as the lock file", "BULL.BBS", "ln -s nowhere \"$1\"", false, "not a regular file"},
+        {"the ANSI file's lock file, after the plain file's is taken", "BULL.CLR", "umask 077 && : > \"$1\"", false,
+         belongs_to(evil)},
+    };
+    for (const plant_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", 01777), lock_name = "." + std::string(c.file) + ".talvor-lock";
+        ASSERT_EQ(t.shell_as(evil, c.script, {d + "/" + lock_name}), 0);
+        std::optional<held_lock> holder;
+        if (c.held) {
+            holder.emplace(evil, d + "/" + lock_name, t.scratch);
+            ASSERT_TRUE(holder->held()) << "the other user's lock was never taken";
+        }
+        const program_result r = t.talvor(bbs, d + "/BULL");
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_NE(r.out.find("Cannot open: \"" + upper(d + "/" + c.file) + "\"\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("talvor: cannot lock '" + d + "/" + lock_name + "': " + c.why +
+                             " that this user cannot remove (Operation not permitted)"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("another run"), std::string::npos) << r.err;
+        EXPECT_EQ(names_in(d), std::vector<std::string>{lock_name});
+    }
+}
+
+// A directory with a log and the JSON record a run writes from it to a file.
+struct json_reference {
+    temp_dir d;
+    std::string record;
+
+    json_reference() {
+        fs::create_directory(d / "logs");
+        write_file(d / "logs/CALLERS.LOG", plain_calls(3));
+        EXPECT_EQ(shell(d, "\"$T\" logs REF --json ref.json </dev/null >/dev/null 2>&1"), 0);
+        record = read_file(d / "ref.json");
+        EXPECT_TRUE(nlohmann::json::accept(record)) << record;
+    }
+};
+
+// A stream named for the JSON file (cron's log of the job, a descriptor the caller
+// opened for appending) keeps what it holds: the record follows it.
+TEST(SharedDirectory, AStreamForTheJsonFileKeepsWhatItHolds) {
+    struct stream_case {
+        const char* json;
+        const char* redirections;  // stream.log is the stream
+    };
+    const stream_case cases[] = {
+        {"/dev/stdout", ">>stream.log 2>err.txt"},
+        {"/dev/stderr", ">out.txt 2>>stream.log"},
+        {"/dev/fd/3", ">out.txt 2>err.txt 3>>stream.log"},
+        {"/proc/self/fd/3", ">out.txt 2>err.txt 3>>stream.log"},
+    };
+    const std::string history = "Dec 25 03:00:01 the nightly job's earlier output\n";
+    for (const stream_case& c : cases) {
+        SCOPED_TRACE(c.json);
+        json_reference ref;
+        write_file(ref.d / "stream.log", history);
+        EXPECT_EQ(shell(ref.d, "\"$T\" logs OUT --json " + std::string(c.json) + " </dev/null " + c.redirections), 0)
+            << read_file(ref.d / "err.txt");
+        EXPECT_EQ(read_file(ref.d / "stream.log"), history + ref.record);
+        EXPECT_EQ(read_file(ref.d / "OUT.BBS"), read_file(ref.d / "REF.BBS"));
+    }
+}
+
+TEST(SharedDirectory, AFifoForTheJsonFileIsWrittenToNotReplaced) {
+    json_reference ref;
+    ASSERT_EQ(::mkfifo((ref.d / "record.fifo").c_str(), 0644), 0);
+    EXPECT_EQ(shell(ref.d, "{ timeout 10 cat record.fifo >got.json & } && \"$T\" logs OUT --json record.fifo "
+                           "</dev/null >out.txt 2>err.txt; s=$?; wait; exit $s"),
+              0)
+        << read_file(ref.d / "err.txt");
+    EXPECT_EQ(read_file(ref.d / "got.json"), ref.record);
+    EXPECT_TRUE(S_ISFIFO(status_of(ref.d / "record.fifo").st_mode));
+    EXPECT_EQ(read_file(ref.d / "OUT.BBS"), read_file(ref.d / "REF.BBS"));
+}
+
+// Two runs with different bases and one JSON file, started together round after round:
+// they take turns at the shared file, both succeed, and the file is always one whole
+// record, the one run's or the other's.
+TEST(SharedDirectory, RunsSharingTheJsonFileTakeTurns) {
+    temp_dir logs_a, logs_b, out, scratch;
+    write_file(logs_a / "CALLERS.LOG", plain_calls(3));
+    write_file(logs_b / "CALLERS.LOG", plain_calls(5));
+    ASSERT_EQ(run_program({TALVOR_BINARY, logs_a.str(), scratch / "A", "--json", scratch / "a.json"}, scratch).status, 0);
+    ASSERT_EQ(run_program({TALVOR_BINARY, logs_b.str(), scratch / "B", "--json", scratch / "b.json"}, scratch).status, 0);
+    const std::string record_a = read_file(scratch / "a.json"), record_b = read_file(scratch / "b.json");
+    ASSERT_NE(record_a, record_b);
+    const std::string shared = out / "shared.json";
+    const std::vector<std::string> outputs{"A.BBS", "A.CLR", "B.BBS", "B.CLR", "shared.json"};
+    for (int round = 1; round <= 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const program_run a = start_program({TALVOR_BINARY, logs_a.str(), out / "A", "--json", shared}, scratch);
+        const program_run b = start_program({TALVOR_BINARY, logs_b.str(), out / "B", "--json", shared}, scratch);
+        const program_result ra = finish_program(a), rb = finish_program(b);
+        ASSERT_EQ(ra.status, 0) << ra.err;
+        ASSERT_EQ(rb.status, 0) << rb.err;
+        const std::string text = read_file(shared);
+        ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+        ASSERT_TRUE(text == record_a || text == record_b) << text;
+        ASSERT_EQ(names_in(out.str()), outputs);
+    }
+}
+
+// A finished run leaves nothing beside its outputs, whether it succeeded or failed, and
+// wherever it failed: no lock file, no temporary. A failed run leaves the earlier files.
+TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
+    struct finish_case {
+        const char* what;
+        std::function<void(const std::string& d)> setup;
+        std::function<std::vector<std::string>(const std::string& d)> more;
+        std::string injection;  // under strace, when not empty
+        int status;
+        std::vector<std::string> left;
+    };
+    const auto nothing = [](const std::string&) {};
+    const auto no_more = [](const std::string&) { return std::vector<std::string>{}; };
+    const finish_case cases[] = {
+        {"a run that succeeds, with a JSON file and a web page", nothing,
+         [](const std::string& d) { return std::vector<std::string>{"--json", d + "/BULL.json", "--html", d + "/BULL.html"}; },
+         "", 0, {"BULL.BBS", "BULL.CLR", "BULL.html", "BULL.json"}},
+        {"the ANSI file a directory: nothing is written",
+         [](const std::string& d) {
+             fs::remove(d + "/BULL.CLR");
+             fs::create_directory(d + "/BULL.CLR");
+         },
+         no_more, "", 255, bulletins_only},
+        {"the JSON file in a directory that is not there", nothing,
+         [](const std::string& d) { return std::vector<std::string>{"--json", d + "/none/BULL.json"}; }, "", 255,
+         bulletins_only},
+        {"the plain file's temporary failing to be stored", nothing, no_more, "inject=fsync:error=EIO:when=1", 255,
+         bulletins_only},
+        {"the plain file's rename failing", nothing, no_more, "inject=" + renames + ":error=EIO:when=1", 255,
+         bulletins_only},
+        {"the ANSI file's rename failing, after the plain file is placed", nothing, no_more,
+         "inject=" + renames + ":error=EIO:when=2", 255, bulletins_only},
+    };
+    bool traced_skipped = false;
+    for (const finish_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.injection.empty() && !strace_installed()) {
+            traced_skipped = true;
+            continue;
+        }
+        shared_tree t;
+        const std::string d = t.directory("bulletins", 0755), base = d + "/BULL";
+        earlier_files(base);
+        c.setup(d);
+        const program_result r = c.injection.empty() ? t.talvor(::geteuid(), base, c.more(d))
+                                                     : run_program(t.traced(c.injection, base, c.more(d)), t.scratch);
+        if (!c.injection.empty()) {
+            EXPECT_TRUE(t.injected()) << "no call failed";
+        }
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(names_in(d), c.left);
+        if (c.status == 0) {
+            EXPECT_TRUE(t.fresh(base));
+        } else {
+            EXPECT_EQ(read_file(base + ".BBS"), earlier_plain_bulletin);
+        }
+    }
+    if (traced_skipped) GTEST_SKIP() << "strace is not installed: the cases under it were not run";
+}
+
+}  // namespace
+}  // namespace talvor
