@@ -63,7 +63,13 @@ bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) {
 
 // The rules whose lines are captured from, and the rules that count.
 constexpr std::uint64_t captured = std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule;
-constexpr auto counting = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
+// Bits past the last rule are never set in a line's matches: kept in the mask, they let
+// it fold away where every rule of a word counts.
+constexpr auto counting = [] {
+    auto bits = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
+    bits[1] |= ~std::uint64_t{0} << (phrase_count - 64);
+    return bits;
+}();
 
 // Every matching rule acts, in table order: the caller number and the call time first,
 // then one counter each.
@@ -91,11 +97,19 @@ rules_acted count_line(call_stats& stats, std::string_view line) {
     return apply_matches(stats, line, find_phrases(line));
 }
 
+namespace {
+
+struct apply_found {
+    TALVOR_INLINE rules_acted operator()(call_stats& stats, std::string_view line, const phrase_matches& found) const {
+        return apply_matches(stats, line, found);
+    }
+};
+
+}  // namespace
+
 rules_acted count_padded_line(call_stats& stats, std::string_view line) {
     // The pass, the verification and the rules in one function, for the read loop.
-    return phrase_search::use_padded_matches(line, [&](const phrase_matches& found) __attribute__((always_inline)) {
-        return apply_matches(stats, line, found);
-    });
+    return phrase_search::use_padded_matches<apply_found>(stats, line);
 }
 
 }  // namespace talvor

@@ -6,8 +6,17 @@
 
 namespace talvor {
 
+namespace {
+
+struct the_matches {
+    phrase_matches operator()(int, std::string_view, const phrase_matches& found) const { return found; }
+};
+
+}  // namespace
+
 phrase_matches find_phrases_padded(std::string_view line) {
-    return phrase_search::use_padded_matches(line, [](const phrase_matches& m) { return m; });
+    int no_context = 0;
+    return phrase_search::use_padded_matches<the_matches>(no_context, line);
 }
 
 bool wide_finder_available() {
