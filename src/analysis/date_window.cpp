@@ -60,13 +60,9 @@ bool same_rates(const call_stats& a, const call_stats& b) {
 void put_back(call_stats& stats, const call_stats& before) {
     const std::int32_t line_number = stats.line_number;
     const std::int64_t log_length = stats.log_length;
-    const std::int32_t percent = stats.percent;
-    const std::uint64_t free_memory = stats.free_memory;
     stats = before;
     stats.line_number = line_number;
     stats.log_length = log_length;
-    stats.percent = percent;
-    stats.free_memory = free_memory;
 }
 
 // The call (or the lines before the first) is over: the record keeps it or is put back.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "display/display_text.h"
+#include "analysis/day_span.h"
 #include "record/credits.h"
 #include "record/glyphs.h"
 
@@ -124,9 +124,9 @@ bulletin compose_bulletin(const call_stats& s) {
                 {"Sleep Timeout: ", c[counter::sleep_timeouts], ""}});
     b[12] = {{ink::unchanged, "  "}};
     add_counts(b[12], ink::red,
-               {{" Avg calls per day: ", per_day(c[counter::callers], s.day_span), "  "},
-                {"Avg D/Ls per day: ", per_day(c[counter::downloads], s.day_span), "  "},
-                {"Avg doors per day: ", per_day(c[counter::doors_run], s.day_span), ""}});
+               {{" Avg calls per day: ", per_day_average(c[counter::callers], s.day_span), "  "},
+                {"Avg D/Ls per day: ", per_day_average(c[counter::downloads], s.day_span), "  "},
+                {"Avg doors per day: ", per_day_average(c[counter::doors_run], s.day_span), ""}});
 
     // 14 and 15: transfer rates, average then largest, per speed class.
     b[13] = section_rule(rule(45), "Zmodem and Puma CPS rates");

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/day_span.h"
 #include "console/cp437.h"
-#include "display/display_text.h"
 
 namespace talvor {
 
@@ -83,9 +83,9 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
         {"caller_number", utf8_of_cp437(s.caller_number.view())},
         {"day_span", s.day_span},
         {"per_day",
-         {{"calls", per_day(c[counter::callers], s.day_span)},
-          {"downloads", per_day(c[counter::downloads], s.day_span)},
-          {"doors", per_day(c[counter::doors_run], s.day_span)}}},
+         {{"calls", per_day_average(c[counter::callers], s.day_span)},
+          {"downloads", per_day_average(c[counter::downloads], s.day_span)},
+          {"doors", per_day_average(c[counter::doors_run], s.day_span)}}},
         {"calls", calls},
         {"general", general},
         {"doors", doors},

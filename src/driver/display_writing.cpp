@@ -5,12 +5,12 @@
 
 namespace talvor {
 
-void write_display_files(console& con, call_stats& stats, display_files& files) {
+void write_display_files(console& con, const call_stats& stats, display_files& files) {
     const auto block = [&con] { paint_line_block(con); };
     show_writing_caption(con);
     clear_writing_blocks(con);
     write_plain_display(stats, files.plain, block);
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
     clear_writing_blocks(con);
     write_ansi_display(stats, files.ansi, block);
 }

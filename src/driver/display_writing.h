@@ -11,6 +11,6 @@ namespace talvor {
 // per line handed to the plain file, the free memory read and shown, then the blocks
 // cleared and one per line handed to the ANSI file. Leaves the block window current,
 // cursor after the last block.
-void write_display_files(console& con, call_stats& stats, display_files& files);
+void write_display_files(console& con, const call_stats& stats, display_files& files);
 
 }  // namespace talvor

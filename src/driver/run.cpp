@@ -7,17 +7,18 @@
 
 #include "analysis/count_line.h"
 #include "analysis/date_window.h"
+#include "analysis/day_span.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/top_door.h"
 #include "display/display_files.h"
 #include "display/json_record.h"
 #include "driver/display_writing.h"
-#include "driver/file_report.h"
-#include "record/call_stats.h"
 #include "driver/fatal.h"
+#include "driver/file_report.h"
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
+#include "record/call_stats.h"
 #include "screen/averages.h"
 #include "screen/closing_screen.h"
 #include "screen/live_screen.h"
@@ -59,7 +60,7 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
     while (read_piece(log, line)) {
         if (kbhit(con)) [[unlikely]] {
             paint_live_screen(con, live, stats, log_position(log));
-            show_progress(con, stats, log_position(log));
+            show_progress(con, progress_percent(log_position(log), stats.log_length));
             if (upper_case(getch(con)) != 'P') {
                 if constexpr (windowed) finish_window(con, live, stats, log, *filter);
                 return true;
@@ -156,15 +157,17 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     if (kept_off_file log_file{{}, log.path}; system_files().inspect_open(log.fd, log_file.identity) == 0)
         files.set.kept_off.push_back(log_file);
     close_log(log);
+    // The record is complete: from here on it is only painted and written.
+    settle_day_span(stats);
     pick_top_door(stats);
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
     std::vector<failure_reason>& notes = *run_notes;
     auto fail_if = [&](const file_failure& failed) {
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };
     const bool json_to_stdout = opts.json_file == "-";
     fail_if(open_display_files(files, args[1], {opts.html_file, json_to_stdout ? std::string_view() : opts.json_file}));
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
     show_daily_averages(con, stats);
     write_display_files(con, stats, files);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);

@@ -1,6 +1,6 @@
 // The statistics record of one run: every counter, captured text, transfer-rate class,
-// the day span, the top door and the progress and memory readings. The scan makes it,
-// the screen shows it and the display files are written from it.
+// the day span and the top door. The scan makes it, the driver settles its day span, the
+// screen shows it and the display files are written from it.
 #pragma once
 
 #include <algorithm>
@@ -110,8 +110,6 @@ struct call_stats {
     // Run bookkeeping.
     std::int32_t line_number = 1;
     std::int64_t log_length = 0;  // bytes; a log may pass 2 GiB
-    std::int32_t percent = 0;
-    std::uint64_t free_memory = 0;  // bytes
 
     // Every counter: callers, connections, general statistics and doors.
     counter_array counts;
@@ -137,6 +135,8 @@ struct call_stats {
     rate_class rate_2400;
     rate_class rate_9600;
     rate_class rate_14400;
+    // The days from the first call to the latest: while counting, 0 for one day; settled
+    // (settle_day_span) to at least 1 before the record is painted or written at the end.
     std::int32_t day_span = 0;
 };
 

@@ -16,10 +16,10 @@ constexpr std::size_t final_line_ends = 23;
 
 }  // namespace
 
-void draw_closing_screen(console& con, call_stats& stats, const std::function<void()>& close_all) {
+void draw_closing_screen(console& con, const call_stats& stats, const std::function<void()>& close_all) {
     // Behind the last block of the display-file phase, in its window.
     put_text(con, " Done!");
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
     _setcursortype(con, normal_cursor);
 
     // The rate line once more, the labels in white and the figures in light grey.
@@ -27,7 +27,7 @@ void draw_closing_screen(console& con, call_stats& stats, const std::function<vo
     select_cell(con, cells::rate_line);
     clrscr(con);
     write_rate_line(con, stats, white, light_grey);
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
 
     textattr(con, white);
     select_cell(con, cells::door_line_area);
@@ -37,7 +37,7 @@ void draw_closing_screen(console& con, call_stats& stats, const std::function<vo
     close_all();
 
     textattr(con, light_grey);
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
     show_daily_averages(con, stats);
 
     // The console as the run found it, the finished screen left above the cursor.

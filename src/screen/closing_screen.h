@@ -9,7 +9,8 @@
 
 namespace talvor {
 
-// `close_all` closes every open file (the display files); it may end the run.
-void draw_closing_screen(console& con, call_stats& stats, const std::function<void()>& close_all);
+// `close_all` closes every open file (the display files); it may end the run. The free
+// memory is read afresh for each of its readouts; the averages are the settled ones.
+void draw_closing_screen(console& con, const call_stats& stats, const std::function<void()>& close_all);
 
 }  // namespace talvor

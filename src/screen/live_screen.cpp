@@ -161,11 +161,11 @@ void note_put_back(console& con, live_screen& live, const call_stats& stats, boo
     write_averages(live, counts, stats.day_span);
 }
 
-void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position) {
+void paint_live_screen(console& con, live_screen& live, const call_stats& stats, std::int64_t position) {
     if (!live.started) return;
     // In the order of the painting after every line, whose last write (the doors per day)
     // leaves the window and cursor.
-    show_progress(con, stats, position);
+    show_progress(con, progress_percent(position, stats.log_length));
     const auto last_line = static_cast<std::int32_t>(static_cast<std::uint32_t>(stats.line_number) - 1u);
     if (last_line != live.shown_line) {
         write_number_run(con, cells::line_number, static_cast<std::int32_t>(static_cast<std::uint32_t>(live.shown_line) + 1u),
@@ -181,7 +181,7 @@ void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::
         live.shown[id] = stats.counts[id];
     }
     for (const screen_cell* c : trace_cells) copy_cell(con, live.shadow.model, *c);
-    show_free_memory(con, stats);
+    show_free_memory(con, farcoreleft(con));
     bring_averages_up_to(live, averaged_counts(stats));
     for (const screen_cell* c : average_cells) copy_cell(con, live.shadow.model, *c);
     place_after_number(con, cells::doors_per_day,

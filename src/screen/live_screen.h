@@ -58,6 +58,6 @@ void note_put_back(console& con, live_screen& live, const call_stats& stats, boo
 
 // Paints every live cell from the record; `position` is the log's position after the
 // line last read. Nothing is painted before the first line.
-void paint_live_screen(console& con, live_screen& live, call_stats& stats, std::int64_t position);
+void paint_live_screen(console& con, live_screen& live, const call_stats& stats, std::int64_t position);
 
 }  // namespace talvor

@@ -12,8 +12,13 @@ namespace talvor {
 
 namespace {
 
-// 100 * position / length, truncated and kept to 0..100: a log can grow while it is read,
-// may pass 2 GiB, and has length 0 when it grew from empty (that counts as complete).
+// The readout stays clear of the last column of its window.
+constexpr int memory_readout_width = cells::free_memory.right - cells::free_memory.left;
+
+}  // namespace
+
+// A log can grow while it is read, may pass 2 GiB, and has length 0 when it grew from
+// empty (that counts as complete).
 std::int32_t progress_percent(std::int64_t position, std::int64_t length) {
     if (length <= 0 || position >= length) return 100;
     if (position <= 0) return 0;
@@ -25,16 +30,9 @@ std::int32_t progress_percent(std::int64_t position, std::int64_t length) {
     return static_cast<std::int32_t>(position * 100 / length);
 }
 
-// The readout stays clear of the last column of its window.
-constexpr int memory_readout_width = cells::free_memory.right - cells::free_memory.left;
-
-}  // namespace
-
 // "%3ld%" in its cell, then every bar cell up to it: a cell of the bar stands for two
 // percent, and none is ever cleared.
-void show_progress(console& con, call_stats& stats, std::int64_t position) {
-    const std::int32_t percent = progress_percent(position, stats.log_length);
-    stats.percent = percent;
+void show_progress(console& con, std::int32_t percent) {
     const char text[4] = {percent >= 100 ? static_cast<char>('0' + percent / 100) : ' ',
                           percent >= 10 ? static_cast<char>('0' + percent / 10 % 10) : ' ',
                           static_cast<char>('0' + percent % 10), '%'};
@@ -48,16 +46,15 @@ void show_progress(console& con, call_stats& stats, std::int64_t position) {
 
 // "<number><unit> ": whole KiB below 10000 of them, else whole MiB below 10000, else GiB;
 // padded with blanks to the readout's width, which clear what a longer figure left.
-void show_free_memory(console& con, call_stats& stats) {
-    stats.free_memory = farcoreleft(con);
-    std::uint64_t figure = stats.free_memory >> 10;
+void show_free_memory(console& con, std::uint64_t free_memory) {
+    std::uint64_t figure = free_memory >> 10;
     char unit = 'k';
     if (figure >= 10000) {
-        figure = stats.free_memory >> 20;
+        figure = free_memory >> 20;
         unit = 'M';
     }
     if (figure >= 10000) {
-        figure = stats.free_memory >> 30;
+        figure = free_memory >> 30;
         unit = 'G';
     }
     char text[24];

@@ -4,13 +4,16 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "record/call_stats.h"
 
 namespace talvor {
 
-// `position`: the log's byte position after the line last read. Sets `percent`.
-void show_progress(console& con, call_stats& stats, std::int64_t position);
-// Reads the free memory (farcoreleft) into `free_memory` and shows it.
-void show_free_memory(console& con, call_stats& stats);
+// 100 * position / length, truncated and kept to 0..100; `position` is the log's byte
+// position after the line last read.
+std::int32_t progress_percent(std::int64_t position, std::int64_t length);
+
+// The percentage and the bar up to it.
+void show_progress(console& con, std::int32_t percent);
+// A free-memory reading (farcoreleft) in its readout.
+void show_free_memory(console& con, std::uint64_t free_memory);
 
 }  // namespace talvor

@@ -103,12 +103,12 @@ TEST(DateWindow, CallsCountWithAllTheirLinesOrNotAtAll) {
         bump(stats.counts[counter::uploads]);
         if (l.date != nullptr) stats.last_date.assign(l.date);
     }
-    stats.free_memory = 1234;
+    stats.log_length = 1234;
     EXPECT_TRUE(finish_call_filter(filter, stats).put_back);  // the last call is outside: its first line goes
     EXPECT_EQ(stats.counts[counter::uploads], 4);   // calls 2 and 4
     EXPECT_EQ(stats.last_date.view(), "10-31-93");  // the last call kept
     EXPECT_EQ(stats.line_number, 1 + static_cast<std::int32_t>(log.size()));  // bookkeeping goes on
-    EXPECT_EQ(stats.free_memory, 1234u);
+    EXPECT_EQ(stats.log_length, 1234);
     // Calls 1, 5 and 6 are counted up to their date line only, the lines before the first call not at all.
     EXPECT_EQ(counted, 1 + 3 + 2 + 1 + 1 + 1);
 }

@@ -62,8 +62,6 @@ std::vector<std::string> all_fields(const call_stats& s) {
     fields.push_back("day_span=" + std::to_string(s.day_span));
     fields.push_back("line_number=" + std::to_string(s.line_number));
     fields.push_back("log_length=" + std::to_string(s.log_length));
-    fields.push_back("percent=" + std::to_string(s.percent));
-    fields.push_back("free_memory=" + std::to_string(s.free_memory));
     return fields;
 }
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/day_span.h"
 #include "display/display_cases.h"
-#include "display/display_text.h"
 
 namespace talvor {
 namespace {
@@ -25,9 +25,9 @@ void expect_record(const json& j, const call_stats& s) {
     EXPECT_EQ(j.at("last_call").at("time"), s.last_time.c_str());
     EXPECT_EQ(j.at("caller_number"), s.caller_number.c_str());
     EXPECT_EQ(j.at("day_span"), s.day_span);
-    EXPECT_EQ(j.at("per_day").at("calls"), per_day(c[counter::callers], s.day_span));
-    EXPECT_EQ(j.at("per_day").at("downloads"), per_day(c[counter::downloads], s.day_span));
-    EXPECT_EQ(j.at("per_day").at("doors"), per_day(c[counter::doors_run], s.day_span));
+    EXPECT_EQ(j.at("per_day").at("calls"), per_day_average(c[counter::callers], s.day_span));
+    EXPECT_EQ(j.at("per_day").at("downloads"), per_day_average(c[counter::downloads], s.day_span));
+    EXPECT_EQ(j.at("per_day").at("doors"), per_day_average(c[counter::doors_run], s.day_span));
 
     const json& calls = j.at("calls");
     EXPECT_EQ(calls.at("callers"), c[counter::callers]);

@@ -33,8 +33,7 @@ std::string memory_tail_after_repaint() {
     console reference;
     reference.memory = fixed_memory;
     fill_row_24(reference);
-    call_stats stats;
-    show_free_memory(reference, stats);
+    show_free_memory(reference, farcoreleft(reference));
     return columns(reference, cells::free_memory.left, 80);
 }
 
@@ -66,7 +65,6 @@ TEST(WritingProgress, RowAfterTheFiles) {
     EXPECT_EQ(columns(con, 19, 48), blocks(22));
     EXPECT_EQ(columns(con, 49, cells::free_memory.left - 1), untouched);
     EXPECT_EQ(columns(con, cells::free_memory.left, 80), memory_tail_after_repaint());
-    EXPECT_EQ(stats.free_memory, fixed_memory());
     for (int x = 19; x <= 40; ++x) EXPECT_EQ(con.model.at(x, 24).attr, 7) << "column " << x;
     // The block window stays current with the cursor after the last block, where
     // " Done!" goes.

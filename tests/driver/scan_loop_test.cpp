@@ -149,7 +149,7 @@ int hold_painting_against_reference(const differential_case& c, unsigned seed) {
         testing::plain_progress(plain, plain_stats, piece.position);
         if (rng() % static_cast<unsigned>(4 * c.mean_gap) == 0) {  // a pause on this line
             paint_live_screen(fast, live, fast_stats, piece.position);
-            show_progress(fast, fast_stats, piece.position);
+            show_progress(fast, progress_percent(piece.position, fast_stats.log_length));
             if (!observe(i, "paused before")) return observations;
         }
         memory_now = (std::uint64_t{1} << (10 + i / 7 % 30)) + i * 4093;
@@ -165,9 +165,10 @@ int hold_painting_against_reference(const differential_case& c, unsigned seed) {
     }
     paint_live_screen(fast, live, fast_stats, pieces.empty() ? 0 : pieces.back().position);
     observe(pieces.size() - 1, "end of the scan after");
-    // The end of the run works the span out again; the records are then the same.
+    // The end of the run settles the span; the records are then the same.
+    settle_day_span(fast_stats);
     show_daily_averages(fast, fast_stats);
-    show_daily_averages(plain, plain_stats);
+    reference::show_daily_averages(plain, plain_stats);
     EXPECT_EQ(testing::all_fields(fast_stats), testing::all_fields(plain_stats)) << c.what;
     observe(pieces.size() - 1, "averages at the end of the run after");
     return observations;

@@ -1,5 +1,5 @@
-// The day span and the per-day averages of row 13, and that remembering them between
-// calls gives what working them out afresh gives.
+// The per-day averages of row 13 over the settled day span, and that painting them
+// between changes gives what working everything out afresh gives.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -24,6 +24,7 @@ struct averages : ::testing::Test {
     void dates(const char* first, const char* last) {
         stats.first_date.assign(first);
         stats.last_date.assign(last);
+        settle_day_span(stats);
     }
     std::string row13() const { return row_text(con.model, 13); }
 };
@@ -61,6 +62,7 @@ TEST_F(averages, show_each_counter_divided_by_the_day_span) {
         s.counts[counter::callers] = c.callers;
         s.counts[counter::downloads] = c.downloads;
         s.counts[counter::doors_run] = c.doors;
+        settle_day_span(s);
         show_daily_averages(fresh_con, s);
         EXPECT_EQ(cells_text(fresh_con.model, 23, 13, 6), c.calls_cell);
         EXPECT_EQ(cells_text(fresh_con.model, 47, 13, 6), c.downloads_cell);
@@ -75,16 +77,6 @@ TEST_F(averages, forty_five_calls_over_seven_days_show_six_and_three_blanks) {
     show_daily_averages(con, stats);
     EXPECT_EQ(cells_text(con.model, 23, 13, 4), "6   ");
     EXPECT_EQ(con.model.at(23, 13).attr, 7);
-}
-
-TEST_F(averages, a_span_of_zero_becomes_one_after_painting) {
-    show_daily_averages(con, stats);
-    EXPECT_EQ(stats.day_span, 1);
-    // Worked out again from the dates at the next call, and again 0 before it becomes 1.
-    stats.counts[counter::callers] = 2;
-    show_daily_averages(con, stats);
-    EXPECT_EQ(cells_text(con.model, 23, 13, 6), "2     ");
-    EXPECT_EQ(stats.day_span, 1);
 }
 
 TEST_F(averages, are_painted_again_when_something_else_wrote_over_them) {
@@ -154,6 +146,7 @@ TEST_F(averages, remembered_results_equal_working_them_out_afresh) {
                 put_text(*c, "xyz");
             }
         }
+        settle_day_span(fast);
         show_daily_averages(fast_con, fast);
         reference::show_daily_averages(plain_con, plain);
         ASSERT_EQ(testing::all_fields(fast), testing::all_fields(plain)) << "step " << step;
@@ -187,6 +180,7 @@ TEST_F(averages, counters_growing_by_one_follow_the_plain_version) {
             s->counts[counter::downloads] = r.start / 2;
             s->counts[counter::doors_run] = r.start;
         }
+        settle_day_span(fast);
         std::mt19937 rng(5);
         for (int step = 0; step < 3000; ++step) {
             const unsigned which = rng() % 4;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "analysis/day_span.h"
+#include "analysis/stats_fields.h"
 #include "console/console.h"
 #include "record/call_stats.h"
 #include "screen/averages.h"
@@ -61,11 +63,11 @@ struct finished_run {
         draw_status_screen(con);
         stats.log_length = 300;
         for (std::int64_t position = 100; position <= 300; position += 100) {
-            show_progress(con, stats, position);
+            show_progress(con, progress_percent(position, stats.log_length));
             select_cell(con, cells::line_number);
             put_decimal(con, stats.line_number);
             bump(stats.line_number);
-            show_free_memory(con, stats);
+            show_free_memory(con, farcoreleft(con));
         }
         // What the scan left on rows 15 and 17: longer than what the close puts there.
         select_cell(con, cells::rate_line);
@@ -81,8 +83,9 @@ struct finished_run {
         stats.rate_9600 = rate_class{1100, 1, 1000, 1000};
         stats.top_door_sentence.assign("Most Used Door: Door K, 3 uses!");
 
-        show_free_memory(con, stats);
-        show_free_memory(con, stats);
+        settle_day_span(stats);
+        show_free_memory(con, farcoreleft(con));
+        show_free_memory(con, farcoreleft(con));
         show_daily_averages(con, stats);
         // The display-file phase: a caption and a block for each of 22 lines, once per file.
         select_cell(con, cells::writing_caption);
@@ -91,7 +94,7 @@ struct finished_run {
             select_cell(con, cells::writing_blocks);
             clrscr(con);
             for (int line = 0; line < 22; ++line) put_text(con, "\xDB");
-            if (file == 0) show_free_memory(con, stats);
+            if (file == 0) show_free_memory(con, farcoreleft(con));
         }
     }
 };
@@ -115,7 +118,6 @@ TEST(ClosingScreen, FinishedScreenOfASmallRun) {
               "   Avg calls per day: 2     Avg D/Ls per day: 1     Avg doors per day: 0        ");
     EXPECT_EQ(screen_attrs(m, 13),
               "rrrrrrrrrrrrrrrrrrrrrr....rrrrrrrrrrrrrrrrrrrr....rrrrrrrrrrrrrrrrrrrrr....rrr??");
-    EXPECT_EQ(run.stats.day_span, 5);
 
     // Labels in white, values in light grey, the rest of the row cleared in white.
     EXPECT_EQ(screen_text(m, 15),

@@ -16,30 +16,30 @@
 
 namespace talvor::testing {
 
-inline void plain_progress(console& con, call_stats& stats, std::int64_t position) {
+inline void plain_progress(console& con, const call_stats& stats, std::int64_t position) {
     std::int64_t percent = stats.log_length <= 0 ? 100 : position * 100 / stats.log_length;
-    stats.percent = static_cast<std::int32_t>(std::clamp<std::int64_t>(percent, 0, 100));
+    percent = std::clamp<std::int64_t>(percent, 0, 100);
     window(con, 60, 23, 64, 23);
-    cprintf(con, "%3" PRId32 "%%", stats.percent);
+    cprintf(con, "%3" PRId64 "%%", percent);
     for (int k = 1; k <= 50; ++k) {
-        if (stats.percent >= 2 * k) {
+        if (percent >= 2 * k) {
             window(con, 5 + k, 23, 6 + k, 23);
             cprintf(con, "\xB2");
         }
     }
 }
 
-inline void plain_free_memory(console& con, call_stats& stats) {
+inline void plain_free_memory(console& con) {
     window(con, 74, 24, 80, 24);
-    stats.free_memory = farcoreleft(con);
-    std::uint64_t figure = stats.free_memory >> 10;
+    const std::uint64_t free_memory = farcoreleft(con);
+    std::uint64_t figure = free_memory >> 10;
     char unit = 'k';
     if (figure >= 10000) {
-        figure = stats.free_memory >> 20;
+        figure = free_memory >> 20;
         unit = 'M';
     }
     if (figure >= 10000) {
-        figure = stats.free_memory >> 30;
+        figure = free_memory >> 30;
         unit = 'G';
     }
     char text[32];
@@ -73,7 +73,7 @@ inline void plain_line(console& con, call_stats& stats, const std::string& text)
     bump(stats.line_number);
     reference::scan_line(con, stats, text);
     reference::sample_rate(con, stats, text);
-    plain_free_memory(con, stats);
+    plain_free_memory(con);
     reference::show_daily_averages(con, stats);
 }
 

@@ -72,9 +72,9 @@ TEST(Progress, PercentageAndBarFromThePosition) {
         painted_screen s;
         const screen_model before = s.con.model;
         s.stats.log_length = c.length;
-        show_progress(s.con, s.stats, c.position);
+        EXPECT_EQ(progress_percent(c.position, c.length), c.percent);
+        show_progress(s.con, progress_percent(c.position, s.stats.log_length));
 
-        EXPECT_EQ(s.stats.percent, c.percent);
         EXPECT_EQ(screen_text(s.con.model, 23, 60, 64), c.text);
         EXPECT_EQ(screen_text(s.con.model, 23, 6, 55), bar_of(c.shaded));
         EXPECT_EQ(screen_attrs(s.con.model, 23), std::string(80, '.'));
@@ -99,9 +99,8 @@ TEST(Progress, PercentageIsExactAtEveryPosition) {
         for (std::int64_t p = length + 2; p >= -2; --p) positions.push_back(p);
         for (std::int64_t i = 0; i <= length + 4; ++i) positions.push_back((i * 7919) % (length + 5) - 2);
         for (std::int64_t position : positions) {
-            show_progress(s.con, s.stats, position);
             const std::int64_t exact = std::clamp<std::int64_t>(position * 100 / length, 0, 100);
-            ASSERT_EQ(s.stats.percent, exact) << "length " << length << ", position " << position;
+            ASSERT_EQ(progress_percent(position, length), exact) << "length " << length << ", position " << position;
         }
     }
 }
@@ -110,9 +109,12 @@ TEST(Progress, ScanStoppedByCtrlZStaysBelowOneHundred) {
     // Ten lines of 100 bytes, then a Ctrl-Z and 30 bytes that are never read.
     painted_screen s;
     s.stats.log_length = 1030;
-    for (std::int64_t position = 100; position <= 1000; position += 100)
-        show_progress(s.con, s.stats, position);
-    EXPECT_EQ(s.stats.percent, 97);
+    std::int32_t percent = 0;
+    for (std::int64_t position = 100; position <= 1000; position += 100) {
+        percent = progress_percent(position, s.stats.log_length);
+        show_progress(s.con, percent);
+    }
+    EXPECT_EQ(percent, 97);
     EXPECT_EQ(screen_text(s.con.model, 23, 60, 63), " 97%");
     EXPECT_EQ(screen_text(s.con.model, 23, 6, 55), bar_of(48));
 }
@@ -121,8 +123,8 @@ TEST(Progress, NothingIsErasedWhenThePercentageFalls) {
     // A log rewritten from the start while it is read: the bar keeps what it reached.
     painted_screen s;
     s.stats.log_length = 1000;
-    show_progress(s.con, s.stats, 800);
-    show_progress(s.con, s.stats, 50);
+    show_progress(s.con, progress_percent(800, s.stats.log_length));
+    show_progress(s.con, progress_percent(50, s.stats.log_length));
     EXPECT_EQ(screen_text(s.con.model, 23, 60, 63), "  5%");
     EXPECT_EQ(screen_text(s.con.model, 23, 6, 55), bar_of(40));
 }
@@ -150,9 +152,7 @@ TEST(FreeMemory, ReadoutForms) {
     for (const memory_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
         painted_screen s;
-        fake_free_memory = c.bytes;
-        show_free_memory(s.con, s.stats);
-        EXPECT_EQ(s.stats.free_memory, c.bytes);
+        show_free_memory(s.con, c.bytes);
         EXPECT_EQ(screen_text(s.con.model, 24, 74, 80), c.text);
         EXPECT_EQ(screen_text(s.con.model, 24, 1, 73),
                   "Press any key to stop, <P> to pause...                 Available Memory: ");
@@ -166,8 +166,7 @@ TEST(FreeMemory, ShorterFigureLeavesNothingBehind) {
     const char* shown[] = {"9999M ", "9G    ", "9999k ", "512k  ", "9999M "};
     painted_screen s;
     for (std::size_t i = 0; i < std::size(readings); ++i) {
-        fake_free_memory = readings[i];
-        show_free_memory(s.con, s.stats);
+        show_free_memory(s.con, readings[i]);
         EXPECT_EQ(screen_text(s.con.model, 24, 74, 79), shown[i]) << readings[i];
     }
 }
@@ -193,6 +192,7 @@ TEST(Readouts, ModelIsThatOfThePlainRepaintAfterEveryCall) {
     auto next = [&random] { return random = random * 1103515245u + 12345u; };
     std::int64_t position = 0;
     std::uint64_t jitter = 0;
+    std::int32_t percent = 0;
 
     for (int call = 0; call < 20000; ++call) {
         position += next() % 800'000;
@@ -210,17 +210,16 @@ TEST(Readouts, ModelIsThatOfThePlainRepaintAfterEveryCall) {
             }
         fake_free_memory = memory;
         for (painted_screen* s : {&fast, &plain}) s->con.model.damaged_rows = 0;
-        show_progress(fast.con, fast.stats, position);
-        show_free_memory(fast.con, fast.stats);
+        percent = progress_percent(position, fast.stats.log_length);
+        show_progress(fast.con, percent);
+        show_free_memory(fast.con, farcoreleft(fast.con));
         testing::plain_progress(plain.con, plain.stats, position);
-        testing::plain_free_memory(plain.con, plain.stats);
-        ASSERT_EQ(fast.stats.percent, plain.stats.percent) << "after call " << call;
-        ASSERT_EQ(fast.stats.free_memory, plain.stats.free_memory) << "after call " << call;
+        testing::plain_free_memory(plain.con);
         expect_same_model(fast.con.model, plain.con.model, call);
         if (HasFatalFailure()) return;
     }
     // The run went through the whole bar.
-    EXPECT_EQ(fast.stats.percent, 100);
+    EXPECT_EQ(percent, 100);
 }
 
 }  // namespace
