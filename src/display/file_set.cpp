@@ -278,6 +278,19 @@ file_failure open_file_set(file_set& set) {
             set.journal_lock = static_cast<int>(set.locks.size()) - 1;
     }
     if (!set.files.empty() && !recover(set, problem)) return fail(*set.files.front());
+    // What a dead run's record put back is the earlier file now: its owner and mode are kept.
+    for (output_file* f : set.files) {
+        if (f->stream) continue;
+        if (const int e = ops.inspect(f->dir, f->leaf, f->earlier)) {
+            problem = {"open", f->name, e, {}};
+            return fail(*f);
+        }
+        if (f->earlier.kind != kind::regular && f->earlier.kind != kind::absent) {
+            problem = {"open", f->name, f->earlier.kind == kind::directory ? EISDIR : 0,
+                       f->earlier.kind == kind::directory ? "" : "not a regular file"};
+            return fail(*f);
+        }
+    }
     set.journal.token = ops.token();
     for (output_file* f : set.files) f->existed = f->earlier.kind == kind::regular;
     if (!write_journal(set, set_phase::writing, problem)) return fail(*set.files.front());

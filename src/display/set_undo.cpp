@@ -72,8 +72,19 @@ bool put_back(file_ops& ops, const output_file& f, const set_names& n, bool exis
         return false;
     if (existed) {
         if (old_there) {
-            if (const int e = ops.rename(f.dir, n.old_name, f.leaf); e != 0 && !copy_back(ops, f, n, e, problem))
+            // The earlier file may still stand in its place, the kept name a second link of
+            // it (the new file was never renamed there): then only the kept name goes.
+            file_info kept, standing;
+            int e = ops.inspect(f.dir, n.old_name, kept);
+            if (e == 0) e = ops.inspect(f.dir, f.leaf, standing);
+            if (e != 0) {
+                problem = {"inspect", f.place, e, {}};
                 return false;
+            }
+            if (!same_file(kept, standing)) {
+                if (const int e = ops.rename(f.dir, n.old_name, f.leaf); e != 0 && !copy_back(ops, f, n, e, problem))
+                    return false;
+            }
             // A rename onto another link of the same file leaves the kept name: it goes too.
             if (!remove_regular(ops, f.dir, n.old_name, n.dir_path + n.old_name, problem)) return false;
         }

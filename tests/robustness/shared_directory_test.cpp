@@ -372,6 +372,45 @@ TEST(SharedDirectory, PuttingBackNeverWritesThroughALinkPlantedMeanwhile) {
     EXPECT_EQ(snapshot(root_only), root_only_before);
 }
 
+// What a run leaves when it cannot put the plain bulletin back and its place is then
+// emptied (the link planted in it above removed): its record, 0600 root's, and the earlier
+// file under its kept name. The next run puts that file back and replaces it like any
+// earlier file: the new bulletin keeps its owner and mode, so that the directory's owner
+// can still write it.
+TEST(SharedDirectory, AnEarlierFileTheNextRunPutsBackKeepsItsOwnerAndMode) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    shared_tree t;
+    const std::string d = t.directory("bulletins", 0755, bbs), base = d + "/BULL";
+    earlier_files(base);
+    for (const char* ext : {".BBS", ".CLR"}) {
+        ASSERT_EQ(::chown((base + ext).c_str(), bbs, bbs), 0);
+        ASSERT_EQ(::chmod((base + ext).c_str(), 0664), 0);
+    }
+    set_journal record;
+    record.token = "k3f9x2ab";
+    record.phase = set_phase::undoing;
+    record.files = {{place_digest(base + ".BBS"), true}, {place_digest(base + ".CLR"), true}};
+    const std::string lock = d + "/.BULL.BBS.talvor-lock";
+    {
+        const umask_while_alive umask(077);
+        write_file(lock, format_journal(record));
+    }
+    ASSERT_EQ(::rename((base + ".BBS").c_str(), (d + "/.talvor-BULL.BBS.k3f9x2ab.old").c_str()), 0);
+
+    const program_result r = t.talvor(root, base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_EQ(names_in(d), bulletins_only);
+    for (const char* ext : {".BBS", ".CLR"}) {
+        SCOPED_TRACE(ext);
+        const struct stat st = status_of(base + ext);
+        EXPECT_EQ(st.st_uid, bbs);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
+    const program_result owners = t.talvor(bbs, base);
+    EXPECT_EQ(owners.status, 0) << owners.err;
+}
+
 // No output may be the log, through any name: the run fails before anything is written,
 // says which output is the log, and the directory is as it was, the log byte for byte.
 TEST(SharedDirectory, NoOutputMayBeTheLog) {
@@ -695,6 +734,8 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
          bulletins_only},
         {"the ANSI file's rename failing, after the plain file is placed", nothing, no_more,
          "inject=" + renames + ":error=EIO:when=2", 255, bulletins_only},
+        {"every rename after the plain file's failing: the ANSI file, never replaced, has nothing to put back",
+         nothing, no_more, "inject=" + renames + ":error=EIO:when=2+", 255, bulletins_only},
     };
     bool traced_skipped = false;
     for (const finish_case& c : cases) {
