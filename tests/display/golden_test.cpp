@@ -1,4 +1,4 @@
-// The bytes of both display files against fixtures made by hand from the layout tables.
+// The bytes of both display files against the stored fixtures (golden/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,0 +1,28 @@
+# Runs make_golden into an empty directory and checks that it writes exactly the stored
+# fixtures, byte for byte: every stored .BBS and .CLR file and no other.
+#   cmake -DMAKE_GOLDEN=<tool> -DSTORED=<tests/display/golden> -DOUT=<scratch dir> -P check_golden.cmake
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${MAKE_GOLDEN} ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make_golden ${OUT} failed: ${status}")
+endif()
+
+file(GLOB stored RELATIVE ${STORED} ${STORED}/*.BBS ${STORED}/*.CLR)
+file(GLOB made RELATIVE ${OUT} ${OUT}/*)
+list(SORT stored)
+list(SORT made)
+if(NOT stored STREQUAL made)
+  message(FATAL_ERROR "make_golden wrote [${made}], the stored fixtures are [${stored}]")
+endif()
+if(stored STREQUAL "")
+  message(FATAL_ERROR "no fixtures under ${STORED}")
+endif()
+foreach(name IN LISTS stored)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${STORED}/${name} ${OUT}/${name} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${OUT}/${name} differs from the stored ${STORED}/${name}")
+  endif()
+endforeach()
+list(LENGTH stored count)
+message(STATUS "make_golden wrote the ${count} stored fixtures byte for byte")
