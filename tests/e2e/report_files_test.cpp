@@ -107,5 +107,43 @@ TEST(ReportFiles, JsonRecordOfTheSampleLog) {
     EXPECT_EQ(read_file(piped / "B.BBS"), bulletin);
 }
 
+// A log whose calls fall on one day, and one with no dated call at all: the record's
+// day span is settled to 1 before anything is written, so the JSON record carries 1 and
+// its averages, like the bulletin's, are the counts themselves. A span of two days
+// beside them shows that the averages do divide.
+TEST(ReportFiles, JsonDaySpanOfLogsOfOneDayOrNone) {
+    const struct {
+        const char* what;
+        const char* log;
+        int day_span;
+        int calls_per_day;
+        int downloads_per_day;
+    } cases[] = {
+        {"one day",
+         "CALLER #1\r\nAnn Lee called at 09:00:00 on 03-15-93\r\nDownloaded A.ZIP\r\nDownloaded B.ZIP\r\n"
+         "CALLER #2\r\nBo Ray called at 21:30:00 on 03-15-93\r\nDownloaded C.ZIP\r\n",
+         1, 2, 3},
+        {"no dated call", "CALLER #1\r\nDownloaded A.ZIP\r\nDownloaded B.ZIP\r\n", 1, 1, 2},
+        {"two days",
+         "CALLER #1\r\nAnn Lee called at 09:00:00 on 03-15-93\r\nDownloaded A.ZIP\r\n"
+         "CALLER #2\r\nBo Ray called at 21:30:00 on 03-17-93\r\nDownloaded C.ZIP\r\nDownloaded D.ZIP\r\n"
+         "Downloaded E.ZIP\r\n",
+         2, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        testing::write_file(dir / "CALLERS.LOG", c.log);
+        ASSERT_EQ(run_binary(dir, "--json record.json CALLERS.LOG B").status, 0) << read_file(dir / "stderr.txt");
+        const nlohmann::json j = nlohmann::json::parse(read_file(dir / "record.json"));
+        EXPECT_EQ(j.at("day_span"), c.day_span);
+        EXPECT_EQ(j.at("per_day").at("calls"), c.calls_per_day);
+        EXPECT_EQ(j.at("per_day").at("downloads"), c.downloads_per_day);
+        const std::string bulletin = read_file(dir / "B.BBS");
+        EXPECT_EQ(shown_number(bulletin, "Avg calls per day"), c.calls_per_day);
+        EXPECT_EQ(shown_number(bulletin, "Avg D/Ls per day"), c.downloads_per_day);
+    }
+}
+
 }  // namespace
 }  // namespace talvor

@@ -162,5 +162,21 @@ TEST(ClosingScreen, FilesThatCannotBeWrittenEndTheRunThere) {
     EXPECT_EQ(run.out.take(), "");
 }
 
+// The end of the run paints a record whose day span is already settled: nothing it
+// paints changes the record, so the files written between its paintings and after
+// them are written from the same record. A log of one day shows its counts as averages.
+TEST(ClosingScreen, PaintsTheSettledRecordWithoutChangingIt) {
+    finished_run run;
+    run.stats.last_date = run.stats.first_date;
+    settle_day_span(run.stats);
+    const call_stats settled = run.stats;
+    show_daily_averages(run.con, run.stats);
+    draw_closing_screen(run.con, run.stats, [] {});
+    EXPECT_EQ(testing::all_fields(run.stats), testing::all_fields(settled));
+    EXPECT_EQ(run.stats.day_span, 1);
+    EXPECT_EQ(screen_text(run.con.model, 13),
+              "   Avg calls per day: 12    Avg D/Ls per day: 7     Avg doors per day: 3        ");
+}
+
 }  // namespace
 }  // namespace talvor
