@@ -68,6 +68,15 @@ inline constexpr screen_cell jetmail_runs = counter_cell(74, 18);
 // Door letter k of door_letters: three rows down, then across in steps of ten columns.
 constexpr screen_cell door_run(int k) { return counter_cell(4 + 10 * (k / 3), 19 + k % 3); }
 
+inline constexpr std::array<screen_cell, 3> per_day_averages = {calls_per_day, downloads_per_day, doors_per_day};
+
+// The cells that keep traces of earlier texts (a shorter text leaves the tail of a longer
+// one), unlike the counters and readouts, which are painted from the record alone: the
+// live screen paints them into a shadow at the lines that write them and copies them from
+// there; the merge of chunks lays every chunk's writes into them over the earlier ones'.
+inline constexpr std::array<screen_cell, 8> traced = {
+    caller_number, last_date, last_time, rate_line, door_line_area, calls_per_day, downloads_per_day, doors_per_day};
+
 // Every counter's cell, by its id.
 inline constexpr std::array<screen_cell, counter_count> counters = [] {
     std::array<screen_cell, counter_count> c{};

@@ -4,10 +4,10 @@
 //
 // Progress, line number, counters and free memory are decided by the record alone: a
 // counter's cell (and the line number's) by the run of values it took since the last
-// paint, which only matters past the largest 32-bit number. The caller number, call date
-// and time, the door echo, the rate line and the per-day averages keep traces of earlier
-// texts (a shorter one leaves the tail of a longer one): they are painted into a shadow
-// at the lines that change them, and copied from there.
+// paint, which only matters past the largest 32-bit number. The cells of cells::traced
+// (the caller number, call date and time, the door echo, the rate line and the per-day
+// averages) keep traces of earlier texts (a shorter one leaves the tail of a longer one):
+// they are painted into a shadow at the lines that change them, and copied from there.
 #pragma once
 
 #include <array>
@@ -20,12 +20,18 @@
 
 namespace talvor {
 
+// The three counters of the per-day averages: callers, downloads, doors run.
+using averaged_counts = std::array<std::int32_t, 3>;
+averaged_counts averaged_of(const call_stats& stats);
+// The same before the line just counted, which made `changes`.
+averaged_counts averaged_before(const call_stats& stats, const line_changes& changes);
+
 struct live_screen {
     console shadow;              // the trace-keeping cells, as painting every line leaves them
     counter_array shown;         // each counter's cell shows the values up to this one
     std::int32_t shown_line = 0; // the line-number cell shows the numbers up to this one
     // The averages' cells show the quotients of their counters up to these, over this span.
-    std::array<std::int32_t, 3> averaged{};
+    averaged_counts averaged{};
     std::int32_t averaged_span = 0;
     bool started = false;  // a line has been counted
 };
@@ -45,8 +51,8 @@ void note_line(live_screen& live, const call_stats& stats, const line_changes& c
 // first line): up to the counts `before` the line over the span they were written with,
 // then the line's own, `after`, over the new one. note_line does this itself; lines
 // counted elsewhere (by another thread) are noted this way, at each such line.
-void note_averages(live_screen& live, const std::array<std::int32_t, 3>& before,
-                   const std::array<std::int32_t, 3>& after, std::int32_t span);
+void note_averages(live_screen& live, const averaged_counts& before, const averaged_counts& after,
+                   std::int32_t span);
 
 // After the record was put back as it stood earlier (a call outside the date window):
 // each cell whose value went back is blanked, and shows the value the record holds now

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <limits>
 
+#include "analysis/wrapping_add.h"
+#include "screen/paint.h"
+
 namespace talvor {
 
 namespace {
@@ -47,15 +50,12 @@ int write_image(console& con, const screen_cell& where, std::int32_t value, int 
     const int width = where.right - where.left + 1;
     const int decided = length < width ? length : width;
     const int tail = length < width ? length : length % width;
-    screen_model& m = con.model;
-    cell* row = &m.cells[where.row - 1][where.left - 1];
+    if (decided <= covered) return covered;
+    cell image[screen_columns];
     for (int i = covered; i < decided; ++i)
-        row[i] = cell{static_cast<std::uint8_t>(i < tail ? text[length - tail + i] : ' '), m.attr};
-    if (decided > covered) {
-        m.damaged_rows |= 1u << (where.row - 1);
-        return decided;
-    }
-    return covered;
+        image[i] = cell{static_cast<std::uint8_t>(i < tail ? text[length - tail + i] : ' '), con.model.attr};
+    put_cells(con, where.left + covered, where.row, image + covered, decided - covered);
+    return decided;
 }
 
 }  // namespace
@@ -69,8 +69,7 @@ int write_number_run(console& con, const screen_cell& where, std::int32_t first,
                      int min_width, int covered) {
     const int width = where.right - where.left + 1;
     // How many numbers of the run come before `value`.
-    std::uint32_t before = step > 0 ? static_cast<std::uint32_t>(last) - static_cast<std::uint32_t>(first)
-                                    : static_cast<std::uint32_t>(first) - static_cast<std::uint32_t>(last);
+    std::uint32_t before = step > 0 ? wrapping_distance(first, last) : wrapping_distance(last, first);
     std::int64_t value = last;
     for (;;) {
         covered = write_image(con, where, static_cast<std::int32_t>(value), min_width, covered);
@@ -90,10 +89,8 @@ int write_number_run(console& con, const screen_cell& where, std::int32_t first,
 void place_after_number(console& con, const screen_cell& where, std::int32_t value, int min_width) {
     const int length = number_length(value, min_width);
     const int width = where.right - where.left + 1;
-    screen_model& m = con.model;
-    m.window = text_window{where.left, where.row, where.right, where.row};
-    m.cursor_x = where.left + (length < width ? length : length % width);
-    m.cursor_y = where.row;
+    select_cell(con, where);
+    gotoxy(con, 1 + (length < width ? length : length % width), 1);
 }
 
 }  // namespace talvor

@@ -1,5 +1,6 @@
-// The merge rules one at a time: a log of two chunks, cut where the rule matters, counted
-// by two threads, and what the rule says the record holds.
+// The merge of counts, one rule at a time: a log of two chunks, cut where the rule
+// matters, counted by two threads, and what the rule says the record holds. The cells
+// that keep traces are chunk_cells_test.cpp's.
 #include "driver/chunk_count.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ call_stats count_two_chunks(const std::string& first, const std::string& second,
     return stats;
 }
 
-TEST(ChunkMerge, EachFieldByItsRule) {
+TEST(ChunkCounts, EachFieldByItsRule) {
     // The caller number of the last chunk with a caller line, even an empty one.
     call_stats s = count_two_chunks("CALLER #1234\n", "CALLER #\nDownloaded\n");
     EXPECT_EQ(s.caller_number.view(), "");

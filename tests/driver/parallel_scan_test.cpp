@@ -33,6 +33,7 @@
 #include "driver/log_reader.h"
 #include "driver/options.h"
 #include "driver/reference_reader.h"
+#include "driver/scan_runs.h"
 #include "driver/run.h"
 #include "screen/paint.h"
 #include "screen/plain_readouts.h"
@@ -43,14 +44,16 @@
 namespace talvor {
 namespace {
 
+using testing::count_line_by_line;
+using testing::count_with_threads;
+using testing::counted;
+using testing::fixed_memory;
 using testing::quiet_console;
 using testing::read_file;
 using testing::same_screen;
 using testing::screen_dump;
 using testing::temp_dir;
 using testing::write_file;
-
-std::uint64_t fixed_memory() { return 612 * 1024; }
 
 std::string pick(std::mt19937& random, std::initializer_list<const char*> texts) {
     return *(texts.begin() + random() % texts.size());
@@ -145,30 +148,6 @@ std::vector<sample_log> sample_logs() {
     return logs;
 }
 
-// The lines counted one after another, every painter called for every line.
-struct counted {
-    call_stats stats;
-    screen_model model;
-    std::vector<screen_model> after_line;  // the model after each line
-};
-
-counted count_line_by_line(const std::string& bytes) {
-    console con = quiet_console(fixed_memory);
-    counted result;
-    call_stats& stats = result.stats;
-    testing::start_status_screen(con, stats, static_cast<std::int64_t>(bytes.size()));
-    for (const testing::reference_piece& piece : testing::reference_pieces(bytes)) {
-        // The plain painting of every cell after every line.
-        testing::plain_progress(con, stats, piece.position);
-        testing::plain_line(con, stats, piece.text);
-        result.after_line.push_back(con.model);
-    }
-    // As counting leaves it: the painting of each line made a span of 0 into 1.
-    stats.day_span = days_between(stats.first_date.view(), stats.last_date.view());
-    result.model = con.model;
-    return result;
-}
-
 // The fields in which two records differ, "name=got (expected value)".
 std::string differing_fields(const call_stats& got, const call_stats& expected) {
     const std::vector<std::string> a = testing::all_fields(got), b = testing::all_fields(expected);
@@ -196,26 +175,6 @@ struct checking_view final : console_view {
     }
     void stdout_written(screen_model&) override {}
 };
-
-// Empty where the log is one chunk, which count_in_parallel leaves to the read loop.
-std::optional<counted> count_with_threads(const std::string& directory, std::int64_t length, int threads,
-                                          std::int64_t chunk_bytes, console_view* view = nullptr) {
-    console con = quiet_console(fixed_memory);
-    con.view = view;
-    counted result;
-    call_stats& stats = result.stats;
-    testing::start_status_screen(con, stats, length);
-    log_reader log;
-    EXPECT_TRUE(open_log(log, directory));
-    const bool counted_in_parallel = count_in_parallel(con, stats, log, threads, chunk_bytes).counted;
-    if (!counted_in_parallel) {
-        EXPECT_EQ(split_log(log.fd, length, chunk_bytes).size(), 1u);
-    }
-    close_log(log);
-    if (!counted_in_parallel) return std::nullopt;
-    result.model = con.model;
-    return result;
-}
 
 // One pair of thread count and chunk size in this many is run; TALVOR_PAIR_STRIDE sets
 // another (the thread sanitizer's run, many times slower, takes fewer).

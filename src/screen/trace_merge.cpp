@@ -1,0 +1,92 @@
+#include "screen/trace_merge.h"
+
+#include "analysis/calendar.h"
+#include "analysis/wrapping_add.h"
+#include "screen/paint.h"
+#include "screen/rate_line.h"
+
+namespace talvor {
+
+namespace {
+
+// A part's counts after the counts of the parts before it.
+averaged_counts after_earlier(const averaged_counts& earlier, const averaged_counts& part) {
+    return {wrapping_add(earlier[0], part[0]), wrapping_add(earlier[1], part[1]), wrapping_add(earlier[2], part[2])};
+}
+
+// The written cells of `written` over what `con` shows, each run of them in one store.
+void lay_written(console& con, const std::array<cell, traced_columns>& written) {
+    const cell* from = written.data();
+    for (const screen_cell& c : cells::traced) {
+        const int width = c.right - c.left + 1;
+        for (int i = 0; i < width;) {
+            int end = i;
+            while (end < width && !(from[end] == unwritten_cell)) ++end;
+            put_cells(con, c.left + i, c.row, from + i, end - i);
+            i = end + 1;
+        }
+        from += width;
+    }
+}
+
+}  // namespace
+
+void start_part_traces(console& con, part_traces& traces) {
+    traces.date_changes.clear();
+    traces.has_transfer_line = false;
+    traces.written.fill(unwritten_cell);
+    const cell* from = traces.written.data();
+    for (const screen_cell& c : cells::traced) {
+        const int width = c.right - c.left + 1;
+        put_cells(con, c.left, c.row, from, width);
+        from += width;
+    }
+}
+
+bool note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes) {
+    std::vector<date_change>& noted = traces.date_changes;
+    if (!changes.call_time || (!noted.empty() && stats.last_date == noted.back().last_date)) return true;
+    if (noted.size() == most_date_changes) return false;
+    noted.push_back({averaged_before(stats, changes), averaged_of(stats), stats.last_date});
+    return true;
+}
+
+void finish_part_traces(part_traces& traces, const console& con, const call_stats& stats) {
+    traces.has_transfer_line = stats.have_transfer_line;
+    cell* to = traces.written.data();
+    for (const screen_cell& c : cells::traced)
+        for (int x = c.left; x <= c.right; ++x) *to++ = con.model.at(x, c.row);
+}
+
+void merge_part_traces(live_screen& live, const call_stats& earlier, const call_stats& total,
+                       const part_traces& traces, bool first) {
+    // The per-day averages: the first line of the log writes them over a span of 0 (its
+    // date, if it has one, is the first and the last); then each change of the span
+    // writes them up to the line before it and for the line itself.
+    const averaged_counts before_part = averaged_of(earlier);
+    if (first) note_averages(live, {}, traces.after_first_line, 0);
+    fixed_text<8> first_date = earlier.first_date;
+    bool have_first_call = earlier.have_first_call;
+    for (const date_change& change : traces.date_changes) {
+        if (!have_first_call) first_date = change.last_date;
+        have_first_call = true;
+        note_averages(live, after_earlier(before_part, change.before), after_earlier(before_part, change.after),
+                      days_between(first_date.view(), change.last_date.view()));
+    }
+
+    // The texts the part's lines wrote over what the shadow shows.
+    lay_written(live.shadow, traces.written);
+
+    // The rate line as its last writing leaves it: the text, then blanks to the end of
+    // the row. Every text ends in three blanks and is at most one character shorter than
+    // the one before (one sample changes one average, which loses at most one digit
+    // inside its window), so what longer texts left past it is blanks, as is the row
+    // before the first one.
+    if (traces.has_transfer_line) {
+        select_cell(live.shadow, cells::rate_line);
+        clrscr(live.shadow);
+        show_rate_line(live.shadow, total);
+    }
+}
+
+}  // namespace talvor

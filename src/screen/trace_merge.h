@@ -1,0 +1,62 @@
+// The screen traces of a part of the log counted on its own (by another thread), on a
+// console of its own, and how they go over those of the parts before it: the traced
+// cells (cells::traced) as its lines wrote them, and the per-day averages at each change
+// of the call date. With the record of every part merged, the live screen's shadow then
+// holds what noting every line one after another leaves.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "console/console.h"
+#include "record/call_stats.h"
+#include "record/line_changes.h"
+#include "screen/cell_map.h"
+#include "screen/live_screen.h"
+
+namespace talvor {
+
+// Where a line changes the call date: the counters of the per-day averages as the part
+// had counted them before the line and after it, and the date it left.
+struct date_change {
+    averaged_counts before{};
+    averaged_counts after{};
+    fixed_text<8> last_date;
+};
+
+// The most changes of the call date a part keeps: a real log changes it once a day.
+inline constexpr std::size_t most_date_changes = 1024;
+
+// A traced cell the part's lines did not write.
+inline constexpr cell unwritten_cell{0, 0};
+// Every traced cell's columns, one cell after another in the order of cells::traced.
+inline constexpr int traced_columns = [] {
+    int columns = 0;
+    for (const screen_cell& c : cells::traced) columns += c.right - c.left + 1;
+    return columns;
+}();
+
+struct part_traces {
+    averaged_counts after_first_line{};
+    std::vector<date_change> date_changes;
+    bool has_transfer_line = false;  // the rate line was written
+    std::array<cell, traced_columns> written{};  // the traced cells, unwritten_cell where not written
+};
+
+// Before the part's first line: no traced cell of `con` written yet.
+void start_part_traces(console& con, part_traces& traces);
+
+// After a counted line that leaves traces, painted on `con` with paint_line_texts: false
+// when it changes the call date once more than a part keeps.
+bool note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes);
+
+// After the part's last line: what its lines wrote into the traced cells of `con`.
+void finish_part_traces(part_traces& traces, const console& con, const call_stats& stats);
+
+// The part's traces over those of the parts before it. `earlier`: the merged record before
+// the part, `total`: after it; `first`: no line was merged before.
+void merge_part_traces(live_screen& live, const call_stats& earlier, const call_stats& total,
+                       const part_traces& traces, bool first);
+
+}  // namespace talvor
