@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "analysis/calendar.h"
 #include "analysis/call_fields.h"
+#include "analysis/day_span.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_dispatch.h"
 #include "analysis/sample_rate.h"
@@ -58,7 +58,7 @@ bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) {
     } else if (same_text(stats.last_date, date_before)) {
         return;  // the same day: the same span
     }
-    stats.day_span = days_between(stats.first_date.view(), stats.last_date.view());
+    stats.day_span = days_of_calls(stats);
 }
 
 // The rules whose lines are captured from, and the rules that count.
