@@ -29,6 +29,13 @@ if readelf -S "$work/root/usr/bin/talvor" | grep -qE '\.(symtab|debug_info)'; th
   echo "the packaged binary is not stripped" >&2
   exit 1
 fi
+# Hardened as distributions build: relocations bound at start, no compilers' notes.
+readelf -d "$work/root/usr/bin/talvor" | grep -qE 'FLAGS.*\bNOW\b|BIND_NOW' ||
+  { echo "the packaged binary binds its relocations lazily" >&2; exit 1; }
+if readelf -S "$work/root/usr/bin/talvor" | grep -q '\.comment'; then
+  echo "the packaged binary keeps a .comment section" >&2
+  exit 1
+fi
 version=$(dpkg-deb -f "$deb" Version)
 zcat "$work/root/usr/share/doc/talvor/changelog.gz" | head -1 | grep -q "^talvor ($version) " ||
   { echo "doc/changelog has no entry for version $version" >&2; exit 1; }
