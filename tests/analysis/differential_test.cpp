@@ -37,7 +37,9 @@ const char* const phrases[] = {
     "Executed Door R", "Executed Door S", "Executed Door T", "Executed Door U", "Executed Door V",
     "Executed Door W", "Executed Door X", "Executed Door Y", "Executed Door Z",
 };
-static_assert(std::size(phrases) == 76);
+// Bit r of the matches is rule r: the list is the rule table's phrases, in its order.
+constexpr int phrase_total = static_cast<int>(std::size(phrases));
+static_assert(phrase_total == phrase_count);
 
 // Random lines built from phrases, pieces of phrases, phrases with one byte changed,
 // the captured fields and transfer lines, and arbitrary bytes. Like the lines the
@@ -83,7 +85,7 @@ struct line_maker {
     }
 
     std::string piece() {
-        const std::string p = phrases[pick(76)];
+        const std::string p = phrases[pick(phrase_total)];
         switch (pick(12)) {
         case 0: case 1: case 2: return p;
         case 3: case 4: case 5: return near_miss(p);
@@ -115,7 +117,7 @@ struct line_maker {
 // The phrases of a line found the plain way.
 phrase_matches plain_matches(const std::string& line) {
     phrase_matches m;
-    for (int r = 0; r < 76; ++r)
+    for (int r = 0; r < phrase_total; ++r)
         if (line.find(phrases[r]) != std::string::npos) m.add(r);
     const std::size_t at = line.find(" called at ");
     if (at != std::string::npos) m.called_at = static_cast<int>(at);
@@ -168,7 +170,7 @@ void run_both(unsigned seed, int count, bool crowded, std::int32_t start = 0) {
     for (int i = 0; i < count; ++i) {
         std::string line = make.line();
         if (crowded)  // a line made only of phrases and their near misses
-            for (line.clear(); line.size() < 80;) line += make.pick(2) ? make.near_miss(phrases[make.pick(76)]) : phrases[make.pick(76)];
+            for (line.clear(); line.size() < 80;) line += make.pick(2) ? make.near_miss(phrases[make.pick(phrase_total)]) : phrases[make.pick(phrase_total)];
         if (line.size() > 95 && make.pick(2)) line.resize(95);
         const exact_copy copy(line);
         count_line(fast, copy.view);
