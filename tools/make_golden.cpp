@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/bulletin_writers.h"
 #include "display/display_files.h"
 #include "display/golden_records.h"
 

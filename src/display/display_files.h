@@ -2,7 +2,6 @@
 // on the command line: one set, written whole and put in place all together or not at all.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "display/file_set.h"
@@ -31,15 +30,6 @@ struct extra_names {
 // output, /dev/fd/N, a pipe, a terminal) is written to as a stream once the files are in
 // place, never replaced.
 file_failure open_display_files(display_files& files, std::string_view base, const extra_names& extras = {});
-
-// The 22 lines of each file; `line_written`, when given, is called after each line is
-// handed to the file (the status screen shows a block for it).
-void write_plain_display(const call_stats& stats, output_file& plain,
-                         const std::function<void()>& line_written = {});
-void write_ansi_display(const call_stats& stats, output_file& ansi,
-                        const std::function<void()>& line_written = {});
-// The bulletin as a web page (bulletin_sinks.h), titled with the period it covers.
-void write_html_display(const call_stats& stats, output_file& html);
 
 // Writes every open file of the set and puts them in place of any earlier ones, all or
 // none. On failure, the file that could not be written; the earlier files are then as

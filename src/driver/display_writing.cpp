@@ -1,5 +1,6 @@
 #include "driver/display_writing.h"
 
+#include "display/bulletin_writers.h"
 #include "screen/progress.h"
 #include "screen/writing_progress.h"
 

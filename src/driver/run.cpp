@@ -10,6 +10,7 @@
 #include "analysis/day_span.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/top_door.h"
+#include "display/bulletin_writers.h"
 #include "display/display_files.h"
 #include "display/json_record.h"
 #include "driver/display_writing.h"

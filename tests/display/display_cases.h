@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/bulletin_writers.h"
 #include "display/display_files.h"
 #include "display/golden_records.h"
 #include "support/temp_dir.h"

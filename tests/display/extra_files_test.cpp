@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "display/bulletin_writers.h"
 #include "display/display_cases.h"
 
 namespace talvor {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "display/bulletin_writers.h"
 #include "display/display_cases.h"
 #include "robustness/run_checks.h"
 

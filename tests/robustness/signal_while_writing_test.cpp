@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "display/bulletin_writers.h"
 #include "display/display_files.h"
 #include "driver/fatal.h"
 #include "robustness/pty_program.h"

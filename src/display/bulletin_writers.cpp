@@ -1,8 +1,7 @@
-// <base>.BBS and <base>.CLR: the bulletin through the plain and the ANSI sink, line by
-// line; the web page through the HTML sink.
+#include "display/bulletin_writers.h"
+
 #include "display/bulletin.h"
 #include "display/bulletin_sinks.h"
-#include "display/display_files.h"
 
 namespace talvor {
 
