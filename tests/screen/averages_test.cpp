@@ -6,11 +6,10 @@
 #include <random>
 #include <string>
 
-#include "analysis/calendar.h"
-#include "screen/averages.h"
+#include "analysis/model_cells.h"
 #include "analysis/reference_analysis.h"
-#include "analysis/screen_text.h"
 #include "analysis/stats_fields.h"
+#include "screen/averages.h"
 
 namespace talvor {
 namespace {

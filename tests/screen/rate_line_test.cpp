@@ -8,7 +8,7 @@
 #include "analysis/sample_rate.h"
 #include "screen/rate_line.h"
 #include "analysis/reference_analysis.h"
-#include "analysis/screen_text.h"
+#include "analysis/model_cells.h"
 
 namespace talvor {
 namespace {

@@ -1,4 +1,5 @@
-// Reading the console model in tests: the characters of a run of cells.
+// The raw cells of a console model in tests: the bytes of a run of cells, and the cells
+// in which two models differ.
 #pragma once
 
 #include <string>
