@@ -11,9 +11,6 @@
 #include "console/system_memory.h"
 #include "console/write_all.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace talvor {
 
@@ -38,40 +35,12 @@ void keep_cursor_in_window(screen_model& m) {
     }
 }
 
-bool is_line_control(unsigned char c) { return c == '\r' || c == '\n'; }
-
-// Whether any of the eight bytes of `w` is "\r" or "\n".
-bool has_line_control(std::uint64_t w) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
-    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
-}
-
 // Stores the leading bytes of p[0..n) up to the first "\r" or "\n" at the cursor, which
 // is inside the window with at least n columns right of it on its row; returns how many.
-// The cells are made eight bytes at a time while none of them is one of the two, then
-// stored in one go.
 std::size_t put_run(screen_model& m, const unsigned char* p, std::size_t n) {
-    cell run[screen_columns];
-    const std::uint8_t a = m.attr;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i attrs = _mm_set1_epi8(static_cast<char>(a));
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, sizeof w);
-        if (has_line_control(w)) break;
-        const __m128i cells = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w)), attrs);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i), cells);
-    }
-#endif
-    while (i < n && !is_line_control(p[i])) {
-        run[i] = cell{p[i], a};
-        ++i;
-    }
-    store_cells(m, m.cursor_x, m.cursor_y, run, static_cast<int>(i));
-    m.cursor_x += static_cast<int>(i);
-    return i;
+    const std::size_t stored = store_glyphs(m, m.cursor_x, m.cursor_y, p, n, m.attr);
+    m.cursor_x += static_cast<int>(stored);
+    return stored;
 }
 
 void format_into(std::vector<char>& out, const char* format, std::va_list args) {
