@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "analysis/calendar.h"
+#include "analysis/day_span.h"
 #include "analysis/wrapping_add.h"
 
 namespace talvor {
@@ -40,7 +40,7 @@ void add_counted_part(call_stats& total, std::uint32_t lines_before, const count
         }
         total.last_date = counted.last_date;
         total.last_time = counted.last_time;
-        total.day_span = days_between(total.first_date.view(), total.last_date.view());
+        total.day_span = days_of_calls(total);
     }
 
     // Samples before the part's first class-setting line go to the class the earlier
