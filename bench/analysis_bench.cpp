@@ -198,6 +198,20 @@ void per_line_analysis(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same as the read loop calls it: on lines of the block, which may be read past their end.
+template <const std::vector<std::string_view>& (*Lines)()>
+void per_padded_line_analysis(benchmark::State& state) {
+    const auto& lines = Lines();
+    run_state run;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string_view line = lines[i++ & (lines.size() - 1)];
+        benchmark::DoNotOptimize(talvor::count_padded_line(run.stats, line));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 template <const std::vector<std::string_view>& (*Lines)()>
 void per_line_reference(benchmark::State& state) {
     const auto& lines = Lines();
@@ -247,6 +261,10 @@ BENCHMARK(per_line_analysis<realistic>);
 BENCHMARK(per_line_analysis<adversarial>);
 BENCHMARK(per_line_analysis<forty_bytes_no_phrase>);
 BENCHMARK(per_line_analysis<forty_bytes_one_phrase>);
+BENCHMARK(per_padded_line_analysis<realistic>);
+BENCHMARK(per_padded_line_analysis<adversarial>);
+BENCHMARK(per_padded_line_analysis<forty_bytes_no_phrase>);
+BENCHMARK(per_padded_line_analysis<forty_bytes_one_phrase>);
 BENCHMARK(per_line_reference<realistic>);
 BENCHMARK(per_line_reference<adversarial>);
 BENCHMARK(per_line_reference<forty_bytes_no_phrase>);
