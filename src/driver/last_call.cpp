@@ -82,10 +82,12 @@ bool find_last_call(log_reader& log, std::optional<day_number>& last_call, failu
         copied_to = temporary_directory();
         if (!copy_to_temporary(log, copied_to, failure)) return false;
         from = 0;
+        look_for_gzip(log);  // a compressed log from a pipe is told by its copy
     }
     // A reader of its own at given offsets leaves the log's own offset where it is.
     log_reader first;
     open_span(first, log.fd, from, to_end_of_file, copy_block);
+    if (log.gz) read_compressed(first, from);
     last_call.reset();
     bool in_call = false, dated = false;
     std::string_view line;
@@ -101,8 +103,9 @@ bool find_last_call(log_reader& log, std::optional<day_number>& last_call, failu
         }
     }
     const bool read_whole = first.ended != reader_end::read_error;
-    if (!read_whole && copied_to.empty()) failure = {"cannot read", log.path, first.error, {}};
-    if (!read_whole && !copied_to.empty()) failure = {"cannot read a temporary file in", copied_to, first.error, {}};
+    const std::string why = first.why != nullptr ? first.why : "";  // a damaged compressed log
+    if (!read_whole && (copied_to.empty() || !why.empty())) failure = {"cannot read", log.path, first.error, why};
+    else if (!read_whole) failure = {"cannot read a temporary file in", copied_to, first.error, {}};
     close_log(first);
     return read_whole;
 }

@@ -171,6 +171,35 @@ std::size_t next_stray_cr(const log_reader& log, std::size_t from) {
 // nothing more was added.
 void allocate_block(log_reader& log, std::size_t capacity);
 
+ssize_t read_once(const log_reader& log, char* to, std::size_t room, std::int64_t at) {
+    ssize_t n;
+    do {
+        n = log.positional ? ::pread(log.fd, to, room, at) : ::read(log.fd, to, room);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// The log's bytes as they are, unless its first bytes (of a pipe, say, which could not
+// be looked at before) say it is compressed: then its text, inflated, from there on.
+ssize_t read_raw(log_reader& log, char* to, std::size_t room, std::int64_t at) {
+    ssize_t n = read_once(log, to, room, at);
+    if (log.looked_for_gzip || n <= 0) return n;
+    log.looked_for_gzip = true;
+    while (n == 1 && room > 1) {  // one byte is too few to tell
+        const ssize_t more = read_once(log, to + 1, room - 1, at + 1);
+        if (more < 0) return more;
+        if (more == 0) break;
+        n += more;
+    }
+    if (!starts_like_gzip(reinterpret_cast<const unsigned char*>(to), static_cast<std::size_t>(n))) return n;
+    log.gz = start_gzip(to, static_cast<std::size_t>(n), at + n, log.positional);
+    if (!log.gz) {
+        log.why = "out of memory while inflating the log";
+        return -1;
+    }
+    return read_gzip(*log.gz, log.fd, to, room, log.error, log.why);
+}
+
 bool refill(log_reader& log) {
     if (log.exhausted) return false;
     if (!log.block) allocate_block(log, log.capacity);
@@ -189,11 +218,9 @@ bool refill(log_reader& log) {
     if (room == 0) {
         log.ended = reader_end::span_end;
     } else {
-        do {
-            n = log.positional ? ::pread(log.fd, log.block.get() + log.end, room, at)
-                               : ::read(log.fd, log.block.get() + log.end, room);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) log.error = errno;
+        n = log.gz ? read_gzip(*log.gz, log.fd, log.block.get() + log.end, room, log.error, log.why)
+                   : read_raw(log, log.block.get() + log.end, room, at);
+        if (n < 0 && log.why == nullptr) log.error = errno;
         if (n <= 0) log.ended = n == 0 ? reader_end::end_of_file : reader_end::read_error;
     }
     std::size_t size = 0;
@@ -266,7 +293,26 @@ bool open_log(log_reader& log, const std::string& name) {
     log.fd = fd;
     log.waits_for_writer = is_waiting_fifo(fd);
     log.capacity = block_capacity;  // the block is allocated by the first read
+    look_for_gzip(log);
     return true;
+}
+
+void look_for_gzip(log_reader& log) {
+    const off_t at = ::lseek(log.fd, 0, SEEK_CUR);
+    if (at < 0) return;  // a pipe: its first read tells
+    log.looked_for_gzip = true;
+    unsigned char magic[2];
+    ssize_t n;
+    do {
+        n = ::pread(log.fd, magic, sizeof magic, at);
+    } while (n < 0 && errno == EINTR);
+    if (n == 2 && starts_like_gzip(magic, 2)) log.gz = start_gzip(nullptr, 0, at, false);
+}
+
+void read_compressed(log_reader& reader, std::int64_t from) {
+    reader.gz = start_gzip(nullptr, 0, from, true);
+    reader.looked_for_gzip = true;
+    reader.block_offset = 0;  // offsets in the text, which starts there
 }
 
 void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std::size_t capacity) {
@@ -281,6 +327,8 @@ void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std:
     log.block_offset = from;
     log.exhausted = false;
     log.block_has_nul = false;
+    log.gz.reset();  // read_compressed makes it a compressed log's reader
+    log.looked_for_gzip = true;  // bytes from the middle of a log say nothing of it
 }
 
 void seek_log(log_reader& log, std::int64_t offset) {
@@ -361,6 +409,7 @@ void close_log(log_reader& log) {
     log.block.reset();
     log.line_feeds.reset();
     log.stray_crs.reset();
+    log.gz.reset();
 }
 
 }  // namespace talvor

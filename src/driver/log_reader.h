@@ -18,6 +18,8 @@
 #include <tuple>
 #include <utility>
 
+#include "driver/gzip_source.h"
+
 namespace talvor {
 
 inline constexpr std::size_t max_piece = 95;
@@ -41,7 +43,7 @@ struct log_reader {
     std::string path;  // the file opened, or the one that could not be opened
     int error = 0;     // errno of a failed open, or of the read that failed
     bool waits_for_writer = false;  // a FIFO opened without waiting: the first read waits
-    const char* why = nullptr;  // the reason of a failed open that no call gave
+    const char* why = nullptr;  // the reason of a failed open or read that no call gave
     std::string message_name;   // the log as the failure message names it
     bool owns_fd = true;             // close_log closes it
     bool positional = false;         // reads at block_offset + end (pread), not from the file offset
@@ -59,6 +61,8 @@ struct log_reader {
     bool block_has_nul = false;     // a NUL byte stands somewhere in the block
     bool narrow_marking = false;    // mark blocks 16 bytes at a time even where 32 are possible
     char piece[max_piece + 1 + piece_padding] = {};  // a piece that had to be put together
+    gzip_state gz;                  // a compressed log: its text comes inflated
+    bool looked_for_gzip = false;   // whether the log is compressed is known
 };
 
 // Opens the log the first argument names: "-" is standard input (unless it is the
@@ -127,10 +131,19 @@ inline bool read_piece(log_reader& log, std::string_view& piece) {
     return read_piece_slowly(log, piece);
 }
 
-// Raw bytes consumed by the reads so far.
+// Raw bytes consumed by the reads so far (of a compressed log, the compressed bytes).
 inline std::int64_t log_position(const log_reader& log) {
+    if (log.gz) [[unlikely]] return gzip_raw_position(log.gz.get());
     return log.block_offset + static_cast<std::int64_t>(log.begin);
 }
+
+// Finds out whether the open log, a file that can be read at offsets, is compressed
+// (it begins with the gzip magic bytes where it is to be read from); a log that cannot
+// be is found out at its first read.
+void look_for_gzip(log_reader& log);
+
+// Makes a reader of open_span read the compressed log whose bytes it reads from `from`.
+void read_compressed(log_reader& reader, std::int64_t from);
 
 void close_log(log_reader& log);
 

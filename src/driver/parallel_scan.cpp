@@ -60,7 +60,8 @@ int available_cores() {
 
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes) {
-    if (!is_regular_file_at_start(log.fd)) return {};
+    // A compressed log is inflated in order, on one thread.
+    if (log.gz || !is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
     const std::int64_t length = stats.log_length;
     if (chunk_bytes <= 0) chunk_bytes = std::max(smallest_chunk, length / (threads * chunks_per_thread));

@@ -151,7 +151,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         facts.window = window_text(window);
     }
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
-        fail_on_file(con, "Cannot read: ", log.message_name, {"cannot read", log.path, log.error});
+        fail_on_file(con, "Cannot read: ", log.message_name,
+                     {"cannot read", log.path, log.error, log.why != nullptr ? log.why : ""});
 
     // No output may be the log itself, under any name or link.
     display_files files;

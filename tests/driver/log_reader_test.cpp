@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -142,6 +143,28 @@ TEST(LogReader, LengthIsTheBytesOnDisk) {
     ASSERT_TRUE(open_log(log, dir.str()));
     EXPECT_EQ(log_length(log), 8);
     close_log(log);
+}
+
+// A compressed log gives the pieces of its text, Ctrl-Z, NUL and stray carriage returns
+// read as in any log; its position is in compressed bytes, so the progress ends at the
+// file's length.
+TEST(LogReader, ACompressedLogGivesItsTextAndCountsItsCompressedBytes) {
+    std::mt19937 random(41);
+    std::string text;
+    for (int k = 0; k < 40000; ++k) {
+        text += "CALLER #" + std::to_string(random() % 100000) + (k % 97 == 0 ? "\r\r\n" : "\r\n");
+        if (k % 1013 == 0) text += std::string("a\0b\n", 4);
+    }
+    const std::string with_end = text + "\x1a after the end\r\n";
+    temp_dir dir;
+    write_file(dir / "plain.log", with_end);
+    ASSERT_EQ(std::system(("gzip -c '" + dir / "plain.log" + "' >'" + dir / "CALLERS.LOG" + "'").c_str()), 0);
+    const std::vector<piece_read> expected = reference_read(with_end);
+    std::vector<piece_read> pieces = read_all(dir.str());
+    ASSERT_EQ(pieces.size(), expected.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) ASSERT_EQ(pieces[k].text, expected[k].text) << k;
+    for (std::size_t k = 1; k < pieces.size(); ++k) ASSERT_LE(pieces[k - 1].position, pieces[k].position);
+    EXPECT_EQ(pieces.back().position, static_cast<std::int64_t>(std::filesystem::file_size(dir / "CALLERS.LOG")));
 }
 
 }  // namespace
