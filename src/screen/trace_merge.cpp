@@ -43,9 +43,8 @@ void start_part_traces(console& con, part_traces& traces) {
     }
 }
 
-bool note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes) {
+bool note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes) {
     std::vector<date_change>& noted = traces.date_changes;
-    if (!changes.call_time || (!noted.empty() && stats.last_date == noted.back().last_date)) return true;
     if (noted.size() == most_date_changes) return false;
     noted.push_back({averaged_before(stats, changes), averaged_of(stats), stats.last_date});
     return true;

@@ -47,9 +47,19 @@ struct part_traces {
 // Before the part's first line: no traced cell of `con` written yet.
 void start_part_traces(console& con, part_traces& traces);
 
+// A change of the call date at the line just counted, which made `changes`: false when
+// the part already keeps as many as it may.
+bool note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes);
+
 // After a counted line that leaves traces, painted on `con` with paint_line_texts: false
-// when it changes the call date once more than a part keeps.
-bool note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes);
+// when it changes the call date once more than a part keeps. Inline, as the read loop
+// calls it at every call line.
+inline bool note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes) {
+    const std::vector<date_change>& noted = traces.date_changes;
+    if (!changes.call_time || (!noted.empty() && stats.last_date == noted.back().last_date)) [[likely]]
+        return true;
+    return note_date_change(traces, stats, changes);
+}
 
 // After the part's last line: what its lines wrote into the traced cells of `con`.
 void finish_part_traces(part_traces& traces, const console& con, const call_stats& stats);
