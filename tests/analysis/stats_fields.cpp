@@ -3,22 +3,31 @@
 namespace talvor::testing {
 
 std::vector<std::pair<std::string, std::int32_t>> counters(const call_stats& s) {
-    std::vector<std::pair<std::string, std::int32_t>> all = {
-        {"callers", s.counts[counter::callers]},         {"local_logons", s.counts[counter::local_logons]},     {"error_corr", s.counts[counter::error_corr]},
-        {"uploads", s.counts[counter::uploads]},         {"downloads", s.counts[counter::downloads]},           {"ext_xfers", s.counts[counter::ext_xfers]},
-        {"messages_left", s.counts[counter::messages_left]}, {"deleted_msgs", s.counts[counter::deleted_msgs]}, {"bulletins_read", s.counts[counter::bulletins_read]},
-        {"invalid_pw", s.counts[counter::invalid_pw]},   {"changed_pw", s.counts[counter::changed_pw]},         {"used_ansi", s.counts[counter::used_ansi]},
-        {"comments", s.counts[counter::comments]},       {"node_chats", s.counts[counter::node_chats]},         {"phone_changes", s.counts[counter::phone_changes]},
-        {"new_callers", s.counts[counter::new_callers]}, {"sysop_pages", s.counts[counter::sysop_pages]},       {"sleep_timeouts", s.counts[counter::sleep_timeouts]},
-        {"doors_run", s.counts[counter::doors_run]},     {"bad_returns", s.counts[counter::bad_returns]},       {"lakota_runs", s.counts[counter::lakota_runs]},
-        {"sfmail_runs", s.counts[counter::sfmail_runs]}, {"jetmail_runs", s.counts[counter::jetmail_runs]},
+    std::vector<std::pair<std::string, counter>> named = {
+        {"callers", counter::callers},         {"local_logons", counter::local_logons},     {"error_corr", counter::error_corr},
+        {"uploads", counter::uploads},         {"downloads", counter::downloads},           {"ext_xfers", counter::ext_xfers},
+        {"messages_left", counter::messages_left}, {"deleted_msgs", counter::deleted_msgs}, {"bulletins_read", counter::bulletins_read},
+        {"invalid_pw", counter::invalid_pw},   {"changed_pw", counter::changed_pw},         {"used_ansi", counter::used_ansi},
+        {"comments", counter::comments},       {"node_chats", counter::node_chats},         {"phone_changes", counter::phone_changes},
+        {"new_callers", counter::new_callers}, {"sysop_pages", counter::sysop_pages},       {"sleep_timeouts", counter::sleep_timeouts},
+        {"doors_run", counter::doors_run},     {"bad_returns", counter::bad_returns},       {"lakota_runs", counter::lakota_runs},
+        {"sfmail_runs", counter::sfmail_runs}, {"jetmail_runs", counter::jetmail_runs},
     };
     for (std::size_t i = 0; i < connect_speeds.size(); ++i)
-        all.emplace_back("speed_calls[" + std::to_string(connect_speeds[i]) + "]", s.counts[speed_counter(i)]);
+        named.emplace_back("speed_calls[" + std::to_string(connect_speeds[i]) + "]", speed_counter(i));
     for (int i = 0; i < node_count; ++i)
-        all.emplace_back("node_calls[" + std::to_string(i + 1) + "]", s.counts[node_counter(static_cast<std::size_t>(i))]);
+        named.emplace_back("node_calls[" + std::to_string(i + 1) + "]", node_counter(static_cast<std::size_t>(i)));
     for (std::size_t i = 0; i < door_letters.size(); ++i)
-        all.emplace_back(std::string("door_runs[") + door_letters[i] + "]", s.counts[door_counter(i)]);
+        named.emplace_back(std::string("door_runs[") + door_letters[i] + "]", door_counter(i));
+    std::vector<std::pair<std::string, std::int32_t>> all;
+    std::vector<bool> listed(counter_count, false);
+    for (const auto& [name, id] : named) {
+        all.emplace_back(name, s.counts[id]);
+        listed[static_cast<std::size_t>(id)] = true;
+    }
+    // A counter not named above still takes part in every comparison.
+    for (std::size_t k = 0; k < counter_count; ++k)
+        if (!listed[k]) all.emplace_back("counts[" + std::to_string(k) + "]", s.counts[static_cast<counter>(k)]);
     return all;
 }
 
