@@ -126,6 +126,11 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         console_stdout(con, "No output file specified!\nExiting...\n");
         throw fatal_exit{exit_failure, {"missing output base name after " + quoted_name(args[0]), {}, 0, {}, true}};
     }
+    // The old command line took more arguments and ignored them: they still are, but said.
+    for (std::size_t k = 2; k < args.size(); ++k)
+        run_notes->push_back(
+            {"extra argument " + quoted_name(args[k]) + " ignored (one log, then the output base name; see --help)",
+             {}});
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
         fail_on_file(con, "Cannot open: ", log.message_name, {"cannot open", log.path, log.error, log.why ? log.why : ""});
@@ -164,6 +169,10 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     pick_top_door(stats);
     show_free_memory(con, farcoreleft(con));
     std::vector<failure_reason>& notes = *run_notes;
+    // A log without a call (an empty one, the wrong file) still gives bulletins, of zeros,
+    // but not in silence: a cron job mails the warning.
+    if (stats.counts[counter::callers] == 0)
+        notes.push_back({"no call found in", log.path, 0, {}, false, "the bulletins show zeros"});
     auto fail_if = [&](const file_failure& failed) {
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };

@@ -76,7 +76,11 @@ std::string why_kept(const char* action, const std::string& name, const char* re
 }
 
 const hostile_case cases[] = {
-    {"binary garbage", [](const temp_dir& d) { return log_with(d, random_bytes(1 << 20, 6)); }, 0, {}},
+    {"binary garbage: bulletins of zeros, and a warning",
+     [](const temp_dir& d) { return log_with(d, random_bytes(1 << 20, 6)); }, 0, {},
+     [](const setting& s) {
+         return "talvor: no call found in '" + s.log_dir + "/CALLERS.LOG'; the bulletins show zeros\n";
+     }},
     {"NUL bytes: a line ends at its first NUL",
      [](const temp_dir& d) {
          return log_with(d, std::string("CALLER #1\0CALLER #2\r\n\0CALLER #3\r\n", 33) + std::string(100000, '\0') +
@@ -167,13 +171,18 @@ const hostile_case cases[] = {
          return setting{deep, deep + "/B", {}};
      },
      0, {}, {}, 2},
-    {"a third argument of 64 KB is ignored",
+    {"a third argument of 64 KB is ignored, with a warning",
      [](const temp_dir& d) {
          setting s = log_with(d, "CALLER #1\r\n");
          s.extra_args = {std::string(65536, 'x')};
          return s;
      },
-     0, {}, {}, 1},
+     0, {},
+     [](const setting&) {
+         return "talvor: extra argument '" + std::string(65536, 'x') +
+                "' ignored (one log, then the output base name; see --help)\n";
+     },
+     1},
 };
 
 std::optional<std::string> contents(const std::string& name) {
