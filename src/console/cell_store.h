@@ -17,6 +17,16 @@ namespace talvor {
 
 inline void damage_row(screen_model& m, int row) { m.damaged_rows |= 1u << (row - 1); }
 
+// Stores `next` into `to`; non-zero when it differs from what was there.
+inline unsigned swap_cell(cell& to, cell next) {
+    static_assert(sizeof(cell) == sizeof(std::uint16_t));
+    std::uint16_t was, now;  // each cell as one number
+    std::memcpy(&was, &to, sizeof was);
+    std::memcpy(&now, &next, sizeof now);
+    to = next;
+    return static_cast<unsigned>(was ^ now);
+}
+
 // Stores `count` cells from column `x` of `row` on (all on that row; `from` is not on
 // that row). Eight cells at a time, the comparison made on the way.
 inline void store_cells(screen_model& m, int x, int row, const cell* from, int count) {
@@ -31,10 +41,7 @@ inline void store_cells(screen_model& m, int x, int row, const cell* from, int c
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), next);
     }
 #endif
-    for (; i < count; ++i) {
-        changed |= static_cast<unsigned>(to[i].ch ^ from[i].ch) | static_cast<unsigned>(to[i].attr ^ from[i].attr);
-        to[i] = from[i];
-    }
+    for (; i < count; ++i) changed |= swap_cell(to[i], from[i]);
     if (changed != 0) damage_row(m, row);
 }
 
@@ -67,14 +74,7 @@ inline std::size_t store_glyphs(screen_model& m, int x, int row, const unsigned 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), next);
     }
 #endif
-    for (; i < n && !is_line_control(p[i]); ++i) {
-        const cell next{p[i], attr};
-        std::uint16_t a, b;  // the two cells as one number each
-        std::memcpy(&a, &to[i], sizeof a);
-        std::memcpy(&b, &next, sizeof b);
-        changed |= static_cast<unsigned>(a ^ b);
-        to[i] = next;
-    }
+    for (; i < n && !is_line_control(p[i]); ++i) changed |= swap_cell(to[i], cell{p[i], attr});
     if (changed != 0) damage_row(m, row);
     return i;
 }
