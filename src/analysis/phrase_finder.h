@@ -1,15 +1,6 @@
-// Finds which of the phrases of the rule table occur in a line, in one pass over it.
-//
-// Each phrase belongs to a family that shares a stem ("Executed Door" and its door
-// letters, "using Node " and its digits, " baud" and " bps" with the speeds before
-// them, or a phrase on its own). Every stem has an anchor: three of its bytes at a fixed
-// place, no two stems the same three. The pass looks for positions where an anchor may
-// start (eight buckets of anchors tested on the nibbles of three consecutive bytes, 32
-// positions a round where the processor has AVX2, byte tables one position at a time
-// otherwise); the three bytes at a candidate name at most one anchor through a perfect
-// hash, and the anchor's stem and what follows or precedes it decide the phrases. Every
-// occurrence of every phrase has its anchor in the line, so every phrase that occurs
-// anywhere is found.
+// Finds which of the phrases of the rule table occur in a line, in one pass over it. How
+// (families of phrases sharing a stem, their anchors and tails): phrase_tables.h; the
+// passes: phrase_pass_portable.cpp and phrase_pass_wide.h, chosen in phrase_dispatch.h.
 #pragma once
 
 #include <cstdint>

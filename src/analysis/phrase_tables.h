@@ -94,11 +94,10 @@ constexpr int max_tails = 32;
 constexpr bool families_fit() {
     for (const phrase_family& f : families) {
         if (f.stem.size() < 4 || f.stem.size() > max_stem || f.tails > max_tails) return false;
-        // An after tail is checked for a fixed number of bytes in the line; a before tail
-        // is keyed on up to its last five bytes, within the 8 bytes before the stem.
+        // A tail lies in the 8-byte window; an after tail is checked for a fixed number of
+        // bytes in the line, a before tail keyed on up to its last five bytes.
+        if (f.longest_tail > 8) return false;
         if (f.side == tail_side::after && f.shortest_tail != f.longest_tail) return false;
-        if (f.side == tail_side::before && f.longest_tail > 8) return false;
-        if (f.side != tail_side::none && f.longest_tail > 8) return false;
     }
     return true;
 }
