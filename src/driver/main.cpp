@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     if (opts.what == talvor::options::request::version) return write_all(1, talvor::version_text()) ? 0 : 1;
     talvor::console con;
     talvor::start_console(con);
+    // With the record on standard output, that stream carries the record only: the run's
+    // own messages ("Cannot open: ...") go to standard error instead.
+    if (opts.json_file == "-") con.stdout_fd = 2;
     talvor::failure_reason reason;
     std::string later_stdout;
     std::vector<talvor::failure_reason> notes;

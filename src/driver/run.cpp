@@ -133,7 +133,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
              {}});
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
-        fail_on_file(con, "Cannot open: ", log.message_name, {"cannot open", log.path, log.error, log.why ? log.why : ""});
+        fail_on_file(con, "Cannot open: ", log.message_name,
+                     {"cannot open", log.path, log.error, log.why ? log.why : ""});
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);

@@ -42,6 +42,13 @@ TEST(CronRun, SuccessPrintsNothingAndAFailureSaysWhy) {
          "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not ''$'\\033'']0;pwned'$'\\a'\n" + hint},
         {"\"$(printf 'logs\\033[2J')\"", 255, "No output file specified!\nExiting...\n",
          "talvor: missing output base name after 'logs'$'\\033''[2J'\n" + hint},
+        // With the record on standard output, that carries the record only: the messages
+        // go to standard error, before the reason.
+        {"--json - /bbs/logs OUT", 255, "",
+         "Cannot open: \"/BBS/LOGS/CALLERS.LOG\"\ntalvor: cannot open '/bbs/logs/CALLERS.LOG': No such file or "
+         "directory\n"},
+        {"--json - logs", 255, "",
+         "No output file specified!\nExiting...\ntalvor: missing output base name after 'logs'\n" + hint},
     };
     for (const example& e : cases) {
         SCOPED_TRACE(e.arguments);
