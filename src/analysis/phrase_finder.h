@@ -1,6 +1,7 @@
-// Finds which of the phrases of the rule table occur in a line, in one pass over it. How
-// (families of phrases sharing a stem, their anchors and tails): phrase_tables.h; the
-// passes: phrase_pass_portable.cpp and phrase_pass_wide.h, chosen in phrase_dispatch.h.
+// Finds which of the phrases of the rule table occur in a line, in one pass over it: the
+// families of phrases sharing a stem and their anchors in phrase_families.h, the tables
+// in phrase_tables.h, the passes in phrase_pass_portable.cpp and phrase_pass_wide.h,
+// chosen in phrase_dispatch.h.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The phrases of the caller log in the order in which they are tested, and what a match
 // of each does: the counter it adds 1 to, the speed class it sets and whether the line is
-// echoed on the status screen's door row. The finder's tables (phrase_tables.h) are
+// echoed on the status screen's door row. The finder's families and tables are
 // built from this table; rules are named by their phrase, never by their place.
 #pragma once
 

@@ -1,8 +1,10 @@
-// The finder's tables derived from the rule table: every rule is spelt by exactly one
-// family's stem and, where it has one, a tail that the tail tables find; and the door row
-// echo follows each rule's flag, wherever the rule stands in the table.
+// The finder's families and tables derived from the rule table: every rule is spelt by
+// exactly one family's stem and, where it has one, a tail that the tail tables find; a
+// family without a chosen anchor gets one of its own; and the door row echo follows each
+// rule's flag, wherever the rule stands in the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -56,6 +58,36 @@ TEST(phrase_tables, every_rule_is_one_familys_stem_or_one_of_its_tails) {
         EXPECT_EQ(window & t.mask, t.expect);
         EXPECT_EQ(t.low_bit, r < 64 ? std::uint64_t{1} << r : 0);
         EXPECT_EQ(t.high_bit, r >= 64 ? std::uint64_t{1} << (r - 64) : 0);
+    }
+}
+
+// A family left out of the chosen anchors (a phrase added to the rule table alone) gets
+// the first three bytes of its stem that no other anchor has; the others keep theirs.
+TEST(phrase_tables, a_family_without_a_chosen_anchor_gets_bytes_no_other_anchor_has) {
+    struct extra_case {
+        const char* stem;
+        const char* bytes;
+        int offset;
+    };
+    const extra_case cases[] = {
+        {"Scanned new mail", "Sca", 0},
+        {"Doorbell rang", "oor", 1},  // "Doo" is the anchor of "Executed Door"
+        {"R #del", " #d", 1},         // "R #" of "CALLER #"
+    };
+    for (const extra_case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        std::array<phrase_family, families.size() + 1> with_extra{};
+        std::copy(families.begin(), families.end(), with_extra.begin());
+        with_extra.back().stem = c.stem;
+        const auto made = choose_anchors(with_extra);
+        for (std::size_t f = 0; f < families.size(); ++f) {
+            EXPECT_EQ(made[f].text, anchors[f].text);
+            EXPECT_EQ(made[f].offset, anchors[f].offset);
+        }
+        EXPECT_EQ(made.back().text, c.bytes);
+        EXPECT_EQ(made.back().offset, c.offset);
+        EXPECT_EQ(made.back().family, static_cast<int>(families.size()));
+        EXPECT_EQ(made.back().bucket, bucket_count - 1);
     }
 }
 
