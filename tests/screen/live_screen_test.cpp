@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,45 @@ TEST(LiveScreen, ARunOfNumbersLeavesWhatWritingEachInTurnLeaves) {
         EXPECT_EQ(screen_text(at_once.model, 3), screen_text(one_by_one.model, 3));
         EXPECT_EQ(at_once.model.cursor_x, one_by_one.model.cursor_x);
         EXPECT_EQ(at_once.model.window, one_by_one.model.window);
+    }
+}
+
+// The frame after a paint looks only at the rows whose cells the paint changed: none
+// when nothing changed, and only the rows of what did.
+TEST(LiveScreen, APaintDamagesOnlyTheRowsItChanged) {
+    live_run run;
+    line_changes caller;
+    caller.caller_number = true;
+    run.stats.caller_number.assign("1234");
+    run.line(caller);
+    run.paint();
+    const struct {
+        const char* what;
+        std::function<void(live_run&)> change;
+        std::uint32_t damaged;
+    } cases[] = {
+        {"nothing", [](live_run&) {}, 0},
+        {"a counter", [](live_run& r) { bump(r.stats.counts[counter::uploads]); }, 1u << (cells::uploads.row - 1)},
+        {"the same caller number again",
+         [&](live_run& r) {
+             r.line(caller);
+             --r.stats.line_number;  // the line number stays as it was
+         },
+         0},
+        {"another caller number",
+         [&](live_run& r) {
+             r.stats.caller_number.assign("99");
+             r.line(caller);
+             --r.stats.line_number;
+         },
+         1u << (cells::caller_number.row - 1)},
+        {"a line", [](live_run& r) { r.line(); }, 1u << (cells::line_number.row - 1)},
+    };
+    for (const auto& c : cases) {
+        run.con.model.damaged_rows = 0;
+        c.change(run);
+        run.paint();
+        EXPECT_EQ(run.con.model.damaged_rows, c.damaged) << c.what;
     }
 }
 
