@@ -109,6 +109,13 @@ std::string format_day(day_number day) {
     return text;
 }
 
+std::string iso_day(day_number day) {
+    const civil c = civil_from_days(day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+    return text;
+}
+
 date_window window_of_days(std::int32_t days, std::optional<day_number> last_call) {
     date_window w;
     w.days = days;

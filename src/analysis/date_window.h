@@ -25,6 +25,8 @@ std::optional<day_number> parse_day(std::string_view text);
 
 // "MM-DD-YYYY".
 std::string format_day(day_number day);
+// "YYYY-MM-DD", as ISO 8601 writes a date.
+std::string iso_day(day_number day);
 
 struct date_window {
     std::optional<day_number> since;  // the first day that counts

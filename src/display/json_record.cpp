@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/date_window.h"
 #include "analysis/day_span.h"
 #include "console/cp437.h"
 
@@ -17,9 +18,23 @@ std::string utf8_of_cp437(std::string_view text) {
     return out;
 }
 
-json when(const fixed_text<8>& date, const fixed_text<8>& time) {
-    return {{"date", utf8_of_cp437(date.view())}, {"time", utf8_of_cp437(time.view())}};
+// The time as the log writes it, HH:MM:SS, when it is a real time of day.
+bool real_time(std::string_view t) {
+    auto two = [&](std::size_t at, int most) {
+        return t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9' &&
+               (t[at] - '0') * 10 + (t[at + 1] - '0') <= most;
+    };
+    return t.size() == 8 && t[2] == ':' && t[5] == ':' && two(0, 23) && two(3, 59) && two(6, 59);
 }
+
+json when(const fixed_text<8>& date, const fixed_text<8>& time) {
+    json iso = nullptr;  // where the texts are no real date and time
+    if (const std::optional<day_number> day = parse_day(date.view()); day && real_time(time.view()))
+        iso = iso_day(*day) + "T" + std::string(time.view());
+    return {{"date", utf8_of_cp437(date.view())}, {"time", utf8_of_cp437(time.view())}, {"iso", iso}};
+}
+
+double exact_per_day(std::int32_t count, std::int32_t days) { return days > 0 ? double(count) / days : 0.0; }
 
 json rates(const rate_class& r) { return {{"average", r.average}, {"max", r.max}, {"samples", r.samples}}; }
 
@@ -65,17 +80,23 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
     json doors = {{"doors_run", c[counter::doors_run]},     {"bad_returns", c[counter::bad_returns]},
                   {"lakota_runs", c[counter::lakota_runs]}, {"sfmail_runs", c[counter::sfmail_runs]},
                   {"jetmail_runs", c[counter::jetmail_runs]}, {"letters", letters},
-                  {"top_door", {{"letter", utf8_of_cp437(s.top_door.view())}, {"runs", s.top_door_runs}}}};
+                  {"top_door", s.top_door_runs > 0 ? json{{"letter", utf8_of_cp437(s.top_door.view())},
+                                                           {"runs", s.top_door_runs}}
+                                                     : json(nullptr)}};
 
     json window = nullptr;
     if (facts.window) {
         auto end = [](const std::string& day) { return day.empty() ? json(nullptr) : json(day); };
         window = {{"since", end(facts.window->since)},
                   {"until", end(facts.window->until)},
-                  {"days", facts.window->days > 0 ? json(facts.window->days) : json(nullptr)}};
+                  {"days", facts.window->days > 0 ? json(facts.window->days) : json(nullptr)},
+                  {"since_iso", end(facts.window->since_iso)},
+                  {"until_iso", end(facts.window->until_iso)}};
     }
     json record = {
         {"format_version", json_format_version},
+        {"program", {{"name", "talvor"}, {"version", facts.version}}},
+        {"generated_at", facts.generated_at},
         {"window", window},
         {"log", {{"path", facts.log_path}, {"lines_read", s.line_number - 1}, {"stopped_by_key", facts.stopped_by_key}}},
         {"first_call", when(s.first_date, s.first_time)},
@@ -85,7 +106,11 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
         {"per_day",
          {{"calls", per_day_average(c[counter::callers], s.day_span)},
           {"downloads", per_day_average(c[counter::downloads], s.day_span)},
-          {"doors", per_day_average(c[counter::doors_run], s.day_span)}}},
+          {"doors", per_day_average(c[counter::doors_run], s.day_span)},
+          {"exact",
+           {{"calls", exact_per_day(c[counter::callers], s.day_span)},
+            {"downloads", exact_per_day(c[counter::downloads], s.day_span)},
+            {"doors", exact_per_day(c[counter::doors_run], s.day_span)}}}}},
         {"calls", calls},
         {"general", general},
         {"doors", doors},

@@ -9,13 +9,16 @@
 
 namespace talvor {
 
-inline constexpr int json_format_version = 1;
+// 2 added the program, the time of the run, ISO 8601 dates, exact averages and a null
+// top door; every member of 1 is still there with its meaning.
+inline constexpr int json_format_version = 2;
 
-// The date window of a run, as MM-DD-YYYY texts; an end not given is empty.
+// The date window of a run; an end not given is empty.
 struct json_window {
-    std::string since;
+    std::string since;  // MM-DD-YYYY
     std::string until;
     std::int32_t days = 0;  // --days N, 0 when not given
+    std::string since_iso = {}, until_iso = {};  // YYYY-MM-DD
 };
 
 // What the record does not hold about the run.
@@ -23,6 +26,8 @@ struct run_facts {
     std::string log_path;         // the log as it was opened ("-" for standard input)
     bool stopped_by_key = false;  // a key ended the scan before the end of the log
     std::optional<json_window> window;  // --since, --until or --days; none for the whole log
+    std::string version = {};       // the program's
+    std::string generated_at = {};  // when the run wrote the record, RFC 3339 in UTC
 };
 
 // The record as JSON, indented, ending in a line feed. Text from the log (dates, times,

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
+#include "driver/usage.h"
 #include "record/call_stats.h"
 #include "screen/averages.h"
 #include "screen/closing_screen.h"
@@ -106,11 +108,22 @@ date_window window_of_run(console& con, call_stats& stats, log_reader& log, cons
     return window_of_days(given.days, last_call);
 }
 
+// Now, as RFC 3339 writes a time in UTC: "2026-12-25T04:15:00Z".
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 json_window window_text(const date_window& window) {
     json_window text;
     const bool empty = window.since && window.until && *window.since > *window.until;  // --days, no dated call
     if (window.since && !empty) text.since = format_day(*window.since);
     if (window.until && !empty) text.until = format_day(*window.until);
+    if (window.since && !empty) text.since_iso = iso_day(*window.since);
+    if (window.until && !empty) text.until_iso = iso_day(*window.until);
     text.days = window.days;
     return text;
 }
@@ -143,6 +156,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 
     run_facts facts;
     facts.log_path = log.path;
+    facts.version = program_version();
     if (!opts.window.given()) {
         const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
         if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
@@ -183,6 +197,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     show_daily_averages(con, stats);
     write_display_files(con, stats, files);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
+    facts.generated_at = utc_now();
     if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_record(stats, facts));
     draw_closing_screen(con, stats, [&] {
         fail_if(close_display_files(files));

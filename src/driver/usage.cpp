@@ -72,7 +72,9 @@ constexpr const char* help_body =
 
 std::string help_text() { return std::string(usage_line) + help_body; }
 
-std::string version_text() { return std::string("talvor ") + TALVOR_VERSION + "\n"; }
+const char* program_version() { return TALVOR_VERSION; }
+
+std::string version_text() { return std::string("talvor ") + program_version() + "\n"; }
 
 std::string usage_hint() { return std::string(usage_line) + "Try 'talvor --help' for more information.\n"; }
 

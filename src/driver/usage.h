@@ -9,6 +9,8 @@ namespace talvor {
 std::string help_text();
 // What `talvor --version` prints.
 std::string version_text();
+// The version alone, "1.2".
+const char* program_version();
 // Follows the message of a bad option or value on standard error.
 std::string usage_hint();
 

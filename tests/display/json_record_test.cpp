@@ -17,7 +17,7 @@ using nlohmann::json;
 // Every member the manual lists, against the record it was made from.
 void expect_record(const json& j, const call_stats& s) {
     const counter_array& c = s.counts;
-    EXPECT_EQ(j.at("format_version"), 1);
+    EXPECT_EQ(j.at("format_version"), 2);
     EXPECT_EQ(j.at("log").at("lines_read"), s.line_number - 1);
     EXPECT_EQ(j.at("first_call").at("date"), s.first_date.c_str());
     EXPECT_EQ(j.at("first_call").at("time"), s.first_time.c_str());
@@ -28,6 +28,14 @@ void expect_record(const json& j, const call_stats& s) {
     EXPECT_EQ(j.at("per_day").at("calls"), per_day_average(c[counter::callers], s.day_span));
     EXPECT_EQ(j.at("per_day").at("downloads"), per_day_average(c[counter::downloads], s.day_span));
     EXPECT_EQ(j.at("per_day").at("doors"), per_day_average(c[counter::doors_run], s.day_span));
+    // The exact averages round down to the bulletin's whole ones (counts and spans are positive here).
+    const json& exact = j.at("per_day").at("exact");
+    for (const char* name : {"calls", "downloads", "doors"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(exact.at(name).is_number_float());
+        EXPECT_EQ(static_cast<std::int32_t>(exact.at(name).get<double>()),
+                  j.at("per_day").at(name).get<std::int32_t>());
+    }
 
     const json& calls = j.at("calls");
     EXPECT_EQ(calls.at("callers"), c[counter::callers]);
@@ -60,8 +68,12 @@ void expect_record(const json& j, const call_stats& s) {
     ASSERT_EQ(doors.at("letters").size(), door_letters.size());
     for (std::size_t k = 0; k < door_letters.size(); ++k)
         EXPECT_EQ(doors.at("letters").at(std::string(1, door_letters[k])), c[door_counter(k)]);
-    EXPECT_EQ(doors.at("top_door").at("letter"), s.top_door.c_str());
-    EXPECT_EQ(doors.at("top_door").at("runs"), s.top_door_runs);
+    if (s.top_door_runs == 0) {
+        EXPECT_TRUE(doors.at("top_door").is_null());  // no door ran
+    } else {
+        EXPECT_EQ(doors.at("top_door").at("letter"), s.top_door.c_str());
+        EXPECT_EQ(doors.at("top_door").at("runs"), s.top_door_runs);
+    }
 
     const std::pair<const char*, const rate_class*> classes[] = {
         {"1200", &s.rate_1200}, {"2400", &s.rate_2400}, {"9600", &s.rate_9600}, {"14400", &s.rate_14400}};
@@ -121,6 +133,43 @@ TEST(JsonRecord, TextComesOutAsUtf8) {
     EXPECT_EQ(j.at("first_call").at("date"), "■☺\"\\");
     EXPECT_EQ(j.at("last_call").at("time"), "üß");
     EXPECT_EQ(j.at("log").at("path"), "/logs/café/bad\xEF\xBF\xBD");  // a byte that is not UTF-8 replaced
+}
+
+// The dates of the log beside their ISO 8601 forms (two-digit years by the window of the
+// call dates), null where the texts are no real date and time; the run's own facts.
+TEST(JsonRecord, IsoDatesProgramAndTime) {
+    const struct {
+        const char* date;
+        const char* time;
+        const char* iso;  // nullptr: null
+    } cases[] = {
+        {"10-04-93", "14:49:37", "1993-10-04T14:49:37"},
+        {"02-29-00", "00:00:00", "2000-02-29T00:00:00"},
+        {"12-31-68", "23:59:59", "2068-12-31T23:59:59"},
+        {"02-29-01", "10:00:00", nullptr},  // no such day
+        {"13-01-93", "10:00:00", nullptr},
+        {"10-04-93", "24:00:00", nullptr},
+        {"10-04-93", "1:2:3", nullptr},
+        {"", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.time);
+        call_stats s = sample_stats();
+        s.first_date.assign(c.date);
+        s.first_time.assign(c.time);
+        run_facts facts{"CALLERS.LOG", false, json_window{"10-01-1993", "", 0, "1993-10-01", ""}, "1.2",
+                        "2026-12-25T04:15:00Z"};
+        const json j = json::parse(json_record(s, facts));
+        if (c.iso == nullptr) {
+            EXPECT_TRUE(j.at("first_call").at("iso").is_null());
+        } else {
+            EXPECT_EQ(j.at("first_call").at("iso"), c.iso);
+        }
+        EXPECT_EQ(j.at("program"), json({{"name", "talvor"}, {"version", "1.2"}}));
+        EXPECT_EQ(j.at("generated_at"), "2026-12-25T04:15:00Z");
+        EXPECT_EQ(j.at("window").at("since_iso"), "1993-10-01");
+        EXPECT_TRUE(j.at("window").at("until_iso").is_null());
+    }
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ long long shown_number(const std::string& bulletin, const std::string& label) {
 
 // The record as JSON, in a file and on standard output, against the bulletin of the same
 // run: every number the bulletin shows is the JSON's.
+// What the program writes on standard output for `arguments`.
+std::string read_file_of_command(const temp_dir& dir, const std::string& arguments) {
+    return run_binary(dir, arguments).out;
+}
+
 TEST(ReportFiles, JsonRecordOfTheSampleLog) {
     temp_dir dir;
     ASSERT_EQ(run_binary(dir, "--json record.json '" + examples + "' B").status, 0) << read_file(dir / "stderr.txt");
@@ -97,12 +102,27 @@ TEST(ReportFiles, JsonRecordOfTheSampleLog) {
     EXPECT_EQ(j.at("log").at("stopped_by_key"), false);
     EXPECT_EQ(j.at("caller_number"), "15010");
     EXPECT_EQ(j.at("day_span"), 30);
+    // What format 2 adds: the dates in ISO 8601, the exact averages, the program and the time.
+    EXPECT_EQ(j.at("format_version"), 2);
+    EXPECT_EQ(j.at("first_call").at("iso"), "1993-10-04T14:49:37");
+    EXPECT_EQ(j.at("last_call").at("iso"), "1993-11-03T23:26:14");
+    EXPECT_DOUBLE_EQ(j.at("per_day").at("exact").at("calls").get<double>(), 414.0 / 30);
+    EXPECT_DOUBLE_EQ(j.at("per_day").at("exact").at("downloads").get<double>(), 561.0 / 30);
+    EXPECT_EQ(j.at("program").at("name"), "talvor");
+    EXPECT_EQ("talvor " + j.at("program").at("version").get<std::string>() + "\n",
+              read_file_of_command(dir, "--version"));
+    EXPECT_TRUE(std::regex_match(j.at("generated_at").get<std::string>(),
+                                 std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z")));
 
-    // "-": the same record on standard output, and the bulletins are the same as ever.
+    // "-": the same record on standard output (but for the time it was written), and the
+    // bulletins are the same as ever.
     temp_dir piped;
     ASSERT_EQ(run_binary(piped, "--json - '" + examples + "' B").status, 0);
     const std::string out = read_file(piped / "stdout.txt");
-    EXPECT_EQ(out.substr(out.find('{')), text);
+    nlohmann::json from_stdout = nlohmann::json::parse(out.substr(out.find('{'))), from_file = j;
+    from_stdout.erase("generated_at");
+    from_file.erase("generated_at");
+    EXPECT_EQ(from_stdout, from_file);
     EXPECT_EQ(std::system(("python3 -m json.tool '" + piped / "stdout.txt" + "' >/dev/null").c_str()), 0);
     EXPECT_EQ(read_file(piped / "B.BBS"), bulletin);
 }

@@ -684,7 +684,14 @@ TEST(SharedDirectory, RunsSharingTheJsonFileTakeTurns) {
     write_file(logs_b / "CALLERS.LOG", plain_calls(5));
     ASSERT_EQ(run_program({TALVOR_BINARY, logs_a.str(), scratch / "A", "--json", scratch / "a.json"}, scratch).status, 0);
     ASSERT_EQ(run_program({TALVOR_BINARY, logs_b.str(), scratch / "B", "--json", scratch / "b.json"}, scratch).status, 0);
-    const std::string record_a = read_file(scratch / "a.json"), record_b = read_file(scratch / "b.json");
+    // A record without the time it was written: the same for every run on one log.
+    auto timeless = [](const std::string& text) {
+        nlohmann::json j = nlohmann::json::parse(text);
+        j.erase("generated_at");
+        return j.dump();
+    };
+    const std::string record_a = timeless(read_file(scratch / "a.json"));
+    const std::string record_b = timeless(read_file(scratch / "b.json"));
     ASSERT_NE(record_a, record_b);
     const std::string shared = out / "shared.json";
     const std::vector<std::string> outputs{"A.BBS", "A.CLR", "B.BBS", "B.CLR", "shared.json"};
@@ -697,7 +704,7 @@ TEST(SharedDirectory, RunsSharingTheJsonFileTakeTurns) {
         ASSERT_EQ(rb.status, 0) << rb.err;
         const std::string text = read_file(shared);
         ASSERT_TRUE(nlohmann::json::accept(text)) << text;
-        ASSERT_TRUE(text == record_a || text == record_b) << text;
+        ASSERT_TRUE(timeless(text) == record_a || timeless(text) == record_b) << text;
         ASSERT_EQ(names_in(out.str()), outputs);
     }
 }
