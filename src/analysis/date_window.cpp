@@ -102,6 +102,47 @@ std::optional<day_number> parse_day(std::string_view text) {
     return days_from_civil(*year, *month, *day);
 }
 
+int days_in_month(int year, int month) {
+    const int month_days[] = {31, 28 + is_leap_year(static_cast<std::int16_t>(year)), 31, 30, 31, 30,
+                              31, 31, 30, 31, 30, 31};
+    return month_days[month - 1];
+}
+
+std::optional<day_number> calendar_day(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
+        return std::nullopt;
+    return days_from_civil(year, month, day);
+}
+
+std::optional<day_number> parse_iso_day(std::string_view text) {
+    std::size_t at = 0;
+    const std::optional<int> year = number_at(text, at, 4, 4);
+    if (!year || at >= text.size() || text[at++] != '-') return std::nullopt;
+    const std::optional<int> month = number_at(text, at, 2, 2);
+    if (!month || at >= text.size() || text[at++] != '-') return std::nullopt;
+    const std::optional<int> day = number_at(text, at, 2, 2);
+    if (!day || at != text.size()) return std::nullopt;
+    return calendar_day(*year, *month, *day);
+}
+
+std::pair<day_number, day_number> month_of(day_number day) {
+    const civil c = civil_from_days(day);
+    return {days_from_civil(c.year, c.month, 1), days_from_civil(c.year, c.month, days_in_month(c.year, c.month))};
+}
+
+std::pair<day_number, day_number> month_before(day_number day) { return month_of(month_of(day).first - 1); }
+
+std::optional<std::pair<day_number, day_number>> parse_iso_month(std::string_view text) {
+    std::size_t at = 0;
+    const std::optional<int> year = number_at(text, at, 4, 4);
+    if (!year || at >= text.size() || text[at++] != '-') return std::nullopt;
+    const std::optional<int> month = number_at(text, at, 2, 2);
+    if (!month || at != text.size()) return std::nullopt;
+    const std::optional<day_number> first = calendar_day(*year, *month, 1);
+    if (!first) return std::nullopt;
+    return month_of(*first);
+}
+
 std::string format_day(day_number day) {
     const civil c = civil_from_days(day);
     char text[32];

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "record/call_stats.h"
 
@@ -22,6 +23,16 @@ using day_number = std::int32_t;
 // blanks may follow), when it is a real date. Two-digit years are those of the call
 // dates: 00-68 are 2000-2068, 69-99 are 1969-1999.
 std::optional<day_number> parse_day(std::string_view text);
+
+// The day of a calendar date, when it is a real one.
+std::optional<day_number> calendar_day(int year, int month, int day);
+// "YYYY-MM-DD" as ISO 8601 writes a date, when it is a real date.
+std::optional<day_number> parse_iso_day(std::string_view text);
+// The first and the last day of the month of `day`, and of the month before it.
+std::pair<day_number, day_number> month_of(day_number day);
+std::pair<day_number, day_number> month_before(day_number day);
+// "YYYY-MM", a month as ISO 8601 writes it: its first and last day.
+std::optional<std::pair<day_number, day_number>> parse_iso_month(std::string_view text);
 
 // "MM-DD-YYYY".
 std::string format_day(day_number day);

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,7 @@ enum option_id : int {
     opt_since,
     opt_until,
     opt_days,
+    opt_month,
 };
 
 constexpr int most_threads = 1024;
@@ -35,6 +37,7 @@ constexpr ::option long_options[] = {
     {"since", required_argument, nullptr, opt_since},
     {"until", required_argument, nullptr, opt_until},
     {"days", required_argument, nullptr, opt_days},
+    {"month", required_argument, nullptr, opt_month},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -53,15 +56,41 @@ int whole_number(const char* text, int most) {
     return value;
 }
 
-// The day of --since or --until; the message when it is no date.
-std::string take_day(std::optional<day_number>& day, const char* option, const char* text) {
-    day = parse_day(text);
-    if (day && std::string_view(text).find(' ') == std::string_view::npos) return {};
-    return std::string("talvor: option '") + option + "' takes a date as MM-DD-YY or MM-DD-YYYY, not " + quoted_name(text);
+// The day of --since or --until, the log's way (MM-DD-YY, MM-DD-YYYY), ISO 8601's
+// (YYYY-MM-DD), or "today" or "yesterday"; the message when it is no date.
+std::string take_day(std::optional<day_number>& day, const char* option, const char* text, day_number today) {
+    const std::string_view t(text);
+    if (t == "today")
+        day = today;
+    else if (t == "yesterday")
+        day = today - 1;
+    else if (!(day = parse_iso_day(t)) && t.find(' ') == std::string_view::npos)
+        day = parse_day(t);
+    if (day) return {};
+    return std::string("talvor: option '") + option +
+           "' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not " + quoted_name(text);
 }
 
-// The window as a whole: --days stands alone, --since is not after --until.
-std::string check_window(const date_window& w) {
+// The days of --month: YYYY-MM, "this" or "last" (the month before this one).
+std::string take_month(date_window& w, const char* text, day_number today) {
+    const std::string_view t(text);
+    std::optional<std::pair<day_number, day_number>> month;
+    if (t == "this")
+        month = month_of(today);
+    else if (t == "last")
+        month = month_before(today);
+    else
+        month = parse_iso_month(t);
+    if (!month) return "talvor: option '--month' takes a month as YYYY-MM, this or last, not " + quoted_name(text);
+    w.since = month->first;
+    w.until = month->second;
+    return {};
+}
+
+// The window as a whole: --days and --month stand alone, --since is not after --until.
+std::string check_window(const date_window& w, bool month, bool since_or_until) {
+    if (month && (since_or_until || w.days > 0))
+        return "talvor: option '--month' cannot be given with '--since', '--until' or '--days'";
     if (w.days > 0 && (w.since || w.until)) return "talvor: option '--days' cannot be given with '--since' or '--until'";
     if (w.since && w.until && *w.since > *w.until)
         return "talvor: the date of '--since' (" + format_day(*w.since) + ") is after that of '--until' (" +
@@ -82,8 +111,16 @@ std::string named_option(int short_or_id, const char* argument) {
 
 }  // namespace
 
-std::string parse_options(int argc, char** argv, options& out) {
+day_number local_today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm here{};
+    if (::localtime_r(&now, &here) == nullptr) return 0;
+    return calendar_day(here.tm_year + 1900, here.tm_mon + 1, here.tm_mday).value_or(0);
+}
+
+std::string parse_options(int argc, char** argv, options& out, day_number today) {
     out = options{};
+    bool month = false, since_or_until = false;
     ::opterr = 0;
     ::optind = 0;  // 0, not 1: getopt starts afresh, so a second parse sees a whole command line
     int id;
@@ -114,9 +151,14 @@ std::string parse_options(int argc, char** argv, options& out) {
         case opt_since:
         case opt_until:
             if (std::string error = take_day(id == opt_since ? out.window.since : out.window.until,
-                                             id == opt_since ? "--since" : "--until", ::optarg);
+                                             id == opt_since ? "--since" : "--until", ::optarg, today);
                 !error.empty())
                 return error;
+            since_or_until = true;
+            break;
+        case opt_month:
+            if (std::string error = take_month(out.window, ::optarg, today); !error.empty()) return error;
+            month = true;
             break;
         case opt_days:
             out.window.days = whole_number(::optarg, most_days);
@@ -134,7 +176,7 @@ std::string parse_options(int argc, char** argv, options& out) {
         }
     }
     for (int i = ::optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
-    return check_window(out.window);
+    return check_window(out.window, month, since_or_until);
 }
 
 }  // namespace talvor

@@ -26,13 +26,17 @@ struct options {
     std::string html_file;
     // --json FILE: the record as JSON; "-" for standard output; empty when not asked for.
     std::string json_file;
-    // --since, --until, --days: which calls count; none given for all of them.
+    // --since, --until, --days, --month: which calls count; none given for all of them.
     date_window window;
 };
 
+// Today where the program runs, by its local time.
+day_number local_today();
+
 // Parses argv with getopt_long. Options may stand anywhere before `--`; everything after
-// it is an operand, so a directory named like an option is passed after `--`. Returns
-// the message for a bad option or value ("talvor: ..."), or an empty string.
-std::string parse_options(int argc, char** argv, options& out);
+// it is an operand, so a directory named like an option is passed after `--`. Dates
+// such as "today" and "--month this" are read against `today`. Returns the message for
+// a bad option or value ("talvor: ..."), or an empty string.
+std::string parse_options(int argc, char** argv, options& out, day_number today = local_today());
 
 }  // namespace talvor

@@ -13,13 +13,14 @@ struct parsed {
     options opts;
 };
 
+// The command line, parsed on a fixed day: 03-01-2024, the day after a leap day.
 parsed parse(std::vector<std::string> args) {
     args.insert(args.begin(), "talvor");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     parsed p;
-    p.error = parse_options(static_cast<int>(args.size()), argv.data(), p.opts);
+    p.error = parse_options(static_cast<int>(args.size()), argv.data(), p.opts, *parse_day("03-01-2024"));
     return p;
 }
 
@@ -92,6 +93,14 @@ TEST(Options, DateWindow) {
         {{"--since", "1/2/00", "--until", "1/2/00", "logs", "out"}, "01-02-2000", "01-02-2000", 0},
         {{"--days", "7", "logs", "out"}, nullptr, nullptr, 7},
         {{"--days=100000", "logs", "out"}, nullptr, nullptr, 100000},
+        // ISO 8601 dates, and days and months of the clock (today is 03-01-2024 here).
+        {{"--since", "1993-10-01", "--until=1993-10-31"}, "10-01-1993", "10-31-1993", 0},
+        {{"--since", "today"}, "03-01-2024", nullptr, 0},
+        {{"--since", "yesterday", "--until", "yesterday"}, "02-29-2024", "02-29-2024", 0},
+        {{"--month", "this"}, "03-01-2024", "03-31-2024", 0},
+        {{"--month", "last"}, "02-01-2024", "02-29-2024", 0},
+        {{"--month=1999-12"}, "12-01-1999", "12-31-1999", 0},
+        {{"--month", "2100-02"}, "02-01-2100", "02-28-2100", 0},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));
@@ -122,10 +131,23 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"--json=", "logs", "out"}, "talvor: option '--json' needs the name of a file, or - for standard output"},
         {{"logs", "out", "--json"}, "talvor: option '--json' requires a value"},
         {{"--since", "13-01-93", "logs", "out"},
-         "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not '13-01-93'"},
-        {{"--until", "02-29-93"}, "talvor: option '--until' takes a date as MM-DD-YY or MM-DD-YYYY, not '02-29-93'"},
-        {{"--until", "10-01-93 "}, "talvor: option '--until' takes a date as MM-DD-YY or MM-DD-YYYY, not '10-01-93 '"},
-        {{"--since", "yesterday"}, "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not 'yesterday'"},
+         "talvor: option '--since' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not '13-01-93'"},
+        {{"--until", "02-29-93"},
+         "talvor: option '--until' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not '02-29-93'"},
+        {{"--until", "10-01-93 "},
+         "talvor: option '--until' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not '10-01-93 '"},
+        {{"--since", "Yesterday"},
+         "talvor: option '--since' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not 'Yesterday'"},
+        {{"--since", "1993-2-01"},
+         "talvor: option '--since' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not '1993-2-01'"},
+        {{"--until", "1993-02-29"},
+         "talvor: option '--until' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not '1993-02-29'"},
+        {{"--month", "1993-13"}, "talvor: option '--month' takes a month as YYYY-MM, this or last, not '1993-13'"},
+        {{"--month", "10-1993"}, "talvor: option '--month' takes a month as YYYY-MM, this or last, not '10-1993'"},
+        {{"--month", "last", "--days", "3"},
+         "talvor: option '--month' cannot be given with '--since', '--until' or '--days'"},
+        {{"--since", "today", "--month", "this"},
+         "talvor: option '--month' cannot be given with '--since', '--until' or '--days'"},
         {{"--days", "0"}, "talvor: option '--days' takes a whole number from 1 to 100000, not '0'"},
         {{"--days", "-1"}, "talvor: option '--days' takes a whole number from 1 to 100000, not '-1'"},
         {{"--days", "100001"}, "talvor: option '--days' takes a whole number from 1 to 100000, not '100001'"},
@@ -142,7 +164,8 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"--threads=", "logs", "out"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not ''"},
         // What was typed is quoted, its controls escaped, so that none reaches the terminal.
         {{"--since=\033]0;pwned\a", "logs", "out"},
-         "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not ''$'\\033'']0;pwned'$'\\a'"},
+         "talvor: option '--since' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not "
+         "''$'\\033'']0;pwned'$'\\a'"},
         {{"--days", "7'"}, "talvor: option '--days' takes a whole number from 1 to 100000, not \"7'\""},
         {{"--threads=\n"}, "talvor: option '--threads' takes a whole number from 1 to 1024, not ''$'\\n'"},
         {{"--x\033[2J", "logs", "out"}, "talvor: unknown or ambiguous option '--x'$'\\033''[2J'"},

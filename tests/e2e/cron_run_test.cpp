@@ -39,7 +39,9 @@ TEST(CronRun, SuccessPrintsNothingAndAFailureSaysWhy) {
         // Text from the command line reaches standard error with its controls escaped: an
         // escape sequence there would set the terminal's title.
         {"--since=\"$(printf '\\033]0;pwned\\007')\" logs OUT", 255, "",
-         "talvor: option '--since' takes a date as MM-DD-YY or MM-DD-YYYY, not ''$'\\033'']0;pwned'$'\\a'\n" + hint},
+         "talvor: option '--since' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not "
+         "''$'\\033'']0;pwned'$'\\a'\n" +
+             hint},
         {"\"$(printf 'logs\\033[2J')\"", 255, "No output file specified!\nExiting...\n",
          "talvor: missing output base name after 'logs'$'\\033''[2J'\n" + hint},
         // With the record on standard output, that carries the record only: the messages

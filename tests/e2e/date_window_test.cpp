@@ -24,7 +24,7 @@ int logged_shell(const temp_dir& dir, const std::string& line) {
 }
 
 // The two bulletins and the JSON record of base B, the record without what tells the
-// runs apart (the log's path and lines, the window).
+// runs apart (the log's path and lines, the window, the time it was written).
 struct outcome {
     std::string bbs, clr, json;
 };
@@ -32,6 +32,7 @@ outcome outcome_of(const temp_dir& dir, const std::string& base) {
     nlohmann::json j = nlohmann::json::parse(read_file(dir / (base + ".json")));
     j.erase("window");
     j.erase("log");
+    j.erase("generated_at");
     return {read_file(dir / (base + ".BBS")), read_file(dir / (base + ".CLR")), j.dump(1)};
 }
 
@@ -94,6 +95,22 @@ TEST(DateWindow, SinceAndUntilCountTheCallsOfTheWindow) {
     const nlohmann::json first = nlohmann::json::parse(read_file(g.dir / "W0.json"));
     EXPECT_GT(first.at("calls").at("callers"), 10);
     EXPECT_EQ(first.at("first_call").at("date").get<std::string>().substr(0, 5), "12-10");
+}
+
+// --month: the calendar month, as --since and --until of its first and last day give it.
+TEST(DateWindow, AMonthIsItsFirstToItsLastDay) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG",
+               "CALLER #1\r\nA called at 10:00:00 on 09-30-93\r\nCALLER #2\r\nB called at 10:00:00 on 10-01-93\r\n"
+               "CALLER #3\r\nC called at 10:00:00 on 10-31-93\r\nCALLER #4\r\nD called at 10:00:00 on 11-01-93\r\n");
+    ASSERT_EQ(logged_shell(dir, "$T --month 1993-10 --json M.json . M </dev/null >/dev/null"), 0)
+        << read_file(dir / "err.txt");
+    ASSERT_EQ(logged_shell(dir, "$T --since 1993-10-01 --until 10-31-93 --json S.json . S </dev/null >/dev/null"), 0);
+    expect_same(outcome_of(dir, "M"), outcome_of(dir, "S"));
+    const nlohmann::json j = nlohmann::json::parse(read_file(dir / "M.json"));
+    EXPECT_EQ(j.at("calls").at("callers"), 2);
+    EXPECT_EQ(j.at("window").at("since_iso"), "1993-10-01");
+    EXPECT_EQ(j.at("window").at("until_iso"), "1993-10-31");
 }
 
 // --days N: the N days up to the last call of the log, from a file and from a pipe.

@@ -45,6 +45,7 @@ TEST(LogInputs, DirectoryFileAndStandardInputGiveTheSameBulletins) {
         nlohmann::json j = nlohmann::json::parse(read_file(dir / (std::string(e.base) + ".json")));
         EXPECT_EQ(j.at("log").at("path"), e.log_path);
         j["log"].erase("path");
+        j.erase("generated_at");  // the time of each run
         if (bbs.empty()) {
             bbs = read_file(dir / (std::string(e.base) + ".BBS"));
             clr = read_file(dir / (std::string(e.base) + ".CLR"));

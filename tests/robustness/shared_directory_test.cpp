@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -625,6 +626,11 @@ TEST(SharedDirectory, AUserIsToldWhichPlantedLockFileStopsItsRun) {
 }
 
 // A directory with a log and the JSON record a run writes from it to a file.
+// JSON text with the time of its run blotted out, so that records of two runs compare.
+std::string timeless_text(const std::string& text) {
+    return std::regex_replace(text, std::regex("\"generated_at\": \"[^\"]*\""), "\"generated_at\": \"\"");
+}
+
 struct json_reference {
     temp_dir d;
     std::string record;
@@ -658,7 +664,7 @@ TEST(SharedDirectory, AStreamForTheJsonFileKeepsWhatItHolds) {
         write_file(ref.d / "stream.log", history);
         EXPECT_EQ(shell(ref.d, "\"$T\" logs OUT --json " + std::string(c.json) + " </dev/null " + c.redirections), 0)
             << read_file(ref.d / "err.txt");
-        EXPECT_EQ(read_file(ref.d / "stream.log"), history + ref.record);
+        EXPECT_EQ(timeless_text(read_file(ref.d / "stream.log")), timeless_text(history + ref.record));
         EXPECT_EQ(read_file(ref.d / "OUT.BBS"), read_file(ref.d / "REF.BBS"));
     }
 }
@@ -670,7 +676,7 @@ TEST(SharedDirectory, AFifoForTheJsonFileIsWrittenToNotReplaced) {
                            "</dev/null >out.txt 2>err.txt; s=$?; wait; exit $s"),
               0)
         << read_file(ref.d / "err.txt");
-    EXPECT_EQ(read_file(ref.d / "got.json"), ref.record);
+    EXPECT_EQ(timeless_text(read_file(ref.d / "got.json")), timeless_text(ref.record));
     EXPECT_TRUE(S_ISFIFO(status_of(ref.d / "record.fifo").st_mode));
     EXPECT_EQ(read_file(ref.d / "OUT.BBS"), read_file(ref.d / "REF.BBS"));
 }
