@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/glyph_sets.h"
 #include "console/screen_model.h"
 
 namespace talvor {
@@ -42,6 +43,7 @@ struct console {
     key_source* keys = nullptr;    // nullptr: no key is ever waiting
     memory_probe memory = nullptr; // nullptr: the system's figure
     int stdout_fd = 1;             // where standard output text goes when headless
+    glyph_set glyphs = glyph_set::utf8;  // how a terminal view shows the screen's bytes
 };
 
 inline constexpr int no_cursor = 0;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/sgr.h"
 
 namespace talvor {
@@ -95,7 +94,7 @@ void append_move(std::string& out, shown_screen& shown, int x, int y, terminal_s
 void append_cell(std::string& out, shown_screen& shown, cell c, int x, int y, terminal_size size) {
     append_sgr(out, shown.attr, c.attr);
     shown.attr = c.attr;
-    out += cp437_glyph(c.ch);
+    out += glyph_in(shown.glyphs, c.ch);
     shown.cells[y - 1][x - 1] = c;
     if (x >= size.columns) {
         shown.cursor_x = 0;
@@ -116,7 +115,7 @@ bool rewrite_gap(std::string& out, shown_screen& shown, const screen_model& mode
     for (int gx = cx; gx < x; ++gx) {
         const cell c = model.at(gx, y);
         if (c.attr != shown.attr) return false;
-        bytes += static_cast<int>(cp437_glyph(c.ch).size());
+        bytes += static_cast<int>(glyph_in(shown.glyphs, c.ch).size());
         if (bytes >= move_cost) return false;
     }
     for (int gx = cx; gx < x; ++gx) append_cell(out, shown, model.at(gx, y), gx, y, size);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/glyph_sets.h"
 #include "console/screen_model.h"
 
 namespace talvor {
@@ -27,6 +28,7 @@ struct shown_screen {
     int cursor_y = 0;
     int attr = -1;            // colours selected on the terminal; -1 unknown
     int cursor_visible = -1;  // -1 unknown
+    glyph_set glyphs = glyph_set::utf8;  // how the terminal shows the screen's bytes
 };
 
 // Forgets what the terminal shows (after a resume, a resize, or output not written

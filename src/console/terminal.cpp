@@ -192,6 +192,7 @@ void start_console(console& con) {
         terminal_signals.resized = 0;
         terminal_signals.resumed = 0;
         session.view = new terminal_view(output_fd, query_terminal_size(output_fd));
+        session.view->shown.glyphs = con.glyphs;
         con.view = session.view;
     }
 }

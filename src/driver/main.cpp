@@ -1,6 +1,7 @@
 // talvor [OPTION]... <log directory> <output base name>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     if (opts.what == talvor::options::request::help) return write_all(1, talvor::help_text()) ? 0 : 1;
     if (opts.what == talvor::options::request::version) return write_all(1, talvor::version_text()) ? 0 : 1;
     talvor::console con;
+    con.glyphs = opts.charset.value_or(
+        talvor::glyph_set_of_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
     talvor::start_console(con);
     // With the record on standard output, that stream carries the record only: the run's
     // own messages ("Cannot open: ...") go to standard error instead.

@@ -23,6 +23,7 @@ enum option_id : int {
     opt_until,
     opt_days,
     opt_month,
+    opt_charset,
 };
 
 constexpr int most_threads = 1024;
@@ -38,6 +39,7 @@ constexpr ::option long_options[] = {
     {"until", required_argument, nullptr, opt_until},
     {"days", required_argument, nullptr, opt_days},
     {"month", required_argument, nullptr, opt_month},
+    {"charset", required_argument, nullptr, opt_charset},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -155,6 +157,11 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
                 !error.empty())
                 return error;
             since_or_until = true;
+            break;
+        case opt_charset:
+            out.charset = glyph_set_named(::optarg);
+            if (!out.charset)
+                return "talvor: option '--charset' takes utf-8, cp437 or ascii, not " + quoted_name(::optarg);
             break;
         case opt_month:
             if (std::string error = take_month(out.window, ::optarg, today); !error.empty()) return error;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/date_window.h"
+#include "console/glyph_sets.h"
 
 namespace talvor {
 
@@ -28,6 +30,8 @@ struct options {
     std::string json_file;
     // --since, --until, --days, --month: which calls count; none given for all of them.
     date_window window;
+    // --charset: how the live screen reaches the terminal; none given for the locale's.
+    std::optional<glyph_set> charset;
 };
 
 // Today where the program runs, by its local time.

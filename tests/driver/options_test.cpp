@@ -144,6 +144,7 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
          "talvor: option '--until' takes a date as MM-DD-YY, MM-DD-YYYY, YYYY-MM-DD, today or yesterday, not '1993-02-29'"},
         {{"--month", "1993-13"}, "talvor: option '--month' takes a month as YYYY-MM, this or last, not '1993-13'"},
         {{"--month", "10-1993"}, "talvor: option '--month' takes a month as YYYY-MM, this or last, not '10-1993'"},
+        {{"--charset", "latin1"}, "talvor: option '--charset' takes utf-8, cp437 or ascii, not 'latin1'"},
         {{"--month", "last", "--days", "3"},
          "talvor: option '--month' cannot be given with '--since', '--until' or '--days'"},
         {{"--since", "today", "--month", "this"},
@@ -176,6 +177,13 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         SCOPED_TRACE(testing::PrintToString(e.args));
         EXPECT_EQ(parse(e.args).error, e.error);
     }
+}
+
+TEST(Options, Charset) {
+    EXPECT_FALSE(parse({"logs", "out"}).opts.charset);  // the locale's
+    EXPECT_EQ(parse({"--charset", "cp437", "logs", "out"}).opts.charset, glyph_set::cp437);
+    EXPECT_EQ(parse({"--charset=ASCII", "logs", "out"}).opts.charset, glyph_set::ascii);
+    EXPECT_EQ(parse({"--charset", "utf-8", "logs", "out"}).opts.charset, glyph_set::utf8);
 }
 
 TEST(Options, ThreadCount) {
