@@ -845,7 +845,7 @@ bool write_log(const options& opt, output_sink& out) {
 
 void print_usage(std::FILE* to) {
     std::fprintf(to,
-                 "Usage: %s --seed N --size BYTES [--nodes K] [--start MM-DD-YY] [--days D]\n"
+                 "Usage: %s [--seed N] --size BYTES [--nodes K] [--start MM-DD-YY] [--days D]\n"
                  "                        [-o FILE]\n"
                  "Writes a caller log of a multi-node board to standard output (or FILE).\n"
                  "\n"
