@@ -1,4 +1,6 @@
 // The extra files of the real program on the sample log: the web page.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@ namespace {
 using testing::read_file;
 using testing::run_binary;
 using testing::temp_dir;
+using testing::write_file;
 
 const std::string examples = std::string(TALVOR_SOURCE_DIR) + "/examples";
 
@@ -125,6 +128,31 @@ TEST(ReportFiles, JsonRecordOfTheSampleLog) {
     EXPECT_EQ(from_stdout, from_file);
     EXPECT_EQ(std::system(("python3 -m json.tool '" + piped / "stdout.txt" + "' >/dev/null").c_str()), 0);
     EXPECT_EQ(read_file(piped / "B.BBS"), bulletin);
+}
+
+// Records of runs of every kind match the documented schema (doc/record.schema.json), and
+// the check would see a record that does not.
+TEST(ReportFiles, JsonRecordsMatchTheirSchema) {
+    temp_dir dir;
+    write_file(dir / "empty.log", "");
+    const std::string runs[] = {
+        "--json whole.json '" + examples + "' B",
+        "--json window.json --since 10-10-93 --until 1993-10-20 '" + examples + "' B",
+        "--json days.json --days 3 '" + examples + "' B",
+        "--json empty.json empty.log B",
+    };
+    for (const std::string& run : runs) ASSERT_EQ(run_binary(dir, run).status, 0) << run;
+    nlohmann::json broken = nlohmann::json::parse(read_file(dir / "whole.json"));
+    broken["doors"]["top_door"] = 5;
+    write_file(dir / "broken.json", broken.dump());
+    const std::string check = std::string("python3 '") + TALVOR_SOURCE_DIR + "/tests/support/check_json_schema.py' '" +
+                              TALVOR_SOURCE_DIR + "/doc/record.schema.json' ";
+    const int status = std::system((check + "'" + dir / "whole.json" + "' '" + dir / "window.json" + "' '" +
+                                    dir / "days.json" + "' '" + dir / "empty.json" + "'")
+                                       .c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "python3-jsonschema is not installed";
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(std::system((check + "'" + dir / "broken.json" + "' 2>/dev/null").c_str()), 0);
 }
 
 // A log whose calls fall on one day, and one with no dated call at all: the record's
