@@ -12,7 +12,7 @@
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_tables.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(TALVOR_PORTABLE)
 #include <immintrin.h>
 #define TALVOR_HAVE_AVX2_PATH 1
 #endif

@@ -25,7 +25,8 @@ void gotoxy(console& con, int x, int y) {
 }
 
 void put_cells(console& con, int column, int row, const cell* cells, int count) {
-    store_cells(con.model, column, row, cells, cells_on_screen(column, row, count));
+    // Off the screen, the cell would not even be named: nothing is stored.
+    if (const int n = cells_on_screen(column, row, count); n > 0) store_cells(con.model, column, row, cells, n);
 }
 
 void blank_text(console& con, int column, int row, int count) {

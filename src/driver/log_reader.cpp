@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
 #include <immintrin.h>
 #endif
 
@@ -79,7 +79,7 @@ struct chunk_bits {
     std::uint64_t returns;
 };
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
 inline chunk_bits chunk_sse2(const char* p) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -137,7 +137,7 @@ __attribute__((always_inline)) inline void mark_block(log_reader& log) {
     }
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
 void mark_block_sse2(log_reader& log) { mark_block<chunk_sse2>(log); }
 __attribute__((target("avx2"))) void mark_block_avx2(log_reader& log) { mark_block<chunk_avx2>(log); }
 
