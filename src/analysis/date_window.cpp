@@ -82,6 +82,18 @@ filter_step settle(call_filter& filter, call_stats& stats) {
 
 }  // namespace
 
+static int days_in_month(int year, int month) {
+    const int month_days[] = {31, 28 + is_leap_year(static_cast<std::int16_t>(year)), 31, 30, 31, 30,
+                              31, 31, 30, 31, 30, 31};
+    return month_days[month - 1];
+}
+
+std::optional<day_number> calendar_day(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
+        return std::nullopt;
+    return days_from_civil(year, month, day);
+}
+
 std::optional<day_number> parse_day(std::string_view text) {
     std::size_t at = 0;
     const std::optional<int> month = number_at(text, at, 1, 2);
@@ -95,23 +107,7 @@ std::optional<day_number> parse_day(std::string_view text) {
     if (year_digits == 2) year = full_year(static_cast<std::int16_t>(*year));
     while (at < text.size() && text[at] == ' ') ++at;
     if (at != text.size()) return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1) return std::nullopt;
-    const int month_days[] = {31, 28 + is_leap_year(static_cast<std::int16_t>(*year)), 31, 30, 31, 30,
-                              31, 31, 30, 31, 30, 31};
-    if (*day > month_days[*month - 1]) return std::nullopt;
-    return days_from_civil(*year, *month, *day);
-}
-
-int days_in_month(int year, int month) {
-    const int month_days[] = {31, 28 + is_leap_year(static_cast<std::int16_t>(year)), 31, 30, 31, 30,
-                              31, 31, 30, 31, 30, 31};
-    return month_days[month - 1];
-}
-
-std::optional<day_number> calendar_day(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
-        return std::nullopt;
-    return days_from_civil(year, month, day);
+    return calendar_day(*year, *month, *day);
 }
 
 std::optional<day_number> parse_iso_day(std::string_view text) {

@@ -26,4 +26,9 @@ inline std::int32_t per_day_average(std::int32_t count, std::int32_t day_span) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(count) / averages_divisor(day_span));
 }
 
+// The same quotient with its fraction (the JSON record's exact averages).
+inline double exact_per_day_average(std::int32_t count, std::int32_t day_span) {
+    return static_cast<double>(count) / averages_divisor(day_span);
+}
+
 }  // namespace talvor

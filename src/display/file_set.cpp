@@ -18,6 +18,15 @@ namespace {
 
 using kind = file_info::type;
 
+// Only a regular file is replaced: a directory or device in an output's place would be
+// swapped for a regular file. False, with the problem, for anything else but no file.
+bool replaceable(const file_info& info, const char* action, const output_file& f, file_problem& problem) {
+    if (info.kind == kind::regular || info.kind == kind::absent) return true;
+    problem = info.kind == kind::directory ? file_problem{action, f.name, EISDIR, {}}
+                                           : file_problem{action, f.name, 0, "not a regular file"};
+    return false;
+}
+
 // ---- The record in the first lock file
 
 set_lock* journal_lock(file_set& set) {
@@ -179,7 +188,6 @@ void release(file_set& set, bool keep_record) {
     set.files.clear();
     set.locks.clear();
     set.journal_lock = -1;
-    set.opened = false;
     release_ending_signals(set.signals);
 }
 
@@ -242,11 +250,7 @@ file_failure join_set(file_set& set, output_file& file) {
     };
     file_ops& ops = *set.ops;
     if (const int e = ops.inspect(file.dir, file.leaf, file.earlier)) return fail("open", file.name, e);
-    // Only a regular file is replaced: a directory or device in the bulletin's place would
-    // be swapped for a regular file.
-    if (file.earlier.kind == kind::directory) return fail("open", file.name, EISDIR);
-    if (file.earlier.kind != kind::regular && file.earlier.kind != kind::absent)
-        return fail("open", file.name, 0, "not a regular file");
+    if (file_problem p; !replaceable(file.earlier, "open", file, p)) return fail(p.action, p.path, p.error, p.why);
     if (file.earlier.kind == kind::regular) {
         if (const int e = ops.may_write(file.dir, file.leaf)) return fail("open", file.name, e);
         for (const kept_off_file& k : set.kept_off)
@@ -285,18 +289,13 @@ file_failure open_file_set(file_set& set) {
             problem = {"open", f->name, e, {}};
             return fail(*f);
         }
-        if (f->earlier.kind != kind::regular && f->earlier.kind != kind::absent) {
-            problem = {"open", f->name, f->earlier.kind == kind::directory ? EISDIR : 0,
-                       f->earlier.kind == kind::directory ? "" : "not a regular file"};
-            return fail(*f);
-        }
+        if (!replaceable(f->earlier, "open", *f, problem)) return fail(*f);
     }
     set.journal.token = ops.token();
     for (output_file* f : set.files) f->existed = f->earlier.kind == kind::regular;
     if (!write_journal(set, set_phase::writing, problem)) return fail(*set.files.front());
     for (output_file* f : set.files)
         if (!f->stream && !make_temporary(set, *f, problem)) return fail(*f);
-    set.opened = true;
     return {};
 }
 
@@ -320,11 +319,7 @@ file_failure replace_file_set(file_set& set) {
             return fail(*f);
         }
         f->existed = now.kind == kind::regular;
-        if (now.kind != kind::regular && now.kind != kind::absent) {
-            problem = {"write", f->name, now.kind == kind::directory ? EISDIR : 0,
-                       now.kind == kind::directory ? "" : "not a regular file"};
-            return fail(*f);
-        }
+        if (!replaceable(now, "write", *f, problem)) return fail(*f);
     }
     if (!write_journal(set, set_phase::placing, problem)) return fail(*set.files.front());
 

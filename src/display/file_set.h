@@ -71,7 +71,6 @@ struct file_set {
     std::vector<set_lock> locks;
     int journal_lock = -1;   // the index of the lock that holds the record, or -1: none is kept
     set_journal journal;
-    bool opened = false;     // locked and temporaries made
     // Steps that failed without failing the set (a kept earlier file that could not be
     // removed, a lock file of someone else's that was removed); the caller reports them.
     std::vector<file_problem> problems;

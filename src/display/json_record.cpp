@@ -34,8 +34,6 @@ json when(const fixed_text<8>& date, const fixed_text<8>& time) {
     return {{"date", utf8_of_cp437(date.view())}, {"time", utf8_of_cp437(time.view())}, {"iso", iso}};
 }
 
-double exact_per_day(std::int32_t count, std::int32_t days) { return days > 0 ? double(count) / days : 0.0; }
-
 json rates(const rate_class& r) { return {{"average", r.average}, {"max", r.max}, {"samples", r.samples}}; }
 
 // The counters that are neither speeds, nodes nor doors, by the names the code gives them.
@@ -108,9 +106,9 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
           {"downloads", per_day_average(c[counter::downloads], s.day_span)},
           {"doors", per_day_average(c[counter::doors_run], s.day_span)},
           {"exact",
-           {{"calls", exact_per_day(c[counter::callers], s.day_span)},
-            {"downloads", exact_per_day(c[counter::downloads], s.day_span)},
-            {"doors", exact_per_day(c[counter::doors_run], s.day_span)}}}}},
+           {{"calls", exact_per_day_average(c[counter::callers], s.day_span)},
+            {"downloads", exact_per_day_average(c[counter::downloads], s.day_span)},
+            {"doors", exact_per_day_average(c[counter::doors_run], s.day_span)}}}}},
         {"calls", calls},
         {"general", general},
         {"doors", doors},

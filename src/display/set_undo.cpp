@@ -10,14 +10,13 @@ namespace {
 
 using kind = file_info::type;
 
-bool is_regular(file_ops& ops, int dir, const std::string& name, const std::string& path, bool& regular,
-                file_problem& problem) {
-    file_info info;
+// What stands under `name` in `dir`; false (with the problem) when it cannot be looked at.
+bool look_at(file_ops& ops, int dir, const std::string& name, const std::string& path, file_info& info,
+             file_problem& problem) {
     if (const int e = ops.inspect(dir, name, info)) {
         problem = {"inspect", path, e, {}};
         return false;
     }
-    regular = info.kind == kind::regular;
     return true;
 }
 
@@ -66,21 +65,17 @@ bool remove_regular(file_ops& ops, int dir, const std::string& name, const std::
 // replacement had reached; the temporary goes. False (with the problem) when the
 // earlier file could not be put back: its name is never written through.
 bool put_back(file_ops& ops, const output_file& f, const set_names& n, bool existed, file_problem& problem) {
-    bool old_there = false, new_there = false;
-    if (!is_regular(ops, f.dir, n.old_name, n.dir_path + n.old_name, old_there, problem) ||
-        !is_regular(ops, f.dir, n.new_name, n.dir_path + n.new_name, new_there, problem))
+    file_info kept, fresh;
+    if (!look_at(ops, f.dir, n.old_name, n.dir_path + n.old_name, kept, problem) ||
+        !look_at(ops, f.dir, n.new_name, n.dir_path + n.new_name, fresh, problem))
         return false;
+    const bool new_there = fresh.kind == kind::regular;
     if (existed) {
-        if (old_there) {
+        if (kept.kind == kind::regular) {
             // The earlier file may still stand in its place, the kept name a second link of
             // it (the new file was never renamed there): then only the kept name goes.
-            file_info kept, standing;
-            int e = ops.inspect(f.dir, n.old_name, kept);
-            if (e == 0) e = ops.inspect(f.dir, f.leaf, standing);
-            if (e != 0) {
-                problem = {"inspect", f.place, e, {}};
-                return false;
-            }
+            file_info standing;
+            if (!look_at(ops, f.dir, f.leaf, f.place, standing, problem)) return false;
             if (!same_file(kept, standing)) {
                 if (const int e = ops.rename(f.dir, n.old_name, f.leaf); e != 0 && !copy_back(ops, f, n, e, problem))
                     return false;
@@ -103,12 +98,12 @@ bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, cons
         if (entry == nullptr) continue;
         ++matched;
         const set_names n = names_of(*f, dead.token);
-                if (dead.phase == set_phase::writing) {
+        if (dead.phase == set_phase::writing) {
             if (!remove_regular(ops, f->dir, n.new_name, n.dir_path + n.new_name, problem)) return false;
         } else if (dead.phase == set_phase::placing) {
-            bool new_there = false;
-            if (!is_regular(ops, f->dir, n.new_name, n.dir_path + n.new_name, new_there, problem)) return false;
-            if (new_there) {
+            file_info fresh;
+            if (!look_at(ops, f->dir, n.new_name, n.dir_path + n.new_name, fresh, problem)) return false;
+            if (fresh.kind == kind::regular) {
                 if (const int e = ops.rename(f->dir, n.new_name, f->leaf)) {
                     problem = {"recover", f->place, e, {}};
                     return false;

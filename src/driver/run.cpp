@@ -108,6 +108,11 @@ date_window window_of_run(console& con, call_stats& stats, log_reader& log, cons
     return window_of_days(given.days, last_call);
 }
 
+// Why the log could not be opened or read: the call's error, or the reader's own reason.
+failure_reason log_reason(const char* action, const log_reader& log) {
+    return {action, log.path, log.error, log.why != nullptr ? log.why : ""};
+}
+
 // Now, as RFC 3339 writes a time in UTC: "2026-12-25T04:15:00Z".
 std::string utc_now() {
     const std::time_t now = std::time(nullptr);
@@ -146,8 +151,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
              {}});
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
-        fail_on_file(con, "Cannot open: ", log.message_name,
-                     {"cannot open", log.path, log.error, log.why ? log.why : ""});
+        fail_on_file(con, "Cannot open: ", log.message_name, log_reason("cannot open", log));
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
@@ -171,8 +175,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         facts.window = window_text(window);
     }
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
-        fail_on_file(con, "Cannot read: ", log.message_name,
-                     {"cannot read", log.path, log.error, log.why != nullptr ? log.why : ""});
+        fail_on_file(con, "Cannot read: ", log.message_name, log_reason("cannot read", log));
 
     // No output may be the log itself, under any name or link.
     display_files files;

@@ -90,7 +90,7 @@ TEST(ReplacementFaults, EitherBothFilesAreNewOrBothAreAsTheyWere) {
          {"inject=" + links + ":error=EPERM", "inject=" + renames + ":error=EIO:when=4"}, false, "cannot write"},
         {"no kept earlier file can be removed", {"inject=" + unlinks + ":error=EIO"}, true, "cannot remove"},
         {"the last look at the ANSI file's place before the renames failing",
-         {"path=STATS.CLR", "inject=newfstatat:error=EIO:when=4"}, false, "Input/output error"},
+         {"path=STATS.CLR", "inject=newfstatat,statx:error=EIO:when=4"}, false, "Input/output error"},
     };
     for (const injection_case& c : cases) {
         SCOPED_TRACE(c.what);
