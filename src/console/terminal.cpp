@@ -1,5 +1,6 @@
 #include "console/terminal.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -149,6 +150,13 @@ void repaint_while_waiting() {
 }
 
 }  // namespace
+
+terminal_size query_terminal_size(int fd) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+        return terminal_size{ws.ws_col, ws.ws_row};
+    return terminal_size{};
+}
 
 void start_console(console& con) {
     if (session.con != nullptr) return;

@@ -1,8 +1,5 @@
 #include "console/terminal_view.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "console/terminal_signals.h"
@@ -11,18 +8,6 @@
 namespace talvor {
 
 terminal_signal_flags terminal_signals;
-
-namespace {
-
-
-}  // namespace
-
-terminal_size query_terminal_size(int fd) {
-    winsize ws{};
-    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
-        return terminal_size{ws.ws_col, ws.ws_row};
-    return terminal_size{};
-}
 
 bool terminal_view::frame_due() { return !gone && (!had_frame || clock() - last_frame_ns >= frame_interval_ns); }
 

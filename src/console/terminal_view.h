@@ -38,7 +38,8 @@ struct terminal_view final : console_view {
     bool gone = false;  // the terminal refused output (hung up): nothing more is written
 };
 
-// The terminal's size from TIOCGWINSZ; 80 x 25 when it does not say.
+// The terminal's size (TIOCGWINSZ; the console's window on Windows); 80 x 25 when it
+// does not say.
 terminal_size query_terminal_size(int fd);
 
 }  // namespace talvor

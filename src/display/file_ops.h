@@ -9,6 +9,12 @@
 
 #include <sys/types.h>
 
+#if defined(_WIN32)
+// Windows has no user or group numbers: its file operations report those of root (0).
+using uid_t = unsigned;
+using gid_t = unsigned;
+#endif
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,12 +1,13 @@
 #include "driver/gzip_source.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "driver/log_io.h"
 
 namespace talvor {
 
@@ -25,11 +26,9 @@ namespace {
 constexpr std::size_t input_block = 64 * 1024;
 
 bool fill_input(gzip_source& s, int fd, int& error) {
-    ssize_t n;
-    do {
-        n = s.positional ? ::pread(fd, s.input.data(), s.input.size(), s.raw_at)
-                         : ::read(fd, s.input.data(), s.input.size());
-    } while (n < 0 && errno == EINTR);
+    char* to = reinterpret_cast<char*>(s.input.data());
+    const std::int64_t n = s.positional ? read_log_at(fd, to, s.input.size(), s.raw_at)
+                                        : read_log(fd, to, s.input.size());
     if (n < 0) {
         error = errno;
         return false;

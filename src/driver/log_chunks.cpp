@@ -1,10 +1,10 @@
 #include "driver/log_chunks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "driver/log_io.h"
 
 namespace talvor {
 
@@ -15,10 +15,7 @@ std::int64_t next_line_feed(int fd, std::int64_t from, std::int64_t length) {
     char window[4096];
     while (from < length) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof window, length - from));
-        ssize_t n;
-        do {
-            n = ::pread(fd, window, want, from);
-        } while (n < 0 && errno == EINTR);
+        const std::int64_t n = read_log_at(fd, window, want, from);
         if (n <= 0) return -1;
         if (const void* feed = std::memchr(window, '\n', static_cast<std::size_t>(n)))
             return from + (static_cast<const char*>(feed) - window);

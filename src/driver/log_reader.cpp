@@ -1,16 +1,11 @@
 #include "driver/log_reader.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "driver/log_io.h"
 
 #if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
 #include <immintrin.h>
@@ -22,54 +17,6 @@ namespace {
 
 constexpr std::size_t block_capacity = 256 * 1024;
 constexpr char ctrl_z = 26;
-
-// A directory is not a log, even where the system would open it. A FIFO is opened
-// without waiting for a writer, so that the screen is painted before anything waits;
-// it is left non-blocking until the first read, which waits (see refill).
-int open_read_only(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return fd;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    if (!S_ISFIFO(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-bool is_waiting_fifo(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
-
-
-// Logs copied from DOS media often carry a lower-case name. `path` becomes the name of
-// the one opened, or of one found that cannot be opened, errno then telling why; when
-// none is found, errno is ENOENT, as for the upper-case name.
-int open_in_any_case(const std::string& directory, std::string& path) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) {
-        errno = ENOENT;
-        return -1;
-    }
-    std::vector<std::string> matches;
-    while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, "CALLERS.LOG") == 0) matches.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    std::sort(matches.begin(), matches.end());
-    int error = ENOENT;
-    for (const std::string& name : matches) {
-        int fd = open_read_only(directory + "/" + name);
-        error = errno;
-        path = directory + "/" + name;
-        if (fd >= 0) return fd;
-    }
-    errno = error;
-    return -1;
-}
 
 // ---- The look at each block: line feeds and stray carriage returns, 64 bytes a word.
 
@@ -172,11 +119,7 @@ std::size_t next_stray_cr(const log_reader& log, std::size_t from) {
 void allocate_block(log_reader& log, std::size_t capacity);
 
 ssize_t read_once(const log_reader& log, char* to, std::size_t room, std::int64_t at) {
-    ssize_t n;
-    do {
-        n = log.positional ? ::pread(log.fd, to, room, at) : ::read(log.fd, to, room);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return log.positional ? read_log_at(log.fd, to, room, at) : read_log(log.fd, to, room);
 }
 
 // The log's bytes as they are, unless its first bytes (of a pipe, say, which could not
@@ -260,31 +203,27 @@ void allocate_block(log_reader& log, std::size_t capacity) {
 // made blocking, like a FIFO opened the usual way.
 void wait_for_writer(log_reader& log) {
     log.waits_for_writer = false;
-    pollfd p{log.fd, POLLIN, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-    ::fcntl(log.fd, F_SETFL, ::fcntl(log.fd, F_GETFL) & ~O_NONBLOCK);
+    wait_for_data(log.fd);
 }
 
 bool open_log(log_reader& log, const std::string& name) {
     int fd;
-    struct stat st {};
     if (name == "-") {
         log.path = log.message_name = name;
+        fd = open_standard_input_log();
         // The keyboard is read from a terminal on standard input: the log cannot be too.
-        if (::isatty(0)) {
+        if (fd == -2) {
             log.why = "standard input is a terminal";
             return false;
         }
-        fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);  // a descriptor of its own, so closing the log leaves fd 0
-    } else if (::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    } else if (is_file_not_directory(name)) {
         log.path = log.message_name = name;  // the log file itself
-        fd = open_read_only(name);
+        fd = open_log_file(name);
     } else {
         log.path = log.message_name = name + "/CALLERS.LOG";
-        fd = open_read_only(log.path);
+        fd = open_log_file(log.path);
         // A CALLERS.LOG that is a directory is one of the names in any case, and fails again.
-        if (fd < 0 && (errno == ENOENT || errno == EISDIR)) fd = open_in_any_case(name, log.path);
+        if (fd < 0 && (errno == ENOENT || errno == EISDIR)) fd = open_log_in_any_case(name, log.path);
     }
     if (fd < 0) {
         log.error = errno;
@@ -298,14 +237,11 @@ bool open_log(log_reader& log, const std::string& name) {
 }
 
 void look_for_gzip(log_reader& log) {
-    const off_t at = ::lseek(log.fd, 0, SEEK_CUR);
+    const std::int64_t at = log_offset(log.fd);
     if (at < 0) return;  // a pipe: its first read tells
     log.looked_for_gzip = true;
     unsigned char magic[2];
-    ssize_t n;
-    do {
-        n = ::pread(log.fd, magic, sizeof magic, at);
-    } while (n < 0 && errno == EINTR);
+    const std::int64_t n = read_log_at(log.fd, reinterpret_cast<char*>(magic), sizeof magic, at);
     if (n == 2 && starts_like_gzip(magic, 2)) log.gz = start_gzip(nullptr, 0, at, false);
 }
 
@@ -332,7 +268,7 @@ void open_span(log_reader& log, int fd, std::int64_t from, std::int64_t to, std:
 }
 
 void seek_log(log_reader& log, std::int64_t offset) {
-    if (!log.positional && ::lseek(log.fd, offset, SEEK_SET) != offset) {
+    if (!log.positional && !seek_log_file(log.fd, offset)) {
         log.exhausted = true;  // the same as a read error
         log.ended = reader_end::read_error;
         log.error = errno;
@@ -347,9 +283,7 @@ void seek_log(log_reader& log, std::int64_t offset) {
 }
 
 std::int64_t log_length(const log_reader& log) {
-    struct stat st {};
-    if (log.fd < 0 || ::fstat(log.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<std::int64_t>(st.st_size);
+    return log.fd < 0 ? 0 : regular_file_size(log.fd);
 }
 
 std::pair<std::size_t, std::size_t> long_piece(const log_reader& log, std::size_t b) {
@@ -404,7 +338,7 @@ bool read_piece_slowly(log_reader& log, std::string_view& text) {
 }
 
 void close_log(log_reader& log) {
-    if (log.fd >= 0 && log.owns_fd) ::close(log.fd);
+    if (log.fd >= 0 && log.owns_fd) close_log_file(log.fd);
     log.fd = -1;
     log.block.reset();
     log.line_feeds.reset();

@@ -1,11 +1,5 @@
 #include "driver/parallel_scan.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -16,6 +10,7 @@
 
 #include "driver/chunk_count.h"
 #include "driver/log_chunks.h"
+#include "driver/log_io.h"
 
 namespace talvor {
 
@@ -27,36 +22,7 @@ constexpr std::size_t worker_block = 64 * 1024;
 // the last chunks, counted while other threads have nothing left, are short.
 constexpr std::int64_t chunks_per_thread = 16;
 
-// While it lives, threads started take every signal but the faults blocked: a signal goes
-// to the reading thread, as without threads, so that no handler runs beside its output.
-struct signals_blocked_for_new_threads {
-    sigset_t previous;
-    signals_blocked_for_new_threads() {
-        sigset_t blocked;
-        sigfillset(&blocked);
-        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&blocked, fault);
-        ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    }
-    ~signals_blocked_for_new_threads() { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-    signals_blocked_for_new_threads(const signals_blocked_for_new_threads&) = delete;
-    signals_blocked_for_new_threads& operator=(const signals_blocked_for_new_threads&) = delete;
-};
-
-// A regular file read from its start (standard input may have been read before).
-bool is_regular_file_at_start(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd, 0, SEEK_CUR) == 0;
-}
-
 }  // namespace
-
-int available_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    const int count = CPU_COUNT(&set);
-    return count > 0 ? count : 1;
-}
 
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes) {
@@ -104,7 +70,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(threads));
     {
-        const signals_blocked_for_new_threads blocked;
+        const signals_kept_from_new_threads blocked;
         try {
             for (int t = 0; t < threads; ++t) workers.emplace_back(work);
         } catch (const std::system_error&) {
