@@ -39,7 +39,22 @@ void BM_KeyWaitingWhenNoKeyIsTyped(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyWaitingWhenNoKeyIsTyped);
 
-// What the countdowns avoid on most calls.
+// A look for keys within the millisecond of the last one: a clock read.
+void BM_LookForKeysWithinTheInterval(benchmark::State& state) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    terminal_keyboard keys(fds[0]);
+    keys.look();
+    for (auto _ : state) {
+        keys.look();
+        benchmark::DoNotOptimize(keys.key_waiting());
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+BENCHMARK(BM_LookForKeysWithinTheInterval);
+
+// What the countdowns and the look interval avoid on most calls.
 void BM_ClockRead(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(monotonic_ns());
 }

@@ -28,8 +28,12 @@ struct console_view {
 
 // Keystrokes as the console delivers them: bytes 0-255, a function or cursor key
 // being 0 and then its PC scan code.
+// A key counts as waiting once the source has looked for it: the read loops look on
+// time (at each look for a frame, and every few milliseconds while they wait), whatever
+// the number of polls between looks, and poll at every line.
 struct key_source {
     virtual ~key_source() = default;
+    virtual void look() {}           // takes in the keys pressed since the last look
     virtual bool key_waiting() = 0;  // polled once per line: must be cheap
     virtual int read_key() = 0;      // waits for a key without burning a CPU
 };
@@ -89,7 +93,12 @@ void blank_text(console& con, int column, int row, int count);
 // The cells of `from` at that place, copied into the console's model.
 void copy_cells(console& con, const screen_model& from, int column, int row, int count);
 
-// kbhit: a key is waiting (it stays waiting). Polled once per line, so inline.
+// The keyboard takes in the keys pressed since it last looked (at most once a
+// millisecond, for a terminal).
+inline void look_for_keys(console& con) {
+    if (con.keys != nullptr) con.keys->look();
+}
+// kbhit: a key looked for is waiting (it stays waiting). Polled once per line, so inline.
 inline bool kbhit(console& con) { return con.keys != nullptr && con.keys->key_waiting(); }
 // Whether the view would show a frame now; never when headless.
 inline bool frame_due(console& con) { return con.view != nullptr && con.view->frame_due(); }

@@ -56,24 +56,20 @@ void decode_input(terminal_keyboard& k) {
     }
 }
 
-void look(terminal_keyboard& k) {
+void take_waiting_input(terminal_keyboard& k) {
     if (wait_readable(k.fd, 0) == wait_result::ready) take_input(k);
     decode_input(k);
 }
 
 }  // namespace
 
-bool terminal_keyboard::key_waiting() {
-    if (!codes.empty()) return true;
-    if (--polls_until_clock > 0) return false;
-    polls_until_clock = polls_between_clock_looks;
-    if (gone) return false;
+void terminal_keyboard::look() {
+    if (gone || !codes.empty()) return;
     const std::int64_t now = clock();
-    if (looked && now - last_look_ns < look_interval_ns) return false;
+    if (looked && now - last_look_ns < look_interval_ns) return;
     looked = true;
     last_look_ns = now;
-    look(*this);
-    return !codes.empty();
+    take_waiting_input(*this);
 }
 
 int terminal_keyboard::read_key() {

@@ -1,6 +1,7 @@
 // The keyboard of a terminal in raw mode: its bytes decoded into PC key codes.
-// key_waiting() looks at the real input at most once per look_interval_ns (always at
-// the first poll) and costs a countdown in between; read_key() sleeps in poll().
+// look() looks at the real input at most once per look_interval_ns (always the first
+// time); key_waiting() tells whether a key looked for is waiting, at the cost of a
+// comparison; read_key() sleeps in poll().
 #pragma once
 
 #include <cstdint>
@@ -15,13 +16,13 @@ namespace talvor {
 
 struct terminal_keyboard final : key_source {
     static constexpr std::int64_t look_interval_ns = 1'000'000;
-    static constexpr int polls_between_clock_looks = 64;
     // How long the rest of an escape sequence may take to arrive after its ESC.
     static constexpr int sequence_wait_ms = 25;
 
     explicit terminal_keyboard(int fd, clock_function clock = monotonic_ns) : fd(fd), clock(clock) {}
 
-    bool key_waiting() override;
+    void look() override;
+    bool key_waiting() override { return !codes.empty(); }
     int read_key() override;
 
     int fd;
@@ -33,7 +34,6 @@ struct terminal_keyboard final : key_source {
     std::deque<int> codes;  // decoded key codes waiting
     std::int64_t last_look_ns = 0;
     bool looked = false;
-    int polls_until_clock = 1;
     bool gone = false;  // end of input or a read error: no key will ever come
 };
 

@@ -28,17 +28,16 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     open_span(log, fd, chunk.from, chunk.to, block_size);
     call_stats& stats = part.stats;
     std::string_view line;
+    out.position = chunk.from;
     while (read_piece(log, line)) {
+        out.position = log_position(log);
         ++part.lines;
         const rules_acted acted = count_padded_line(stats, line);
         if (leaves_traces(acted)) [[unlikely]] {
             const line_changes changes = changes_of(acted);
             paint_line_texts(counter.con, stats, changes, line);
             if (changes.caller_number) part.has_caller_line = true;
-            if (!note_part_line(out.traces, stats, changes)) {
-                out.complete = false;
-                return;
-            }
+            note_part_line(out.traces, stats, changes);
         }
         // Counted into no class yet: each class takes it as it would.
         if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
@@ -50,7 +49,6 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     for (speed_class c : rated_classes)
         part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
     finish_part_traces(out.traces, counter.con, stats);
-    out.position = log_position(log);
     out.end = log.ended;
     out.error = log.error;
 }

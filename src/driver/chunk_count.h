@@ -19,11 +19,11 @@ namespace talvor {
 struct chunk_count {
     counted_part counted;  // the record, counted from the initial one
     part_traces traces;    // what its lines wrote into the traced cells
-    std::int64_t position = 0;  // the log position after its last line
+    std::int64_t position = 0;  // the log position after its last line (its start, without one)
     reader_end end = reader_end::none;
     int error = 0;  // errno of the read that failed, when one did
-    // False where the chunk changes the call date more often than a chunk keeps (or its
-    // counting ran out of memory): the read loop counts the log from its start on.
+    // False where its counting ran out of memory: the read loop counts the log from the
+    // chunk's start on.
     bool complete = true;
 };
 

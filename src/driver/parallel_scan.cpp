@@ -1,8 +1,10 @@
 #include "driver/parallel_scan.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -21,8 +23,15 @@ constexpr std::size_t worker_block = 64 * 1024;
 // Chunks per thread: enough that threads that finish early find more to do, and that
 // the last chunks, counted while other threads have nothing left, are short.
 constexpr std::int64_t chunks_per_thread = 16;
+// How long the merging thread waits for a chunk before it looks at the keyboard again:
+// well within a frame.
+constexpr std::chrono::milliseconds key_look_wait{5};
 
 }  // namespace
+
+std::int64_t chunk_size_for(std::int64_t length, int threads) {
+    return std::clamp(length / (std::max(threads, 1) * chunks_per_thread), smallest_chunk, largest_chunk);
+}
 
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes) {
@@ -30,7 +39,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     if (log.gz || !is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
     const std::int64_t length = stats.log_length;
-    if (chunk_bytes <= 0) chunk_bytes = std::max(smallest_chunk, length / (threads * chunks_per_thread));
+    if (chunk_bytes <= 0) chunk_bytes = chunk_size_for(length, threads);
     if (threads == 1 || length <= chunk_bytes) return {};
 
     const std::vector<log_chunk> chunks = split_log(log.fd, length, chunk_bytes);
@@ -40,21 +49,34 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
 
     // Chunks are counted at most `ahead` beyond the last one merged, each into the slot
     // of its number modulo `ahead`: memory stays the same whatever the log's length.
+    // The threads hand chunks over under one mutex, a few times per chunk.
     const std::size_t ahead = std::min(count, static_cast<std::size_t>(threads) * 2);
     std::vector<chunk_count> slots(ahead);
-    const std::unique_ptr<std::atomic<std::size_t>[]> filled(new std::atomic<std::size_t>[ahead]());  // chunk + 1
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> merged_chunks{0};
-    std::atomic<std::size_t> needed{count};  // chunks from here on are past the end of the text
+    struct hand_off {
+        std::mutex mutex;
+        std::condition_variable counted;  // a slot holds its chunk's count (for the merging thread)
+        std::condition_variable freed;    // a slot was freed, or the threads are to stop
+        std::vector<std::size_t> filled;  // by slot: the chunk it holds, plus 1 (0: none yet)
+        std::size_t next = 0;             // the next chunk a thread takes
+        std::size_t merged = 0;           // chunks merged: slots up to merged + ahead are free
+        std::size_t needed = 0;           // chunks from here on are past the end of the text
+        int waiting = 0;                  // threads waiting for a free slot
+    } shared;
+    shared.filled.assign(ahead, 0);
+    shared.needed = count;
     const int fd = log.fd;
     auto work = [&] {
         std::unique_ptr<chunk_counter> counter;
         for (;;) {
-            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
-            for (std::size_t m = merged_chunks.load(std::memory_order_acquire); m + ahead <= k;
-                 m = merged_chunks.load(std::memory_order_acquire))
-                merged_chunks.wait(m, std::memory_order_acquire);
-            if (k >= needed.load(std::memory_order_acquire)) break;
+            std::size_t k;
+            {
+                std::unique_lock<std::mutex> lock(shared.mutex);
+                k = shared.next++;
+                ++shared.waiting;
+                shared.freed.wait(lock, [&] { return k >= shared.needed || k < shared.merged + ahead; });
+                --shared.waiting;
+                if (k >= shared.needed) break;
+            }
             chunk_count& slot = slots[k % ahead];
             try {
                 if (!counter) counter = std::make_unique<chunk_counter>();
@@ -62,8 +84,11 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
             } catch (const std::bad_alloc&) {
                 slot.complete = false;  // the read loop takes over there
             }
-            filled[k % ahead].store(k + 1, std::memory_order_release);
-            filled[k % ahead].notify_one();
+            {
+                const std::lock_guard<std::mutex> lock(shared.mutex);
+                shared.filled[k % ahead] = k + 1;
+            }
+            shared.counted.notify_one();
         }
         if (counter) close_log(counter->reader);
     };
@@ -82,39 +107,60 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     start_live_screen(live, con, stats);
     merged_lines merged;
     threaded_count result{true, to_end_of_file};
-    // The read loop goes on from chunk k's first line; the threads stop.
-    auto hand_over = [&](std::size_t k) {
+    // The chunks from `k` on are not needed (the text ended before them, or the read loop
+    // reads them): the threads stop once they have counted what they hold.
+    auto stop_at = [&](std::size_t k) {
+        {
+            const std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.needed = k;
+            shared.merged = count;
+        }
+        shared.freed.notify_all();
+    };
+    // A key waiting: the read loop goes on from chunk k's first line and takes it there.
+    auto key_at = [&](std::size_t k) {
+        look_for_keys(con);
+        if (!kbhit(con)) return false;
         result.handed_over = chunks[k].from;
-        needed.store(k, std::memory_order_release);
-        merged_chunks.store(count, std::memory_order_release);
-        merged_chunks.notify_all();
+        stop_at(k);
+        return true;
     };
     for (std::size_t k = 0; k < count; ++k) {
-        if (kbhit(con)) [[unlikely]] {  // the read loop takes over at this chunk's first line
-            hand_over(k);
+        if (key_at(k)) [[unlikely]]
             break;
+        // Waiting for the chunk, the keyboard is looked at every key_look_wait.
+        bool ready = false;
+        while (!ready) {
+            {
+                std::unique_lock<std::mutex> lock(shared.mutex);
+                ready = shared.counted.wait_for(lock, key_look_wait, [&] { return shared.filled[k % ahead] == k + 1; });
+            }
+            if (!ready && key_at(k)) break;
         }
-        std::atomic<std::size_t>& slot_filled = filled[k % ahead];
-        for (std::size_t f = slot_filled.load(std::memory_order_acquire); f != k + 1;
-             f = slot_filled.load(std::memory_order_acquire))
-            slot_filled.wait(f, std::memory_order_acquire);
+        if (!ready) break;
         chunk_count& chunk = slots[k % ahead];
         if (!chunk.complete) [[unlikely]] {  // the read loop counts it and the rest
-            hand_over(k);
+            result.handed_over = chunks[k].from;
+            stop_at(k);
             break;
         }
         merge_chunk(live, stats, merged, chunk);
-        const bool last = ends_text(chunk);
-        if (last) needed.store(k + 1, std::memory_order_release);
         if (chunk.end == reader_end::read_error) {
             log.ended = chunk.end;
             log.error = chunk.error;
         }
-        // The slot is free for the chunk `ahead` places on (or, at the end of the text,
-        // every waiting thread goes and finds it is not needed).
-        merged_chunks.store(last ? count : k + 1, std::memory_order_release);
-        merged_chunks.notify_all();
-        if (last) break;
+        if (ends_text(chunk)) {
+            stop_at(k + 1);
+            break;
+        }
+        // The slot is free for the chunk `ahead` places on.
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.merged = k + 1;
+            wake = shared.waiting > 0;
+        }
+        if (wake) shared.freed.notify_all();
         if (frame_due(con)) {
             paint_live_screen(con, live, stats, merged.position);
             console_refresh(con, true);

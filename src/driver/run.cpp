@@ -37,18 +37,22 @@ static_assert(piece_padding >= line_padding, "the classifier reads the reader's 
 int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 // The end of a scan through a date window: the last call is settled and the screen
-// painted from the record as it stands then.
-void finish_window(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter& filter) {
+// painted from the record as it stands then, `position` after the last line read.
+void finish_window(console& con, live_screen& live, call_stats& stats, std::int64_t position, call_filter& filter) {
     if (const filter_step step = finish_call_filter(filter, stats); step.put_back) {
         note_put_back(con, live, stats, step.rates_changed);
-        paint_live_screen(con, live, stats, log_position(log));
+        paint_live_screen(con, live, stats, position);
     }
 }
 
 // One iteration per piece the log delivers, until the end of the text or a key other
 // than P. P pauses until the next key, which is then thrown away. A line updates the
 // record only; the screen is painted from it when a frame is due, when a key is handled
-// (with the progress of the piece just read, which is not counted yet) and at the end.
+// (with the progress of the piece just read, which is not counted yet) and at the end
+// (with the progress after the last piece: bytes after it that make none, such as
+// carriage returns before the end of the file, are not shown as read). The keyboard is
+// looked at before the first line and at every look for a frame; it is asked for a
+// waiting key at every line.
 // With a date window (`windowed`), each line goes through the call filter first: the
 // lines of calls outside it are not counted, and the record is put back where a call
 // turns out not to count.
@@ -60,12 +64,15 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
     std::string_view line;
     bool first = true;
     int lines_to_look = lines_between_frame_looks;
+    std::int64_t position = log_position(log);  // after the last piece read
+    look_for_keys(con);
     while (read_piece(log, line)) {
+        position = log_position(log);
         if (kbhit(con)) [[unlikely]] {
-            paint_live_screen(con, live, stats, log_position(log));
-            show_progress(con, progress_percent(log_position(log), stats.log_length));
+            paint_live_screen(con, live, stats, position);
+            show_progress(con, progress_percent(position, stats.log_length));
             if (upper_case(getch(con)) != 'P') {
-                if constexpr (windowed) finish_window(con, live, stats, log, *filter);
+                if constexpr (windowed) finish_window(con, live, stats, position, *filter);
                 return true;
             }
             getch(con);
@@ -86,14 +93,15 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
         }
         if (--lines_to_look == 0) [[unlikely]] {
             lines_to_look = lines_between_frame_looks;
+            look_for_keys(con);
             if (frame_due(con)) {
-                paint_live_screen(con, live, stats, log_position(log));
+                paint_live_screen(con, live, stats, position);
                 console_refresh(con, true);
             }
         }
     }
-    if constexpr (windowed) finish_window(con, live, stats, log, *filter);
-    paint_live_screen(con, live, stats, log_position(log));
+    if constexpr (windowed) finish_window(con, live, stats, position, *filter);
+    paint_live_screen(con, live, stats, position);
     return false;
 }
 

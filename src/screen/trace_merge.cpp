@@ -43,11 +43,8 @@ void start_part_traces(console& con, part_traces& traces) {
     }
 }
 
-bool note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes) {
-    std::vector<date_change>& noted = traces.date_changes;
-    if (noted.size() == most_date_changes) return false;
-    noted.push_back({averaged_before(stats, changes), averaged_of(stats), stats.last_date});
-    return true;
+void note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes) {
+    traces.date_changes.push_back({averaged_before(stats, changes), averaged_of(stats), stats.last_date});
 }
 
 void finish_part_traces(part_traces& traces, const console& con, const call_stats& stats) {

@@ -25,9 +25,6 @@ struct date_change {
     fixed_text<8> last_date;
 };
 
-// The most changes of the call date a part keeps: a real log changes it once a day.
-inline constexpr std::size_t most_date_changes = 1024;
-
 // A traced cell the part's lines did not write.
 inline constexpr cell unwritten_cell{0, 0};
 // Every traced cell's columns, one cell after another in the order of cells::traced.
@@ -47,18 +44,18 @@ struct part_traces {
 // Before the part's first line: no traced cell of `con` written yet.
 void start_part_traces(console& con, part_traces& traces);
 
-// A change of the call date at the line just counted, which made `changes`: false when
-// the part already keeps as many as it may.
-bool note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes);
+// A change of the call date at the line just counted, which made `changes`. A part
+// keeps every one: the chunks a part is read from are small (parallel_scan.h), so the
+// changes a part can hold are few, however long the log.
+void note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes);
 
-// After a counted line that leaves traces, painted on `con` with paint_line_texts: false
-// when it changes the call date once more than a part keeps. Inline, as the read loop
-// calls it at every call line.
-inline bool note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes) {
+// After a counted line that leaves traces, painted on `con` with paint_line_texts.
+// Inline, as the read loop calls it at every call line.
+inline void note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes) {
     const std::vector<date_change>& noted = traces.date_changes;
     if (!changes.call_time || (!noted.empty() && stats.last_date == noted.back().last_date)) [[likely]]
-        return true;
-    return note_date_change(traces, stats, changes);
+        return;
+    note_date_change(traces, stats, changes);
 }
 
 // After the part's last line: what its lines wrote into the traced cells of `con`.

@@ -132,16 +132,20 @@ struct keyboard_test : ::testing::Test {
     pipe_pair in;
     terminal_keyboard keys{in.read_end, fake_clock};
     void SetUp() override { fake_now = 5'000'000'000; }
-    // Polls `calls` times without moving the clock; true when a key was waiting.
+    // Looks and polls `calls` times without moving the clock; true when a key was waiting.
     bool any_waiting(int calls) {
-        for (int i = 0; i < calls; ++i)
+        for (int i = 0; i < calls; ++i) {
+            keys.look();
             if (keys.key_waiting()) return true;
+        }
         return false;
     }
 };
 
-TEST_F(keyboard_test, KeysTypedAheadWaitAtTheFirstPoll) {
+TEST_F(keyboard_test, KeysTypedAheadWaitAtTheFirstLook) {
     in.send("q\x1b[B");
+    EXPECT_FALSE(keys.key_waiting()) << "not looked for yet";
+    keys.look();
     EXPECT_TRUE(keys.key_waiting());
     EXPECT_EQ(keys.read_key(), 'q');
     EXPECT_TRUE(keys.key_waiting());
@@ -150,14 +154,14 @@ TEST_F(keyboard_test, KeysTypedAheadWaitAtTheFirstPoll) {
     EXPECT_FALSE(any_waiting(100));
 }
 
+// Looks come on time, however few the polls between them: the first look after a
+// millisecond sees the key, the looks within it do not ask the terminal.
 TEST_F(keyboard_test, TheInputIsLookedAtAtMostOncePerMillisecond) {
-    EXPECT_FALSE(keys.key_waiting());  // the first look: nothing there
+    EXPECT_FALSE(any_waiting(1));  // the first look: nothing there
     in.send("k");
     EXPECT_FALSE(any_waiting(10'000)) << "no look within the same millisecond";
     fake_now += terminal_keyboard::look_interval_ns;
-    int calls = 0;
-    while (!keys.key_waiting() && calls < 1000) ++calls;
-    EXPECT_LT(calls, terminal_keyboard::polls_between_clock_looks);
+    EXPECT_TRUE(any_waiting(1));
     EXPECT_EQ(keys.read_key(), 'k');
 }
 

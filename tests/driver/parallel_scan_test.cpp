@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <deque>
@@ -112,6 +113,26 @@ std::string caller_log(std::mt19937& random, std::size_t size, bool ctrl_z) {
     return log;
 }
 
+// Calls whose dates change at nearly every call, forward by days and years and back
+// again (merged logs of several boards look like this), with downloads and doors, so
+// that the averages change their span, their digits and their traces all the time.
+std::string dense_dates(std::mt19937& random, int calls) {
+    std::string log;
+    int day = 0;
+    for (int k = 0; k < calls; ++k) {
+        day += random() % 8 == 0 ? -static_cast<int>(random() % 400) : static_cast<int>(random() % 40);
+        const int year = 80 + (day / 360 % 40 + 40) % 40, month = 1 + (day / 30 % 12 + 12) % 12,
+                  mday = 1 + (day % 28 + 28) % 28;
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d-%02d-%02d", month, mday, year % 100);
+        log += "CALLER #" + std::to_string(k) + "\r\n";
+        log += "SOMEONE called at 1" + std::to_string(k % 10) + ":00:00 on " + date + "\r\n";
+        for (int n = static_cast<int>(random() % 4); n > 0; --n) log += "Downloaded FILE.ZIP\r\n";
+        if (random() % 3 == 0) log += "Executed Door " + std::to_string(random() % 5) + "\r\n";
+    }
+    return log;
+}
+
 struct sample_log {
     std::string what;
     std::string bytes;
@@ -143,7 +164,9 @@ std::vector<sample_log> sample_logs() {
     transfer("14400", "800");
     logs.push_back({"a rate line that loses four characters", shrinking});
     logs.push_back({"no line feed at all", std::string(500, 'q') + "CALLER #12"});
+    logs.push_back({"a new date at nearly every call", dense_dates(random, 3000)});
     logs.push_back({"Ctrl-Z first", "\x1a" "CALLER #1\n"});
+    logs.push_back({"carriage returns after the last line", "CALLER #1\nab\n\r\r\r\r\r\r\r\r\r"});
     logs.push_back({"the sample log", read_file(std::string(TALVOR_SOURCE_DIR) + "/examples/CALLERS.LOG")});
     return logs;
 }
@@ -218,13 +241,16 @@ TEST(ParallelScan, CountsWhatLineByLineCounts) {
 // Whole runs, from the banner to the closing screen.
 struct whole_run {
     std::string plain, ansi, screen;
+    nlohmann::json record;  // without the time it was written
     int status = -1;
+    std::size_t keys_left = 0;  // of the script
 };
 
 using key_script = std::deque<scripted_keys::key_press>;
 
 // A run without keys, or with keys played back from `script`.
-whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes, key_script script = {}) {
+whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes, key_script script = {},
+                   const date_window& window = {}) {
     temp_dir out;
     console con = quiet_console(fixed_memory);
     scripted_keys keys(std::move(script));
@@ -233,31 +259,44 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     opts.operands = {directory, out / "OUT"};
     opts.threads = threads;
     opts.chunk_bytes = chunk_bytes;
+    opts.json_file = out / "OUT.json";
+    opts.window = window;
     whole_run run;
     run.status = run_talvor(con, opts);
     run.plain = read_file(out / "OUT.BBS");
     run.ansi = read_file(out / "OUT.CLR");
     run.screen = screen_dump(con.model);
+    run.record = nlohmann::json::parse(read_file(out / "OUT.json"), nullptr, false);
+    if (run.record.is_object()) run.record.erase("generated_at");
+    run.keys_left = keys.script.size();
     return run;
 }
 
-TEST(ParallelScan, WholeRunsWriteTheSameFilesAndScreen) {
+void expect_same_run(const whole_run& got, const whole_run& expected) {
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(expected.status, 0);
+    EXPECT_EQ(got.plain, expected.plain);
+    EXPECT_EQ(got.ansi, expected.ansi);
+    EXPECT_EQ(got.record, expected.record);
+    EXPECT_EQ(got.screen, expected.screen);
+}
+
+// Every thread count, each with chunks of one of several sizes down to a byte.
+TEST(ParallelScan, WholeRunsWriteTheSameFilesRecordAndScreen) {
+    const std::int64_t chunk_sizes[] = {1, 2, 61, 4096, 0};
+    int pair = 0;
     for (const sample_log& sample : sample_logs()) {
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", sample.bytes);
         const whole_run expected = run_with(dir.str(), 1, 0);
         ASSERT_EQ(expected.status, 0);
-        for (int threads : {1, 2, 5, 16}) {
-            for (std::int64_t chunk_bytes : {0, 4, 61, 4096}) {
-                if (threads == 1 && chunk_bytes != 4) continue;  // one thread: the read loop, whatever the chunks
-                SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
-                             std::to_string(chunk_bytes));
-                const whole_run got = run_with(dir.str(), threads, chunk_bytes);
-                EXPECT_EQ(got.status, 0);
-                EXPECT_EQ(got.plain, expected.plain);
-                EXPECT_EQ(got.ansi, expected.ansi);
-                EXPECT_EQ(got.screen, expected.screen);
-            }
+        for (int threads = 1; threads <= 16; ++threads) {
+            std::int64_t chunk_bytes = chunk_sizes[pair++ % std::size(chunk_sizes)];
+            if (chunk_bytes != 0 && sample.bytes.size() / chunk_bytes > 4'000)  // at most some 4,000 chunks
+                chunk_bytes = static_cast<std::int64_t>(sample.bytes.size() / 4'000);
+            SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
+                         std::to_string(chunk_bytes));
+            expect_same_run(run_with(dir.str(), threads, chunk_bytes), expected);
         }
     }
 }
@@ -284,31 +323,39 @@ TEST(ParallelScan, LeavesSmallLogsToTheLineByLineLoop) {
     close_log(log);
 }
 
-// A chunk that changes the call date more often than a chunk keeps is left, with the
-// rest of the log, to the read loop: the same files and screen.
-TEST(ParallelScan, AChunkOfTooManyDateChangesGoesToTheReadLoop) {
-    std::string log = "CALLER #1\nDownloaded\n";
-    for (std::size_t k = 0; k <= most_date_changes; ++k)
-        log += "X called at 10:00:00 on 01-" + std::to_string(10 + k % 2) + "-93\nDownloaded\n";
-    const std::size_t first_chunk = log.size();
-    for (int k = 0; k < 50; ++k) log += "CALLER #" + std::to_string(k) + " called at 11:00:00 on 02-01-93\n";
+// A chunk that changes the call date thousands of times is counted by its thread like
+// any other: nothing is left to the read loop, and the record and screen are those of
+// the lines counted one after another.
+TEST(ParallelScan, ChunksOfManyDateChangesAreCountedByTheThreads) {
+    std::mt19937 random(7);
+    const std::string log = dense_dates(random, 5000);
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", log);
-    log_reader reader;
-    ASSERT_TRUE(open_log(reader, dir.str()));
-    console con = quiet_console(fixed_memory);
-    call_stats stats;
-    stats.log_length = log_length(reader);
-    // Cut after the many changes: the first chunk goes to the read loop, from the start.
-    const threaded_count late = count_in_parallel(con, stats, reader, 4, static_cast<std::int64_t>(first_chunk));
-    EXPECT_TRUE(late.counted);
-    EXPECT_EQ(late.handed_over, 0);
-    EXPECT_EQ(stats.counts[counter::callers], 0) << "nothing merged";
-    close_log(reader);
-    const whole_run expected = run_with(dir.str(), 1, 0);
-    const whole_run got = run_with(dir.str(), 4, static_cast<std::int64_t>(first_chunk));
-    EXPECT_EQ(got.plain, expected.plain);
-    EXPECT_EQ(got.screen, expected.screen);
+    const auto length = static_cast<std::int64_t>(log.size());
+    for (int threads : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, chunks of a third of the log");
+        console con = quiet_console(fixed_memory);
+        call_stats stats;
+        testing::start_status_screen(con, stats, length);
+        log_reader reader;
+        ASSERT_TRUE(open_log(reader, dir.str()));
+        const threaded_count got = count_in_parallel(con, stats, reader, threads, length / 3);
+        close_log(reader);
+        EXPECT_TRUE(got.counted);
+        EXPECT_EQ(got.handed_over, to_end_of_file);
+        const counted expected = count_line_by_line(log);
+        EXPECT_EQ(differing_fields(stats, expected.stats), "");
+        EXPECT_EQ(screen_dump(con.model), screen_dump(expected.model));
+    }
+}
+
+// Chunks are bounded in size whatever the log's length, so that what a thread holds of a
+// chunk is too; small logs get chunks that still pay for a thread.
+TEST(ParallelScan, ChunkSizesAreBounded) {
+    EXPECT_EQ(chunk_size_for(10 << 20, 4), smallest_chunk);
+    EXPECT_EQ(chunk_size_for(std::int64_t{1} << 40, 2), largest_chunk);
+    EXPECT_EQ(chunk_size_for(std::int64_t{1} << 40, 64), largest_chunk);
+    EXPECT_EQ(chunk_size_for(std::int64_t{3} << 25, 2), (std::int64_t{3} << 25) / 32);
 }
 
 // Signals go to the reading thread, as without threads: every thread counting chunks
@@ -357,47 +404,52 @@ TEST(ParallelScan, SignalsAreLeftToTheReadingThread) {
     EXPECT_EQ(view.reader_blocked, 0);
 }
 
-// Keys with threads: a key waiting when a chunk is about to be merged takes effect at
-// that chunk's first line, exactly as it does for the line-by-line loop polling there.
-TEST(ParallelScan, KeysTakeEffectAtTheFirstLineNotYetMerged) {
-    const sample_log sample = sample_logs().back();  // the sample log: no Ctrl-Z
-    temp_dir dir;
-    write_file(dir / "CALLERS.LOG", sample.bytes);
-    constexpr std::int64_t chunk_bytes = 4000;
-    std::vector<std::int64_t> lines_before;  // pieces before each chunk
-    {
-        const int fd = ::open((dir / "CALLERS.LOG").c_str(), O_RDONLY | O_CLOEXEC);
-        const auto pieces = testing::reference_pieces(sample.bytes);
-        for (const log_chunk& chunk : split_log(fd, static_cast<std::int64_t>(sample.bytes.size()), chunk_bytes)) {
-            std::int64_t before = 0;
-            while (before < static_cast<std::int64_t>(pieces.size()) && pieces[before].position <= chunk.from) ++before;
-            lines_before.push_back(before);
-        }
-        ::close(fd);
-    }
-    ASSERT_GT(lines_before.size(), 8u);
-    for (int chunk : {0, 1, 5, 8}) {
-        // The parallel loop polls once per chunk, the line-by-line loop once per line.
-        const int line = static_cast<int>(lines_before[static_cast<std::size_t>(chunk)]);
-        struct example {
-            const char* what;
-            key_script parallel, line_by_line;
-        } examples[] = {
-            {"a key stops", {{chunk, 'x'}}, {{line, 'x'}}},
-            {"P pauses, a key resumes", {{chunk, 'P'}, {chunk, 'x'}}, {{line, 'P'}, {line, 'x'}}},
-            {"a key typed in the pause stops at the next line", {{chunk, 'p'}, {chunk, 'x'}, {chunk, 'y'}},
-             {{line, 'p'}, {line, 'x'}, {line, 'y'}}},
-        };
-        for (const example& e : examples) {
-            SCOPED_TRACE(std::string(e.what) + " at chunk " + std::to_string(chunk) + ", line " +
-                         std::to_string(line + 1));
-            const whole_run got = run_with(dir.str(), 6, chunk_bytes, e.parallel);
-            const whole_run expected = run_with(dir.str(), 1, chunk_bytes, e.line_by_line);
-            EXPECT_EQ(got.status, 0);
-            EXPECT_EQ(expected.status, 0);
-            EXPECT_EQ(got.plain, expected.plain);
-            EXPECT_EQ(got.ansi, expected.ansi);
-            EXPECT_EQ(got.screen, expected.screen);
+// Keys at random moments of a threaded count: wherever the key is taken, the run is the
+// one the line-by-line loop makes with the key at that line. A key is taken at a chunk's
+// first line (the read loop takes over there), so the lines read tell the line.
+TEST(ParallelScan, KeysAtAnyMomentActAsAtTheirLine) {
+    std::mt19937 random(20);
+    const int P = 'P', p = 'p', x = 'x', y = 'y';
+    std::vector<sample_log> logs = sample_logs();
+    logs.erase(logs.begin(), logs.end() - 3);  // a dense one, a Ctrl-Z first, the sample
+    logs.push_back({"random log", caller_log(random, 30'000, false)});
+    for (const sample_log& sample : logs) {
+        temp_dir dir;
+        write_file(dir / "CALLERS.LOG", sample.bytes);
+        const whole_run no_key = run_with(dir.str(), 1, 0);
+        for (int round = 0; round < 12; ++round) {
+            const int threads = 2 + static_cast<int>(random() % 15);
+            const std::int64_t chunk_bytes = std::int64_t{1} << (random() % 13);
+            const int at = static_cast<int>(random() % 40);
+            const int kind = round % 3;
+            const key_script script = kind == 0   ? key_script{{at, x}}
+                                      : kind == 1 ? key_script{{at, P}, {at, x}}
+                                                  : key_script{{at, p}, {at, x}, {at, y}};
+            SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
+                         std::to_string(chunk_bytes) + ", keys " + std::to_string(kind) + " at poll " +
+                         std::to_string(at));
+            const whole_run got = run_with(dir.str(), threads, chunk_bytes, script);
+            ASSERT_TRUE(got.record.is_object());
+            const nlohmann::json& log = got.record.at("log");
+            const int lines = log.at("lines_read").get<int>();
+            const bool stopped = log.at("stopped_by_key").get<bool>();
+            if (!stopped) {
+                // No key taken before the end, or a pause resumed (for p x y, at the last
+                // line, y left): the run of every line.
+                const std::size_t left = got.keys_left;
+                EXPECT_TRUE(left == script.size() || (kind == 1 && left == 0) || (kind == 2 && left == 1)) << left;
+                expect_same_run(got, no_key);
+                continue;
+            }
+            EXPECT_NE(kind, 1) << "P and a key resume";
+            EXPECT_EQ(got.keys_left, 0u);
+            // The line-by-line loop polls once per line, before the line is counted; a key
+            // typed in a pause stops at the line after it.
+            const int line = kind == 0 ? lines : lines - 1;
+            const key_script at_line = kind == 0 ? key_script{{line, x}} : key_script{{line, p}, {line, x}, {line, y}};
+            const whole_run expected = run_with(dir.str(), 1, 0, at_line);
+            EXPECT_EQ(expected.record.at("log").at("lines_read"), lines);
+            expect_same_run(got, expected);
         }
     }
 }

@@ -126,6 +126,34 @@ TEST(Driver, ExtraArgumentsChangeNothing) {
     EXPECT_EQ(r.cell_text(cells::line_number), "2          ");
 }
 
+// The progress after the scan is that after the last line read: bytes after it that make
+// no line (carriage returns before the end, with or without a window) are not counted
+// as read, as the painting after each line would not have counted them.
+TEST(Driver, TheLastProgressIsThatAfterTheLastLine) {
+    struct example {
+        const char* log;
+        std::vector<std::string> options;
+        const char* percent;
+    } examples[] = {
+        {"ab\n\r\r\r", {}, " 50%"},
+        {"CALLER #1\n\r\r\r\r\r\r\r\r\r\r", {"--since", "01-01-93"}, " 50%"},  // the call put back
+        {"ab\r\n", {}, "100%"},
+        {"ab\ncd\n\r\r\r\r\r\r\r\r\r\r", {}, " 37%"},
+        {"ab\ncd\r\r\r\r", {}, "100%"},  // the last line takes the carriage returns it reads past
+        {"\r\r\r\r", {}, "    "},  // no line: nothing painted
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(e.log)));
+        driver_run r;
+        write_file(r.dir / "CALLERS.LOG", e.log);
+        std::vector<std::string> args = {"talvor"};
+        args.insert(args.end(), e.options.begin(), e.options.end());
+        args.insert(args.end(), {r.dir.str(), r.dir / "OUT"});
+        EXPECT_EQ(r.run(args), 0);
+        EXPECT_EQ(r.cell_text(cells::percent).substr(0, 4), e.percent);
+    }
+}
+
 TEST(Driver, KeysDuringTheScan) {
     const int P = 'P', p = 'p', x = 'x', esc = 27;
     struct example {
