@@ -1,7 +1,8 @@
 // The one place that chooses the pass over a padded line (phrase_finder.h): the AVX2 pass
-// where the processor has it, the portable one otherwise. `Use{}(context, line, matches)`
-// takes the matches; with the AVX2 pass it is inlined into the same function as the pass,
-// so that the read loop's classifier keeps the matches in registers.
+// where the processor has it, the NEON pass on 64-bit ARM, the portable one otherwise.
+// `Use{}(context, line, matches)` takes the matches; with a vector pass it is inlined into
+// the same function as the pass, so that the read loop's classifier keeps the matches in
+// registers.
 #pragma once
 
 #include <string_view>
@@ -26,15 +27,20 @@ template <class Use, class Context>
     return Use{}(context, line, find_phrases_portable(line));
 }
 
-// `line` may be read up to line_padding bytes past its end. Both passes are calls of
-// their own, so that the choice costs a test and a jump.
+// `line` may be read up to line_padding bytes past its end. On x86-64 both passes are
+// calls of their own, so that the choice costs a test and a jump; NEON needs no choice.
 template <class Use, class Context>
 TALVOR_INLINE auto use_padded_matches(Context& context, std::string_view line) {
+#if TALVOR_HAVE_NEON_PATH
+    return Use{}(context, line,
+                 find_padded_neon({reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())}));
+#else
 #if TALVOR_HAVE_AVX2_PATH
     if (wide_pass_runs) [[likely]]
         return use_wide_matches<Use>(context, line);
 #endif
     return use_portable_matches<Use>(context, line);
+#endif
 }
 
 }  // namespace talvor::phrase_search

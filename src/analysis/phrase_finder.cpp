@@ -23,6 +23,8 @@ bool wide_finder_available() {
 #if TALVOR_HAVE_AVX2_PATH
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
+#elif TALVOR_HAVE_NEON_PATH
+    return true;
 #else
     return false;
 #endif

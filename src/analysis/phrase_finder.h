@@ -38,8 +38,8 @@ phrase_matches find_phrases(std::string_view line);
 inline constexpr std::size_t line_padding = 32;
 phrase_matches find_phrases_padded(std::string_view line);
 
-// The finder for processors without AVX2 (and for long lines), for tests that hold it
-// against the other.
+// The finder for processors without AVX2 or NEON (and for long lines), for tests that
+// hold it against the others; whether this processor runs a vector pass instead.
 phrase_matches find_phrases_portable(std::string_view line);
 bool wide_finder_available();
 

@@ -1,4 +1,4 @@
-// The pass of the phrase finder for processors without AVX2 and for long lines: byte
+// The pass of the phrase finder for processors without AVX2 or NEON and for long lines: byte
 // tables one position at a time, and every read inside the line.
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_tables.h"

@@ -9,6 +9,8 @@
 
 #if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
 #include <immintrin.h>
+#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#include <arm_neon.h>
 #endif
 
 namespace talvor {
@@ -51,6 +53,25 @@ __attribute__((target("avx2"))) inline chunk_bits chunk_avx2(const char* p) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     return {equal_bytes(a, lf) | equal_bytes(b, lf) << 32, equal_bytes(a, cr) | equal_bytes(b, cr) << 32};
+}
+#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+// A bit for each 0xff byte of four compares of 16 bytes: each byte keeps the bit of its
+// place in its group of eight, and three rounds of pairwise sums fold 64 bytes into 8.
+inline std::uint64_t set_bytes(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
+    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t ab = vpaddq_u8(vandq_u8(a, place), vandq_u8(b, place));
+    const uint8x16_t cd = vpaddq_u8(vandq_u8(c, place), vandq_u8(d, place));
+    const uint8x16_t abcd = vpaddq_u8(ab, cd);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
+}
+
+inline chunk_bits chunk_neon(const char* p) {
+    const uint8x16_t lf = vdupq_n_u8('\n');
+    const uint8x16_t cr = vdupq_n_u8('\r');
+    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+    const uint8x16_t a = vld1q_u8(u), b = vld1q_u8(u + 16), c = vld1q_u8(u + 32), d = vld1q_u8(u + 48);
+    return {set_bytes(vceqq_u8(a, lf), vceqq_u8(b, lf), vceqq_u8(c, lf), vceqq_u8(d, lf)),
+            set_bytes(vceqq_u8(a, cr), vceqq_u8(b, cr), vceqq_u8(c, cr), vceqq_u8(d, cr))};
 }
 #else
 chunk_bits chunk_plain(const char* p) {
@@ -95,6 +116,8 @@ void mark_line_ends(log_reader& log) {
     else
         mark_block_sse2(log);
 }
+#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+void mark_line_ends(log_reader& log) { mark_block<chunk_neon>(log); }
 #else
 void mark_line_ends(log_reader& log) { mark_block<chunk_plain>(log); }
 #endif
