@@ -43,8 +43,87 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
         if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
             for (speed_class c : rated_classes) sample_rate(as_class[static_cast<int>(c)], line);
         if (part.lines == 1) [[unlikely]]
-            out.traces.after_first_line = averaged_of(stats);
+            note_first_part_line(out.traces, stats);
     }
+    stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
+    for (speed_class c : rated_classes)
+        part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
+    finish_part_traces(out.traces, counter.con, stats);
+    out.end = log.ended;
+    out.error = log.error;
+}
+
+void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                           const date_window& window, chunk_count& out) {
+    counted_part& part = out.counted;
+    part = counted_part{};
+    out.complete = true;
+    start_part_traces(counter.con, out.traces);
+    call_stats as_class[5];
+    for (speed_class c : rated_classes) as_class[static_cast<int>(c)].speed_class = c;
+    call_stats as_class_at_call[5];  // as they stood where the current call began
+
+    log_reader& log = counter.reader;
+    open_span(log, fd, chunk.from, to_end_of_file, block_size);  // calls read on past the chunk
+    call_stats& stats = part.stats;
+    call_filter filter;
+    start_call_filter(filter, window, stats);
+    // The first chunk begins with the log; the others with the first line of a call.
+    bool in_calls = chunk.from == 0;
+    bool kept_call = false;  // a call of the part counts
+    std::string_view line;
+    out.position = out.calls_end = chunk.from;
+    for (;;) {
+        const std::int64_t before = log_position(log);
+        if (!read_piece(log, line)) {
+            out.calls_end = out.position;
+            break;
+        }
+        const bool call_begins = begins_call(line);
+        if (call_begins && chunk.to != to_end_of_file && before >= chunk.to) {  // the next chunk's calls
+            out.calls_end = before;
+            log.ended = reader_end::span_end;
+            break;
+        }
+        if (!in_calls) {
+            out.position = log_position(log);
+            if (!call_begins) continue;  // the last call of the chunk before goes on
+            in_calls = true;
+        }
+        out.position = log_position(log);
+        ++part.lines;
+        const bool settles = filter.current != call_filter::call::none_yet;
+        const filter_step step = filter_line(filter, stats, line);
+        if (call_begins) {
+            if (step.put_back && settles) {
+                note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
+                for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
+            }
+            kept_call = kept_call || (settles && !step.put_back);
+            for (int c = 0; c < 5; ++c) as_class_at_call[c] = as_class[c];
+        }
+        if (!step.counts) continue;
+        const rules_acted acted = count_padded_line(stats, line);
+        if (leaves_traces(acted)) [[unlikely]] {
+            const line_changes changes = changes_of(acted);
+            paint_line_texts(counter.con, stats, changes, line);
+            note_part_line(out.traces, stats, changes);
+            if (changes.rate_line) out.traces.has_transfer_line = true;
+        }
+        if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
+            for (speed_class c : rated_classes) sample_rate(as_class[static_cast<int>(c)], line);
+        if (!out.traces.has_counted_line) [[unlikely]]
+            note_first_part_line(out.traces, stats);
+    }
+    // The last call ends with the part.
+    const bool settles = filter.current != call_filter::call::none_yet;
+    if (const filter_step step = finish_call_filter(filter, stats); step.put_back && settles) {
+        note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
+        for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
+    } else if (settles) {
+        kept_call = true;
+    }
+    part.has_caller_line = kept_call;
     stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
     for (speed_class c : rated_classes)
         part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
@@ -62,7 +141,9 @@ void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, con
     if (chunk.counted.lines == 0) return;
     const call_stats earlier = total;
     add_counted_part(total, merged.lines, chunk.counted);
-    merge_part_traces(live, earlier, total, chunk.traces, merged.lines == 0);
+    const bool first = !merged.counted_any && chunk.traces.has_counted_line;
+    merge_part_traces(live, earlier, total, chunk.traces, first);
+    merged.counted_any = merged.counted_any || chunk.traces.has_counted_line;
     merged.lines += chunk.counted.lines;
     merged.position = chunk.position;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "analysis/count_merge.h"
+#include "analysis/date_window.h"
 #include "console/console.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
@@ -20,6 +21,8 @@ struct chunk_count {
     counted_part counted;  // the record, counted from the initial one
     part_traces traces;    // what its lines wrote into the traced cells
     std::int64_t position = 0;  // the log position after its last line (its start, without one)
+    // Through a date window: where its calls end, and those of the next chunk begin.
+    std::int64_t calls_end = 0;
     reader_end end = reader_end::none;
     int error = 0;  // errno of the read that failed, when one did
     // False where its counting ran out of memory: the read loop counts the log from the
@@ -39,6 +42,14 @@ struct chunk_counter {
 // `block_size` bytes (a multiple of 64, at least 256).
 void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out);
 
+// The same through a date window, by whole calls (date_window.h): the calls that begin
+// in the chunk, read on past its end to the next call's first line; the first chunk
+// also takes the lines before the first call. Calls and chunks so agree: each chunk is
+// counted as its calls are counted one after another, and a merge gives the record of
+// the window.
+void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                           const date_window& window, chunk_count& out);
+
 // True when the text ends with this chunk (a Ctrl-Z, a read error, or the end of the
 // file before the chunk's end): the chunks after it are not part of the text.
 bool ends_text(const chunk_count& chunk);
@@ -46,6 +57,7 @@ bool ends_text(const chunk_count& chunk);
 // What the record does not hold of the lines merged so far.
 struct merged_lines {
     std::uint32_t lines = 0;
+    bool counted_any = false;  // a line was counted (through a window, some are only read)
     std::int64_t position = 0;  // the log position after the last of them
 };
 

@@ -34,7 +34,7 @@ std::int64_t chunk_size_for(std::int64_t length, int threads) {
 }
 
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes) {
+                                 std::int64_t chunk_bytes, const date_window* window) {
     // A compressed log is inflated in order, on one thread.
     if (log.gz || !is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
@@ -80,7 +80,10 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
             chunk_count& slot = slots[k % ahead];
             try {
                 if (!counter) counter = std::make_unique<chunk_counter>();
-                count_chunk(*counter, fd, chunks[k], worker_block, slot);
+                if (window != nullptr)
+                    count_chunk_in_window(*counter, fd, chunks[k], worker_block, *window, slot);
+                else
+                    count_chunk(*counter, fd, chunks[k], worker_block, slot);
             } catch (const std::bad_alloc&) {
                 slot.complete = false;  // the read loop takes over there
             }
@@ -107,6 +110,8 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     start_live_screen(live, con, stats);
     merged_lines merged;
     threaded_count result{true, to_end_of_file};
+    // Where the read loop would take over: the next chunk's first line, or its first call.
+    std::int64_t next_from = 0;
     // The chunks from `k` on are not needed (the text ended before them, or the read loop
     // reads them): the threads stop once they have counted what they hold.
     auto stop_at = [&](std::size_t k) {
@@ -121,7 +126,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     auto key_at = [&](std::size_t k) {
         look_for_keys(con);
         if (!kbhit(con)) return false;
-        result.handed_over = chunks[k].from;
+        result.handed_over = next_from;
         stop_at(k);
         return true;
     };
@@ -140,11 +145,12 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
         if (!ready) break;
         chunk_count& chunk = slots[k % ahead];
         if (!chunk.complete) [[unlikely]] {  // the read loop counts it and the rest
-            result.handed_over = chunks[k].from;
+            result.handed_over = next_from;
             stop_at(k);
             break;
         }
         merge_chunk(live, stats, merged, chunk);
+        next_from = window != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
         if (chunk.end == reader_end::read_error) {
             log.ended = chunk.end;
             log.error = chunk.error;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "analysis/date_window.h"
 #include "console/console.h"
 #include "driver/log_reader.h"
 #include "record/call_stats.h"
@@ -36,7 +37,9 @@ struct threaded_count {
 // available core), in chunks of at least `chunk_bytes` bytes (0: chunk_size_for), the
 // screen painted from the merged record after each chunk. Nothing is read where that would be one thread, or where the log is not a
 // regular file read from its start. A read that failed ends the text, `log` then telling
-// so as reading it line by line does.
+// so as reading it line by line does. With a `window`, only its calls count
+// (date_window.h): the chunks are counted by whole calls (count_chunk_in_window), and
+// the read loop takes over at a call's first line.
 //
 // The keyboard is looked at before each chunk is merged and every few milliseconds while
 // the merging thread waits for one: a waiting key hands the rest of the log, from that
@@ -44,6 +47,6 @@ struct threaded_count {
 // if it had read every line before it. A chunk that could not be counted (out of memory,
 // chunk_count::complete) hands over the same way.
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes);
+                                 std::int64_t chunk_bytes, const date_window* window = nullptr);
 
 }  // namespace talvor

@@ -169,17 +169,22 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     run_facts facts;
     facts.log_path = log.path;
     facts.version = program_version();
+    // The threads count what they can; the read loop reads the rest (a key was waiting), or
+    // the whole log where threads do not pay.
     if (!opts.window.given()) {
         const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
         if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
         if (!threaded.counted || threaded.handed_over != to_end_of_file)
             facts.stopped_by_key = scan_log<false>(con, stats, log, nullptr);
     } else {
-        // The window's calls are found in file order, so the log is read on this thread.
         const date_window window = window_of_run(con, stats, log, opts.window);
-        call_filter filter;
-        start_call_filter(filter, window, stats);
-        facts.stopped_by_key = scan_log<true>(con, stats, log, &filter);
+        const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes, &window);
+        if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
+        if (!threaded.counted || threaded.handed_over != to_end_of_file) {
+            call_filter filter;  // from a call's first line on
+            start_call_filter(filter, window, stats);
+            facts.stopped_by_key = scan_log<true>(con, stats, log, &filter);
+        }
         facts.window = window_text(window);
     }
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay

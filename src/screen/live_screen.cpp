@@ -139,16 +139,19 @@ void note_put_back(console& con, live_screen& live, const call_stats& stats, boo
         blank_cell(live.shadow, cells::rate_line);
         show_rate_line(live.shadow, stats);
     }
+    put_back_averages(live, averaged_of(stats), stats.day_span);
+}
+
+void put_back_averages(live_screen& live, const averaged_counts& counts, std::int32_t span) {
     // The averages' shadow needs writing again only where it is ahead of the record: one
     // that is behind is brought up to it at the next paint.
-    const averaged_counts counts = averaged_of(stats);
-    bool ahead = live.averaged_span != stats.day_span;
+    bool ahead = live.averaged_span != span;
     for (std::size_t k = 0; k < counts.size(); ++k) ahead = ahead || live.averaged[k] > counts[k];
     if (!ahead) return;
     const std::int32_t divisor = averages_divisor(live.averaged_span);
     for (std::size_t k = 0; k < cells::per_day_averages.size(); ++k)
         blank_cell(live.shadow, cells::per_day_averages[k], number_length(per_day_average(live.averaged[k], divisor), 4));
-    write_averages(live, counts, stats.day_span);
+    write_averages(live, counts, span);
 }
 
 void paint_live_screen(console& con, live_screen& live, const call_stats& stats, std::int64_t position) {

@@ -62,6 +62,9 @@ void note_averages(live_screen& live, const averaged_counts& before, const avera
 // `rates_changed`: the lines dropped changed a rate class, so they wrote the rate line.
 void note_put_back(console& con, live_screen& live, const call_stats& stats, bool rates_changed);
 
+// The per-day averages' part of note_put_back, the record put back to `counts` over `span`.
+void put_back_averages(live_screen& live, const averaged_counts& counts, std::int32_t span);
+
 // Paints every live cell from the record; `position` is the log's position after the
 // line last read. Nothing is painted before the first line.
 void paint_live_screen(console& con, live_screen& live, const call_stats& stats, std::int64_t position);

@@ -32,8 +32,11 @@ void lay_written(console& con, const std::array<cell, traced_columns>& written) 
 }  // namespace
 
 void start_part_traces(console& con, part_traces& traces) {
+    traces.has_counted_line = false;
     traces.date_changes.clear();
     traces.has_transfer_line = false;
+    traces.caller_put_back = traces.caller_from_earlier = false;
+    traces.first_put_back.reset();
     traces.written.fill(unwritten_cell);
     const cell* from = traces.written.data();
     for (const screen_cell& c : cells::traced) {
@@ -47,8 +50,27 @@ void note_date_change(part_traces& traces, const call_stats& stats, const line_c
     traces.date_changes.push_back({averaged_before(stats, changes), averaged_of(stats), stats.last_date});
 }
 
+void note_first_part_line(part_traces& traces, const call_stats& stats) {
+    traces.has_counted_line = true;
+    traces.after_first_line = averaged_of(stats);
+}
+
+void note_part_put_back(console& con, part_traces& traces, const call_stats& stats, bool rates_changed,
+                        bool call_kept_before) {
+    // The caller number is written whole at the merge; what the part writes after it goes over it.
+    std::array<cell, cells::caller_number.right - cells::caller_number.left + 1> unwritten;
+    unwritten.fill(unwritten_cell);
+    put_cells(con, cells::caller_number.left, cells::caller_number.row, unwritten.data(),
+              static_cast<int>(unwritten.size()));
+    traces.caller_put_back = true;
+    traces.caller_from_earlier = !call_kept_before;
+    traces.caller_number = stats.caller_number;
+    traces.has_transfer_line = traces.has_transfer_line || rates_changed;
+    if (traces.date_changes.empty() && !traces.first_put_back) traces.first_put_back = averaged_of(stats);
+}
+
 void finish_part_traces(part_traces& traces, const console& con, const call_stats& stats) {
-    traces.has_transfer_line = stats.have_transfer_line;
+    traces.has_transfer_line = traces.has_transfer_line || stats.have_transfer_line;
     cell* to = traces.written.data();
     for (const screen_cell& c : cells::traced)
         for (int x = c.left; x <= c.right; ++x) *to++ = con.model.at(x, c.row);
@@ -60,7 +82,12 @@ void merge_part_traces(live_screen& live, const call_stats& earlier, const call_
     // date, if it has one, is the first and the last); then each change of the span
     // writes them up to the line before it and for the line itself.
     const averaged_counts before_part = averaged_of(earlier);
-    if (first) note_averages(live, {}, traces.after_first_line, 0);
+    if (first) {
+        note_averages(live, {}, traces.after_first_line, 0);
+        // Only the first call of the run, put back, leaves the averages ahead of the record.
+        if (traces.first_put_back)
+            put_back_averages(live, after_earlier(before_part, *traces.first_put_back), earlier.day_span);
+    }
     fixed_text<8> first_date = earlier.first_date;
     bool have_first_call = earlier.have_first_call;
     for (const date_change& change : traces.date_changes) {
@@ -70,7 +97,14 @@ void merge_part_traces(live_screen& live, const call_stats& earlier, const call_
                       days_between(first_date.view(), change.last_date.view()));
     }
 
-    // The texts the part's lines wrote over what the shadow shows.
+    // The texts the part's lines wrote over what the shadow shows, after the caller number
+    // its last put back wrote.
+    if (traces.caller_put_back) {
+        select_cell(live.shadow, cells::caller_number);
+        blank_text(live.shadow, cells::caller_number.left, cells::caller_number.row,
+                   cells::caller_number.right - cells::caller_number.left + 1);
+        put_text(live.shadow, (traces.caller_from_earlier ? earlier.caller_number : traces.caller_number).view());
+    }
     lay_written(live.shadow, traces.written);
 
     // The rate line as its last writing leaves it: the text, then blanks to the end of

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "console/console.h"
@@ -35,9 +36,18 @@ inline constexpr int traced_columns = [] {
 }();
 
 struct part_traces {
-    averaged_counts after_first_line{};
+    bool has_counted_line = false;
+    averaged_counts after_first_line{};  // after its first counted line
     std::vector<date_change> date_changes;
     bool has_transfer_line = false;  // the rate line was written
+    // Through a date window: the last call put back before the caller number was written
+    // again, and the number it shows then: the part's own, or, where no call of the part
+    // counted before it, that of the parts before it.
+    bool caller_put_back = false;
+    bool caller_from_earlier = false;
+    fixed_text<8> caller_number;
+    // The counts a put back before the part's first change of date went back to.
+    std::optional<averaged_counts> first_put_back;
     std::array<cell, traced_columns> written{};  // the traced cells, unwritten_cell where not written
 };
 
@@ -58,11 +68,20 @@ inline void note_part_line(part_traces& traces, const call_stats& stats, const l
     note_date_change(traces, stats, changes);
 }
 
+// The first counted line of the part has just been counted.
+void note_first_part_line(part_traces& traces, const call_stats& stats);
+
+// A call put back (date_window.h) in the part painted on `con`, with what putting it back
+// writes on the live screen: the caller number, of `stats` where `call_kept_before`,
+// else of the parts before; the rate line where `rates_changed`; the averages.
+void note_part_put_back(console& con, part_traces& traces, const call_stats& stats, bool rates_changed,
+                        bool call_kept_before);
+
 // After the part's last line: what its lines wrote into the traced cells of `con`.
 void finish_part_traces(part_traces& traces, const console& con, const call_stats& stats);
 
 // The part's traces over those of the parts before it. `earlier`: the merged record before
-// the part, `total`: after it; `first`: no line was merged before.
+// the part, `total`: after it; `first`: the part has the first counted line.
 void merge_part_traces(live_screen& live, const call_stats& earlier, const call_stats& total,
                        const part_traces& traces, bool first);
 

@@ -301,6 +301,41 @@ TEST(ParallelScan, WholeRunsWriteTheSameFilesRecordAndScreen) {
     }
 }
 
+// Date windows of every kind, counted by threads in chunks down to a byte: chunks cut at
+// calls, calls read on past a chunk's end, calls put back at a chunk's end, chunks
+// without a call of their own. The same files, record and screen as on one thread.
+TEST(ParallelScan, WindowsCountWhatOneThreadCounts) {
+    auto day = [](const char* text) { return *parse_day(text); };
+    const date_window windows[] = {
+        {day("03-15-93"), std::nullopt, 0},
+        {std::nullopt, day("03-20-93"), 0},
+        {day("03-12-93"), day("03-25-93"), 0},
+        {day("03-18-93"), day("03-18-93"), 0},
+        {std::nullopt, std::nullopt, 7},
+        {std::nullopt, std::nullopt, 1},
+        {day("01-01-90"), day("12-31-99"), 0},
+        {day("06-01-05"), std::nullopt, 0},
+        {day("01-01-93"), day("12-31-92"), 0},  // holds no day
+    };
+    const std::int64_t chunk_sizes[] = {1, 3, 40, 333, 4096};
+    int pair = 0;
+    for (const sample_log& sample : sample_logs()) {
+        temp_dir dir;
+        write_file(dir / "CALLERS.LOG", sample.bytes);
+        for (const date_window& window : windows) {
+            const whole_run expected = run_with(dir.str(), 1, 0, {}, window);
+            for (int threads : {2, 3, 7, 16}) {
+                std::int64_t chunk_bytes = chunk_sizes[pair++ % std::size(chunk_sizes)];
+                if (sample.bytes.size() / chunk_bytes > 3'000) chunk_bytes = static_cast<std::int64_t>(sample.bytes.size() / 3'000);
+                SCOPED_TRACE(sample.what + ", window " + std::to_string(window.since.value_or(-1)) + ".." +
+                             std::to_string(window.until.value_or(-1)) + " days " + std::to_string(window.days) +
+                             ", " + std::to_string(threads) + " threads, chunks of " + std::to_string(chunk_bytes));
+                expect_same_run(run_with(dir.str(), threads, chunk_bytes, {}, window), expected);
+            }
+        }
+    }
+}
+
 TEST(ParallelScan, LeavesSmallLogsToTheLineByLineLoop) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", "CALLER #1\nCALLER #2\n");
