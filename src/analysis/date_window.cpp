@@ -146,6 +146,18 @@ std::string format_day(day_number day) {
     return text;
 }
 
+std::int32_t month_index(day_number day) {
+    const civil c = civil_from_days(day);
+    return c.year * 12 + c.month - 1;
+}
+
+std::string iso_month(std::int32_t month_index) {
+    const std::int32_t year = month_index >= 0 ? month_index / 12 : (month_index - 11) / 12;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d", year, month_index - year * 12 + 1);
+    return text;
+}
+
 std::string iso_day(day_number day) {
     const civil c = civil_from_days(day);
     char text[32];

@@ -34,6 +34,10 @@ std::pair<day_number, day_number> month_before(day_number day);
 // "YYYY-MM", a month as ISO 8601 writes it: its first and last day.
 std::optional<std::pair<day_number, day_number>> parse_iso_month(std::string_view text);
 
+// The month of `day` as year * 12 + month - 1, and back to "YYYY-MM".
+std::int32_t month_index(day_number day);
+std::string iso_month(std::int32_t month_index);
+
 // "MM-DD-YYYY".
 std::string format_day(day_number day);
 // "YYYY-MM-DD", as ISO 8601 writes a date.

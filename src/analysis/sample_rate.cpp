@@ -6,23 +6,6 @@ namespace talvor {
 
 namespace {
 
-struct rate_window {
-    std::uint32_t lowest;
-    std::uint32_t highest;
-};
-
-// The rates that a transfer line in class `c` may add (both bounds included).
-rate_window window_of(speed_class c) {
-    switch (c) {
-    case speed_class::s1200: return {50, 200};
-    case speed_class::s2400: return {80, 500};
-    case speed_class::s9600: return {500, 1250};
-    case speed_class::s14400: return {800, 4500};
-    case speed_class::none: break;
-    }
-    return {1, 0};  // none: no rate fits
-}
-
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The number at the front of `text` the way atol reads it: blanks, a sign, digits.
@@ -36,14 +19,6 @@ std::int32_t leading_number(std::string_view text) {
     return negative ? -value : value;
 }
 
-// The rate of a transfer line: up to four characters from four after the first "bps".
-std::int32_t transfer_rate(std::string_view line, int first_bps) {
-    if (first_bps < 0) return 0;
-    const auto bps = static_cast<std::size_t>(first_bps);
-    if (bps + 4 >= line.size()) return 0;
-    return leading_number(line.substr(bps + 4, 4));
-}
-
 void add_sample(rate_class& rates, std::uint32_t sample) {
     if (sample > rates.max) rates.max = sample;
     ++rates.samples;
@@ -53,11 +28,28 @@ void add_sample(rate_class& rates, std::uint32_t sample) {
 
 }  // namespace
 
+rate_window window_of(speed_class c) {
+    switch (c) {
+    case speed_class::s1200: return {50, 200};
+    case speed_class::s2400: return {80, 500};
+    case speed_class::s9600: return {500, 1250};
+    case speed_class::s14400: return {800, 4500};
+    case speed_class::none: break;
+    }
+    return {1, 0};  // none: no rate fits
+}
+
+std::uint32_t transfer_sample(std::string_view line, int first_bps) {
+    if (first_bps < 0) return 0;
+    const auto bps = static_cast<std::size_t>(first_bps);
+    if (bps + 4 >= line.size()) return 0;
+    return static_cast<std::uint32_t>(leading_number(line.substr(bps + 4, 4)));
+}
+
 bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bps) {
     bool changed = !stats.have_transfer_line;
     stats.have_transfer_line = true;
-    // Taken as unsigned, a negative rate lies above every window.
-    const auto sample = static_cast<std::uint32_t>(transfer_rate(line, first_bps));
+    const std::uint32_t sample = transfer_sample(line, first_bps);
     const rate_window window = window_of(stats.speed_class);
     if (rate_class* rates = rates_of(stats, stats.speed_class); rates != nullptr)
         if (sample >= window.lowest && sample <= window.highest) {

@@ -1,11 +1,25 @@
 // Transfer-rate sampling of the lines that begin with Z or E.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "record/call_stats.h"
 
 namespace talvor {
+
+// The rates that a transfer line in class `c` may add (both bounds included); none for
+// speed_class::none.
+struct rate_window {
+    std::uint32_t lowest;
+    std::uint32_t highest;
+};
+rate_window window_of(speed_class c);
+
+// The rate a transfer line gives, as it is sampled: up to four characters from four after
+// the first "bps" (at `first_bps`, -1: none) read as atol would; taken as unsigned, a
+// negative rate lies above every window.
+std::uint32_t transfer_sample(std::string_view line, int first_bps);
 
 // Only lines that begin with Z or E (either case) are transfer lines; the test for
 // that is made inline, as sample_rate runs for every line.

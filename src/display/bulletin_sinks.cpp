@@ -37,7 +37,8 @@ constexpr const char* css_class(ink i) {
     return "";
 }
 
-// Code page 437 text as UTF-8 with the characters that HTML gives a meaning escaped.
+}  // namespace
+
 void append_html_text(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
@@ -50,7 +51,8 @@ void append_html_text(std::string& out, std::string_view text) {
     }
 }
 
-// The bright colours of a PC text screen on black, its light grey the default.
+namespace {
+
 constexpr const char* page_head =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
@@ -58,26 +60,7 @@ constexpr const char* page_head =
     "<meta charset=\"utf-8\">\n"
     "<meta name=\"generator\" content=\"talvor\">\n"
     "<title>";
-constexpr const char* page_style =
-    "</title>\n"
-    "<style>\n"
-    "pre.talvor { display: inline-block; margin: 0; padding: 0.5em; background: #000; color: #aaa;\n"
-    "  font-family: monospace; line-height: 1.2; white-space: pre; }\n"
-    "pre.talvor .cyan { color: #5ff; }\n"
-    "pre.talvor .white { color: #fff; }\n"
-    "pre.talvor .blue { color: #55f; }\n"
-    "pre.talvor .yellow { color: #ff5; }\n"
-    "pre.talvor .green { color: #5f5; }\n"
-    "pre.talvor .red { color: #f55; }\n"
-    "pre.talvor .magenta { color: #f5f; }\n"
-    "</style>\n"
-    "</head>\n"
-    "<body>\n"
-    // The first line follows the tag: a line end there would be dropped by a browser
-    // but kept by other readers of the page.
-    "<pre class=\"talvor\">";
 constexpr const char* page_foot =
-    "</pre>\n"
     "</body>\n"
     "</html>\n";
 
@@ -98,10 +81,33 @@ std::string ansi_line(const bulletin_line& line) {
     return out;
 }
 
+// The bright colours of a PC text screen on black, its light grey the default.
+const char* const bulletin_css =
+    "pre.talvor { display: inline-block; margin: 0; padding: 0.5em; background: #000; color: #aaa;\n"
+    "  font-family: monospace; line-height: 1.2; white-space: pre; }\n"
+    "pre.talvor .cyan { color: #5ff; }\n"
+    "pre.talvor .white { color: #fff; }\n"
+    "pre.talvor .blue { color: #55f; }\n"
+    "pre.talvor .yellow { color: #ff5; }\n"
+    "pre.talvor .green { color: #5f5; }\n"
+    "pre.talvor .red { color: #f55; }\n"
+    "pre.talvor .magenta { color: #f5f; }\n";
+
 std::string html_page(const bulletin& text, std::string_view title) {
     std::string out = page_head;
     append_html_text(out, title);
-    out += page_style;
+    out += "</title>\n<style>\n";
+    out += bulletin_css;
+    out += "</style>\n</head>\n<body>\n";
+    out += html_bulletin_block(text);
+    out += page_foot;
+    return out;
+}
+
+std::string html_bulletin_block(const bulletin& text) {
+    // The first line follows the tag: a line end there would be dropped by a browser
+    // but kept by other readers of the page.
+    std::string out = "<pre class=\"talvor\">";
     // A run in `unchanged` keeps the colour before it, across line ends too, as on a
     // terminal; runs of one colour share a span.
     ink current = ink::reset;
@@ -121,7 +127,7 @@ std::string html_page(const bulletin& text, std::string_view title) {
         if (!open_class.empty()) out += "</span>";
         if (n + 1 < text.size()) out += '\n';
     }
-    out += page_foot;
+    out += "</pre>\n";
     return out;
 }
 

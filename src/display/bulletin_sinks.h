@@ -20,4 +20,12 @@ std::string ansi_line(const bulletin_line& line);
 // inline and nothing fetched from elsewhere. `title` is code page 437 text.
 std::string html_page(const bulletin& text, std::string_view title);
 
+// The page's <pre class="talvor"> block with its line end, and the style sheet of its
+// colours, for pages that show the bulletin among other things.
+std::string html_bulletin_block(const bulletin& text);
+extern const char* const bulletin_css;
+
+// Code page 437 text as UTF-8 with the characters that HTML gives a meaning escaped.
+void append_html_text(std::string& out, std::string_view text);
+
 }  // namespace talvor

@@ -2,6 +2,7 @@
 // on the command line: one set, written whole and put in place all together or not at all.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "display/file_set.h"
@@ -15,12 +16,15 @@ struct display_files {
     output_file ansi;   // <base>.CLR
     output_file html;   // the bulletin as a web page, when asked for
     output_file json;   // the record as JSON, when asked for in a file
+    output_file report;  // the board's report as a web page, when asked for
+    std::array<output_file, 5> csv;  // the report's tables in a directory (csv_leaves), when asked for
     file_set set;       // declared last: given up before the files it names
 };
 
 // The extra files asked for on the command line; an empty name is not asked for.
 struct extra_names {
     std::string_view html, json;
+    std::string_view report = {}, csv_dir = {};  // the CSV files go into csv_dir
 };
 
 // Opens <base>.BBS, then <base>.CLR (the base name exactly as typed), then the extra

@@ -4,19 +4,13 @@
 
 #include "analysis/date_window.h"
 #include "analysis/day_span.h"
-#include "console/cp437.h"
+#include "display/report_json.h"
 
 namespace talvor {
 
 namespace {
 
 using json = nlohmann::ordered_json;  // members in the order written, as the manual lists them
-
-std::string utf8_of_cp437(std::string_view text) {
-    std::string out;
-    for (char c : text) out += cp437_glyph(static_cast<std::uint8_t>(c));
-    return out;
-}
 
 // The time as the log writes it, HH:MM:SS, when it is a real time of day.
 bool real_time(std::string_view t) {
@@ -118,6 +112,7 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
           {"9600", rates(s.rate_9600)},
           {"14400", rates(s.rate_14400)}}},
     };
+    if (facts.report != nullptr) record["report"] = report_json(*facts.report);
     return record.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "record/call_stats.h"
+#include "record/report_series.h"
 
 namespace talvor {
 
@@ -28,6 +29,7 @@ struct run_facts {
     std::optional<json_window> window;  // --since, --until or --days; none for the whole log
     std::string version = {};       // the program's
     std::string generated_at = {};  // when the run wrote the record, RFC 3339 in UTC
+    const report_series* report = nullptr;  // the report's series, when a report is made
 };
 
 // The record as JSON, indented, ending in a line feed. Text from the log (dates, times,

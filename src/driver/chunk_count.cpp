@@ -14,9 +14,14 @@ chunk_counter::chunk_counter() {
     textattr(con, startup_attribute);
 }
 
-void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out) {
+namespace {
+
+template <bool reporting>
+void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                       chunk_count& out) {
     counted_part& part = out.counted;
     part = counted_part{};
+    if constexpr (reporting) out.report = report_part{};
     out.complete = true;
     start_part_traces(counter.con, out.traces);
 
@@ -33,6 +38,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
         out.position = log_position(log);
         ++part.lines;
         const rules_acted acted = count_padded_line(stats, line);
+        if constexpr (reporting) report_line(out.report, stats, line, acted);
         if (leaves_traces(acted)) [[unlikely]] {
             const line_changes changes = changes_of(acted);
             paint_line_texts(counter.con, stats, changes, line);
@@ -53,10 +59,12 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
     out.error = log.error;
 }
 
-void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
-                           const date_window& window, chunk_count& out) {
+template <bool reporting>
+void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                        const date_window& window, chunk_count& out) {
     counted_part& part = out.counted;
     part = counted_part{};
+    if constexpr (reporting) out.report = report_part{};
     out.complete = true;
     start_part_traces(counter.con, out.traces);
     call_stats as_class[5];
@@ -94,6 +102,8 @@ void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chun
         ++part.lines;
         const bool settles = filter.current != call_filter::call::none_yet;
         const filter_step step = filter_line(filter, stats, line);
+        if constexpr (reporting)
+            if (step.put_back) drop_open_call(out.report);
         if (call_begins) {
             if (step.put_back && settles) {
                 note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
@@ -104,6 +114,7 @@ void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chun
         }
         if (!step.counts) continue;
         const rules_acted acted = count_padded_line(stats, line);
+        if constexpr (reporting) report_line(out.report, stats, line, acted);
         if (leaves_traces(acted)) [[unlikely]] {
             const line_changes changes = changes_of(acted);
             paint_line_texts(counter.con, stats, changes, line);
@@ -117,7 +128,10 @@ void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chun
     }
     // The last call ends with the part.
     const bool settles = filter.current != call_filter::call::none_yet;
-    if (const filter_step step = finish_call_filter(filter, stats); step.put_back && settles) {
+    const filter_step last_step = finish_call_filter(filter, stats);
+    if constexpr (reporting)
+        if (last_step.put_back) drop_open_call(out.report);
+    if (const filter_step& step = last_step; step.put_back && settles) {
         note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
         for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
     } else if (settles) {
@@ -132,14 +146,34 @@ void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chun
     out.error = log.error;
 }
 
+}  // namespace
+
+void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out,
+                 bool reporting) {
+    if (reporting)
+        count_chunk_lines<true>(counter, fd, chunk, block_size, out);
+    else
+        count_chunk_lines<false>(counter, fd, chunk, block_size, out);
+}
+
+void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                           const date_window& window, chunk_count& out, bool reporting) {
+    if (reporting)
+        count_window_lines<true>(counter, fd, chunk, block_size, window, out);
+    else
+        count_window_lines<false>(counter, fd, chunk, block_size, window, out);
+}
+
 bool ends_text(const chunk_count& chunk) {
     return chunk.end == reader_end::ctrl_z || chunk.end == reader_end::read_error ||
            chunk.end == reader_end::end_of_file;
 }
 
-void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, const chunk_count& chunk) {
+void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
+                 report_part* report) {
     if (chunk.counted.lines == 0) return;
     const call_stats earlier = total;
+    if (report != nullptr) add_report_part(*report, earlier.speed_class, std::move(chunk.report));
     add_counted_part(total, merged.lines, chunk.counted);
     const bool first = !merged.counted_any && chunk.traces.has_counted_line;
     merge_part_traces(live, earlier, total, chunk.traces, first);

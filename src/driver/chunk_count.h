@@ -8,6 +8,7 @@
 
 #include "analysis/count_merge.h"
 #include "analysis/date_window.h"
+#include "analysis/report_count.h"
 #include "console/console.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
@@ -20,6 +21,7 @@ namespace talvor {
 struct chunk_count {
     counted_part counted;  // the record, counted from the initial one
     part_traces traces;    // what its lines wrote into the traced cells
+    report_part report;    // the report's series, when a report is made
     std::int64_t position = 0;  // the log position after its last line (its start, without one)
     // Through a date window: where its calls end, and those of the next chunk begin.
     std::int64_t calls_end = 0;
@@ -39,8 +41,10 @@ struct chunk_counter {
 };
 
 // Counts the lines of `chunk` of the log open as `fd` into `out`, with blocks of
-// `block_size` bytes (a multiple of 64, at least 256).
-void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out);
+// `block_size` bytes (a multiple of 64, at least 256); with `reporting`, its report's
+// series too.
+void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out,
+                 bool reporting = false);
 
 // The same through a date window, by whole calls (date_window.h): the calls that begin
 // in the chunk, read on past its end to the next call's first line; the first chunk
@@ -48,7 +52,7 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
 // counted as its calls are counted one after another, and a merge gives the record of
 // the window.
 void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
-                           const date_window& window, chunk_count& out);
+                           const date_window& window, chunk_count& out, bool reporting = false);
 
 // True when the text ends with this chunk (a Ctrl-Z, a read error, or the end of the
 // file before the chunk's end): the chunks after it are not part of the text.
@@ -63,7 +67,9 @@ struct merged_lines {
 
 // Adds `chunk` to `total`, the record of every chunk before it, and brings the shadows
 // of `live` up to date as noting each of its lines would. paint_live_screen then paints
-// the screen as painting every line would leave it.
-void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, const chunk_count& chunk);
+// the screen as painting every line would leave it. With `report`, the chunk's report
+// is added to it.
+void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
+                 report_part* report = nullptr);
 
 }  // namespace talvor

@@ -24,6 +24,8 @@ enum option_id : int {
     opt_days,
     opt_month,
     opt_charset,
+    opt_report,
+    opt_csv,
 };
 
 constexpr int most_threads = 1024;
@@ -40,6 +42,8 @@ constexpr ::option long_options[] = {
     {"days", required_argument, nullptr, opt_days},
     {"month", required_argument, nullptr, opt_month},
     {"charset", required_argument, nullptr, opt_charset},
+    {"report", required_argument, nullptr, opt_report},
+    {"csv", required_argument, nullptr, opt_csv},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -139,6 +143,15 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
             if (::optarg[0] == '\0' || std::string_view(::optarg) == "-")
                 return "talvor: option '--html' needs the name of a file";
             out.html_file = ::optarg;
+            break;
+        case opt_report:
+            if (::optarg[0] == '\0' || std::string_view(::optarg) == "-")
+                return "talvor: option '--report' needs the name of a file";
+            out.report_file = ::optarg;
+            break;
+        case opt_csv:
+            if (::optarg[0] == '\0') return "talvor: option '--csv' needs the name of a directory";
+            out.csv_dir = ::optarg;
             break;
         case opt_json:
             if (::optarg[0] == '\0') return "talvor: option '--json' needs the name of a file, or - for standard output";

@@ -28,10 +28,17 @@ struct options {
     std::string html_file;
     // --json FILE: the record as JSON; "-" for standard output; empty when not asked for.
     std::string json_file;
+    // --report FILE: the board's report as one web page; empty when not asked for.
+    std::string report_file;
+    // --csv DIR: the report's series as CSV files in DIR; empty when not asked for.
+    std::string csv_dir;
     // --since, --until, --days, --month: which calls count; none given for all of them.
     date_window window;
     // --charset: how the live screen reaches the terminal; none given for the locale's.
     std::optional<glyph_set> charset;
+
+    // A report output is asked for: the report's series are counted.
+    bool reporting() const { return !report_file.empty() || !csv_dir.empty(); }
 };
 
 // Today where the program runs, by its local time.

@@ -34,7 +34,7 @@ std::int64_t chunk_size_for(std::int64_t length, int threads) {
 }
 
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, const date_window* window) {
+                                 std::int64_t chunk_bytes, const date_window* window, report_part* report) {
     // A compressed log is inflated in order, on one thread.
     if (log.gz || !is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
@@ -81,9 +81,9 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
             try {
                 if (!counter) counter = std::make_unique<chunk_counter>();
                 if (window != nullptr)
-                    count_chunk_in_window(*counter, fd, chunks[k], worker_block, *window, slot);
+                    count_chunk_in_window(*counter, fd, chunks[k], worker_block, *window, slot, report != nullptr);
                 else
-                    count_chunk(*counter, fd, chunks[k], worker_block, slot);
+                    count_chunk(*counter, fd, chunks[k], worker_block, slot, report != nullptr);
             } catch (const std::bad_alloc&) {
                 slot.complete = false;  // the read loop takes over there
             }
@@ -149,7 +149,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
             stop_at(k);
             break;
         }
-        merge_chunk(live, stats, merged, chunk);
+        merge_chunk(live, stats, merged, chunk, report);
         next_from = window != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
         if (chunk.end == reader_end::read_error) {
             log.ended = chunk.end;

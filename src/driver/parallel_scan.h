@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "analysis/date_window.h"
+#include "analysis/report_count.h"
 #include "console/console.h"
 #include "driver/log_reader.h"
 #include "record/call_stats.h"
@@ -47,6 +48,7 @@ struct threaded_count {
 // if it had read every line before it. A chunk that could not be counted (out of memory,
 // chunk_count::complete) hands over the same way.
 threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, const date_window* window = nullptr);
+                                 std::int64_t chunk_bytes, const date_window* window = nullptr,
+                                 report_part* report = nullptr);
 
 }  // namespace talvor

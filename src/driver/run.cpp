@@ -10,10 +10,13 @@
 #include "analysis/date_window.h"
 #include "analysis/day_span.h"
 #include "analysis/phrase_finder.h"
+#include "analysis/report_count.h"
 #include "analysis/top_door.h"
 #include "display/bulletin_writers.h"
 #include "display/display_files.h"
 #include "display/json_record.h"
+#include "display/report_csv.h"
+#include "display/report_page.h"
 #include "driver/display_writing.h"
 #include "driver/fatal.h"
 #include "driver/file_report.h"
@@ -38,8 +41,10 @@ int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : ke
 
 // The end of a scan through a date window: the last call is settled and the screen
 // painted from the record as it stands then, `position` after the last line read.
-void finish_window(console& con, live_screen& live, call_stats& stats, std::int64_t position, call_filter& filter) {
+void finish_window(console& con, live_screen& live, call_stats& stats, std::int64_t position, call_filter& filter,
+                   report_part* report) {
     if (const filter_step step = finish_call_filter(filter, stats); step.put_back) {
+        if (report != nullptr) drop_open_call(*report);
         note_put_back(con, live, stats, step.rates_changed);
         paint_live_screen(con, live, stats, position);
     }
@@ -56,9 +61,10 @@ void finish_window(console& con, live_screen& live, call_stats& stats, std::int6
 // With a date window (`windowed`), each line goes through the call filter first: the
 // lines of calls outside it are not counted, and the record is put back where a call
 // turns out not to count.
+// With `reporting`, the report's series are counted into `report` beside the record.
 // Returns true when a key stopped the scan.
-template <bool windowed>
-bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* filter) {
+template <bool windowed, bool reporting>
+bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* filter, report_part* report) {
     live_screen live;
     start_live_screen(live, con, stats);
     std::string_view line;
@@ -72,7 +78,7 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
             paint_live_screen(con, live, stats, position);
             show_progress(con, progress_percent(position, stats.log_length));
             if (upper_case(getch(con)) != 'P') {
-                if constexpr (windowed) finish_window(con, live, stats, position, *filter);
+                if constexpr (windowed) finish_window(con, live, stats, position, *filter, report);
                 return true;
             }
             getch(con);
@@ -81,11 +87,15 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
         bool counts = true;
         if constexpr (windowed) {
             const filter_step step = filter_line(*filter, stats, line);
-            if (step.put_back) note_put_back(con, live, stats, step.rates_changed);
+            if (step.put_back) {
+                note_put_back(con, live, stats, step.rates_changed);
+                if constexpr (reporting) drop_open_call(*report);
+            }
             counts = step.counts;
         }
         if (counts) {
             const rules_acted acted = count_padded_line(stats, line);
+            if constexpr (reporting) report_line(*report, stats, line, acted);
             if (leaves_traces(acted) || first) [[unlikely]] {
                 note_line(live, stats, changes_of(acted), line);
                 first = false;
@@ -100,9 +110,23 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
             }
         }
     }
-    if constexpr (windowed) finish_window(con, live, stats, position, *filter);
+    if constexpr (windowed) finish_window(con, live, stats, position, *filter, report);
     paint_live_screen(con, live, stats, position);
     return false;
+}
+
+// The scan of the read loop, with or without a window and a report; a report is counted
+// into a part of its own, added to `report` at the end.
+bool scan_log_as_asked(console& con, call_stats& stats, log_reader& log, call_filter* filter, report_part* report) {
+    if (report == nullptr)
+        return filter != nullptr ? scan_log<true, false>(con, stats, log, filter, nullptr)
+                                 : scan_log<false, false>(con, stats, log, nullptr, nullptr);
+    const speed_class earlier_class = stats.speed_class;
+    report_part part;
+    const bool stopped = filter != nullptr ? scan_log<true, true>(con, stats, log, filter, &part)
+                                           : scan_log<false, true>(con, stats, log, nullptr, &part);
+    add_report_part(*report, earlier_class, std::move(part));
+    return stopped;
 }
 
 // The window of the run: as given, or for --days the days up to the log's last call,
@@ -171,24 +195,41 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     facts.version = program_version();
     // The threads count what they can; the read loop reads the rest (a key was waiting), or
     // the whole log where threads do not pay.
+    report_part report_parts;
+    report_part* const report = opts.reporting() ? &report_parts : nullptr;
     if (!opts.window.given()) {
-        const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes);
+        const threaded_count threaded =
+            count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes, nullptr, report);
         if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
         if (!threaded.counted || threaded.handed_over != to_end_of_file)
-            facts.stopped_by_key = scan_log<false>(con, stats, log, nullptr);
+            facts.stopped_by_key = scan_log_as_asked(con, stats, log, nullptr, report);
     } else {
         const date_window window = window_of_run(con, stats, log, opts.window);
-        const threaded_count threaded = count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes, &window);
+        const threaded_count threaded =
+            count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes, &window, report);
         if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
         if (!threaded.counted || threaded.handed_over != to_end_of_file) {
             call_filter filter;  // from a call's first line on
             start_call_filter(filter, window, stats);
-            facts.stopped_by_key = scan_log<true>(con, stats, log, &filter);
+            facts.stopped_by_key = scan_log_as_asked(con, stats, log, &filter, report);
         }
         facts.window = window_text(window);
     }
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
         fail_on_file(con, "Cannot read: ", log.message_name, log_reason("cannot read", log));
+
+    // The report's series, whole: past its bounds, the run says so rather than leave names out.
+    report_series series;
+    if (report != nullptr) {
+        series = finish_report(std::move(report_parts));
+        if (series.too_many_callers || series.too_many_files)
+            throw fatal_exit{exit_failure,
+                             {"cannot make the report of", log.path, 0,
+                              series.too_many_callers
+                                  ? "more than " + std::to_string(most_report_callers) + " distinct caller names"
+                                  : "more than " + std::to_string(most_report_files) + " distinct file names"}};
+        facts.report = &series;
+    }
 
     // No output may be the log itself, under any name or link.
     display_files files;
@@ -208,13 +249,19 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };
     const bool json_to_stdout = opts.json_file == "-";
-    fail_if(open_display_files(files, args[1], {opts.html_file, json_to_stdout ? std::string_view() : opts.json_file}));
+    fail_if(open_display_files(files, args[1], {opts.html_file, json_to_stdout ? std::string_view() : opts.json_file,
+                                                opts.report_file, opts.csv_dir}));
     show_free_memory(con, farcoreleft(con));
     show_daily_averages(con, stats);
     write_display_files(con, stats, files);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
     facts.generated_at = utc_now();
     if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_record(stats, facts));
+    if (!opts.report_file.empty()) file_write_bytes(files.report, report_page(stats, series, facts));
+    if (!opts.csv_dir.empty()) {
+        const std::array<csv_table, 5> tables = report_csv(series);
+        for (std::size_t k = 0; k < tables.size(); ++k) file_write_bytes(files.csv[k], tables[k].text);
+    }
     draw_closing_screen(con, stats, [&] {
         fail_if(close_display_files(files));
         note_file_problems(files.set.problems, notes);

@@ -61,6 +61,7 @@ TEST(Options, OutputFiles) {
         std::vector<std::string> args;
         std::string html;
         std::string json;
+        std::string report = {}, csv = {};
     } examples[] = {
         {{"--html", "page.html", "logs", "out"}, "page.html", ""},
         {{"logs", "--html=page.html", "out"}, "page.html", ""},
@@ -69,6 +70,8 @@ TEST(Options, OutputFiles) {
         {{"--json", "-", "logs", "--html", "p", "out"}, "p", "-"},
         {{"--json=r.json", "logs", "out"}, "", "r.json"},
         {{"logs", "out"}, "", ""},
+        {{"--report", "month.html", "--csv=tables", "logs", "out"}, "", "", "month.html", "tables"},
+        {{"logs", "out", "--csv", "-"}, "", "", "", "-"},  // a directory named "-"
     };
     for (const example& e : examples) {
         SCOPED_TRACE(testing::PrintToString(e.args));
@@ -76,6 +79,9 @@ TEST(Options, OutputFiles) {
         EXPECT_EQ(p.error, "");
         EXPECT_EQ(p.opts.html_file, e.html);
         EXPECT_EQ(p.opts.json_file, e.json);
+        EXPECT_EQ(p.opts.report_file, e.report);
+        EXPECT_EQ(p.opts.csv_dir, e.csv);
+        EXPECT_EQ(p.opts.reporting(), !e.report.empty() || !e.csv.empty());
         EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
     }
 }
@@ -128,6 +134,10 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
         {{"logs", "out", "--html"}, "talvor: option '--html' requires a value"},
         {{"--html=", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
         {{"--html", "-", "logs", "out"}, "talvor: option '--html' needs the name of a file"},
+        {{"--report", "-", "logs", "out"}, "talvor: option '--report' needs the name of a file"},
+        {{"--report=", "logs", "out"}, "talvor: option '--report' needs the name of a file"},
+        {{"--csv=", "logs", "out"}, "talvor: option '--csv' needs the name of a directory"},
+        {{"logs", "out", "--csv"}, "talvor: option '--csv' requires a value"},
         {{"--json=", "logs", "out"}, "talvor: option '--json' needs the name of a file, or - for standard output"},
         {{"logs", "out", "--json"}, "talvor: option '--json' requires a value"},
         {{"--since", "13-01-93", "logs", "out"},

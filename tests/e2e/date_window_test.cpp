@@ -24,16 +24,19 @@ int logged_shell(const temp_dir& dir, const std::string& line) {
 }
 
 // The two bulletins and the JSON record of base B, the record without what tells the
-// runs apart (the log's path and lines, the window, the time it was written).
+// runs apart (the log's path and lines, the window, the time it was written); the
+// report's series apart (null when no report was asked for).
 struct outcome {
-    std::string bbs, clr, json;
+    std::string bbs, clr, json, report;
 };
 outcome outcome_of(const temp_dir& dir, const std::string& base) {
     nlohmann::json j = nlohmann::json::parse(read_file(dir / (base + ".json")));
     j.erase("window");
     j.erase("log");
     j.erase("generated_at");
-    return {read_file(dir / (base + ".BBS")), read_file(dir / (base + ".CLR")), j.dump(1)};
+    const std::string report = j.value("report", nlohmann::json()).dump(1);
+    j.erase("report");
+    return {read_file(dir / (base + ".BBS")), read_file(dir / (base + ".CLR")), j.dump(1), report};
 }
 
 void expect_same(const outcome& got, const outcome& want) {
@@ -59,10 +62,12 @@ struct generated_log {
         text = "Downloaded EARLY.ZIP\r\nExecuted Door B\r\n" + log;
         write_file(dir / "full.log", text);
     }
-    // A run over the log cut by hand to [since, until].
+    // A run over the log cut by hand to [since, until], with the report's series.
     outcome cut_run(sys_days since, sys_days until, const std::string& base) {
         write_file(dir / (base + ".log"), testing::cut_log(text, since, until));
-        EXPECT_EQ(logged_shell(dir, "$T --json " + base + ".json " + base + ".log " + base), 0)
+        EXPECT_EQ(logged_shell(dir, "mkdir " + base + ".csv && $T --csv " + base + ".csv --json " + base + ".json " +
+                                        base + ".log " + base),
+                  0)
             << read_file(dir / "err.txt");
         return outcome_of(dir, base);
     }
@@ -86,7 +91,14 @@ TEST(DateWindow, SinceAndUntilCountTheCallsOfTheWindow) {
         const std::string base = "W" + std::to_string(n), cut = "C" + std::to_string(n++);
         ASSERT_EQ(logged_shell(g.dir, "$T " + std::string(e.options) + " --json " + base + ".json full.log " + base), 0)
             << read_file(g.dir / "err.txt");
-        expect_same(outcome_of(g.dir, base), g.cut_run(e.since, e.until, cut));
+        const outcome cut_outcome = g.cut_run(e.since, e.until, cut);
+        expect_same(outcome_of(g.dir, base), cut_outcome);
+        // The report's series too: counted over the window's calls only.
+        ASSERT_EQ(logged_shell(g.dir, "mkdir R" + base + " && $T " + std::string(e.options) + " --csv R" + base +
+                                          " --json R" + base + ".json full.log R" + base),
+                  0);
+        EXPECT_EQ(outcome_of(g.dir, "R" + base).report, cut_outcome.report);
+        EXPECT_NE(cut_outcome.report, "null");
         const nlohmann::json j = nlohmann::json::parse(read_file(g.dir / (base + ".json")));
         EXPECT_EQ(j.at("log").at("lines_read"), std::count(g.text.begin(), g.text.end(), '\n'));  // the whole log
         EXPECT_FALSE(j.at("window").is_null());
@@ -127,6 +139,8 @@ TEST(DateWindow, DaysUpToTheLastCall) {
     ASSERT_EQ(logged_shell(g.dir, "mkfifo fifo && (cat full.log >fifo &) && $T --days 30 --json Q.json fifo Q"), 0)
         << read_file(g.dir / "err.txt");
     expect_same(outcome_of(g.dir, "Q"), want);
+    ASSERT_EQ(logged_shell(g.dir, "mkdir R && $T --days 30 --csv R --json R.json full.log R"), 0);
+    EXPECT_EQ(outcome_of(g.dir, "R").report, want.report);
     const nlohmann::json j = nlohmann::json::parse(read_file(g.dir / "P.json"));
     EXPECT_EQ(j.at("window").at("days"), 30);
     auto text_of = [](sys_days d) {

@@ -140,7 +140,11 @@ TEST(ReportFiles, JsonRecordsMatchTheirSchema) {
         "--json window.json --since 10-10-93 --until 1993-10-20 '" + examples + "' B",
         "--json days.json --days 3 '" + examples + "' B",
         "--json empty.json empty.log B",
+        "--csv csv --json report.json '" + examples + "' B",
+        "--csv csv --json report_window.json --days 3 '" + examples + "' B",
+        "--csv csv --json report_empty.json empty.log B",
     };
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
     for (const std::string& run : runs) ASSERT_EQ(run_binary(dir, run).status, 0) << run;
     nlohmann::json broken = nlohmann::json::parse(read_file(dir / "whole.json"));
     broken["doors"]["top_door"] = 5;
@@ -148,11 +152,16 @@ TEST(ReportFiles, JsonRecordsMatchTheirSchema) {
     const std::string check = std::string("python3 '") + TALVOR_SOURCE_DIR + "/tests/support/check_json_schema.py' '" +
                               TALVOR_SOURCE_DIR + "/doc/record.schema.json' ";
     const int status = std::system((check + "'" + dir / "whole.json" + "' '" + dir / "window.json" + "' '" +
-                                    dir / "days.json" + "' '" + dir / "empty.json" + "'")
+                                    dir / "days.json" + "' '" + dir / "empty.json" + "' '" + dir / "report.json" +
+                                    "' '" + dir / "report_window.json" + "' '" + dir / "report_empty.json" + "'")
                                        .c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "python3-jsonschema is not installed";
     EXPECT_EQ(status, 0);
     EXPECT_NE(std::system((check + "'" + dir / "broken.json" + "' 2>/dev/null").c_str()), 0);
+    nlohmann::json broken_report = nlohmann::json::parse(read_file(dir / "report.json"));
+    broken_report["report"]["hours"].push_back(1);  // 25 hours
+    write_file(dir / "broken_report.json", broken_report.dump());
+    EXPECT_NE(std::system((check + "'" + dir / "broken_report.json" + "' 2>/dev/null").c_str()), 0);
 }
 
 // A log whose calls fall on one day, and one with no dated call at all: the record's

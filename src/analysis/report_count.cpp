@@ -1,0 +1,400 @@
+#include "analysis/report_count.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "analysis/call_fields.h"
+#include "analysis/date_window.h"
+#include "analysis/phrase_rules.h"
+#include "analysis/sample_rate.h"
+
+namespace talvor {
+
+namespace {
+
+// The rules whose lines the report takes something from.
+constexpr auto report_rules = rule_bits(phrase_rules, [](const phrase_rule& r) {
+    switch (r.counter) {
+    case counter::new_callers:
+    case counter::downloads:
+    case counter::uploads:
+    case counter::doors_run:
+    case counter::messages_left:
+    case counter::bad_returns:
+    case counter::local_logons: return true;
+    default: break;
+    }
+    const auto c = static_cast<std::size_t>(r.counter);
+    return (c >= static_cast<std::size_t>(counter::first_node) && c < static_cast<std::size_t>(counter::error_corr)) ||
+           (c >= static_cast<std::size_t>(counter::first_door) && c < counter_count);
+});
+
+void add(std::uint32_t& total, std::uint32_t later) { total += later; }  // wraps modulo 2^32
+
+void add(day_row& total, const day_row& later) {
+    add(total.calls, later.calls);
+    add(total.new_users, later.new_users);
+    add(total.downloads, later.downloads);
+    add(total.uploads, later.uploads);
+    add(total.doors, later.doors);
+    add(total.messages, later.messages);
+    add(total.bad_returns, later.bad_returns);
+    for (std::size_t n = 0; n < total.node_calls.size(); ++n) add(total.node_calls[n], later.node_calls[n]);
+}
+
+void add(door_month& total, const door_month& later) {
+    for (std::size_t k = 0; k < total.letters.size(); ++k) add(total.letters[k], later.letters[k]);
+    add(total.runs, later.runs);
+    add(total.bad_returns, later.bad_returns);
+}
+
+void add(rate_histogram& total, const rate_histogram& later) {
+    for (std::size_t c = 0; c < total.size(); ++c)
+        for (std::size_t b = 0; b < total[c].size(); ++b) add(total[c][b], later[c][b]);
+}
+
+// The samples kept as each class would take them, given to class `c`.
+void settle_class(rate_histogram& rates, rate_histogram& unclassed, speed_class c) {
+    if (c != speed_class::none) {
+        const auto k = static_cast<std::size_t>(c) - 1;
+        for (std::size_t b = 0; b < rates[k].size(); ++b) add(rates[k][b], unclassed[k][b]);
+    }
+    unclassed = {};
+}
+
+// The bucket of `sample` in class c's window; -1 outside it.
+int rate_bucket(speed_class c, std::uint32_t sample) {
+    const rate_window w = window_of(c);
+    if (sample < w.lowest || sample > w.highest) return -1;
+    return static_cast<int>(std::uint64_t{sample - w.lowest} * rate_buckets / (w.highest - w.lowest + 1));
+}
+
+void add_day(std::vector<report_day>& days, report_day day) {
+    if (days.empty() || days.back() < day) {
+        days.push_back(day);
+        return;
+    }
+    const auto at = std::lower_bound(days.begin(), days.end(), day);
+    if (*at != day) days.insert(at, day);
+}
+
+void add(caller_row& total, const caller_row& later) {
+    if (later.calls == 0) return;
+    if (total.calls == 0) total.first = later.first;
+    total.last = later.last;
+    add(total.calls, later.calls);
+    total.nodes |= later.nodes;
+    if (later.days.empty()) return;
+    if (total.days.empty() || total.days.back() < later.days.front()) {
+        total.days.insert(total.days.end(), later.days.begin(), later.days.end());
+        return;
+    }
+    std::vector<report_day> both;
+    both.reserve(total.days.size() + later.days.size());
+    std::set_union(total.days.begin(), total.days.end(), later.days.begin(), later.days.end(), std::back_inserter(both));
+    total.days = std::move(both);
+}
+
+// The row of `name`, or none past the bound (which is then noted).
+template <class Row>
+Row* row_of(std::unordered_map<std::string, Row>& rows, const std::string& name, std::size_t most, bool& too_many) {
+    if (const auto found = rows.find(name); found != rows.end()) return &found->second;
+    if (rows.size() >= most) {
+        too_many = true;
+        return nullptr;
+    }
+    return &rows[name];
+}
+
+// The call `piece` is over: what it did goes into the series (its rates settled already).
+void settle(report_series& s, call_piece& piece) {
+    if (!piece.open) return;
+    const std::optional<report_day> day = real_day(piece.moment);
+    day_row& row = !piece.begun ? s.before_calls : day ? s.days[*day] : s.undated;
+    add(row, piece.counts);
+    door_month& doors = day && piece.begun ? s.door_months[month_index(*day)] : s.undated_doors;
+    add(doors, piece.doors);
+    if (piece.begun) {
+        add(row.calls, 1);
+        add(row.node_calls[static_cast<std::size_t>(piece.node)], 1);
+        if (!piece.called_at)
+            add(s.calls_without_date, 1);
+        else if (!day)
+            add(s.calls_bad_date, 1);
+        const auto weekday = static_cast<std::size_t>(day ? ((*day % 7) + 10) % 7 : 0);  // 01-01-1970: a Thursday
+        const int hour = real_hour(piece.moment);
+        if (day) add(s.weekdays[weekday], 1);
+        if (hour >= 0) add(s.hours[static_cast<std::size_t>(hour)], 1);
+        if (day && hour >= 0) add(s.week_hours[weekday][static_cast<std::size_t>(hour)], 1);
+        if (hour < 0 && piece.called_at) add(s.calls_bad_time, 1);
+        if (piece.called_at)
+            if (caller_row* caller = row_of(s.callers, piece.name, most_report_callers, s.too_many_callers)) {
+                if (caller->calls == 0) caller->first = piece.moment;
+                caller->last = piece.moment;
+                add(caller->calls, 1);
+                caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << piece.node);
+                if (day) add_day(caller->days, *day);
+            }
+    }
+    for (const std::string& name : piece.downloads)
+        if (file_row* file = row_of(s.files, name, most_report_files, s.too_many_files)) add(file->downloads, 1);
+    for (const std::string& name : piece.uploads)
+        if (file_row* file = row_of(s.files, name, most_report_files, s.too_many_files)) add(file->uploads, 1);
+    add(s.unnamed_downloads, piece.unnamed_downloads);
+    add(s.unnamed_uploads, piece.unnamed_uploads);
+    for (const std::string& speed : piece.speeds) add(s.speeds[speed], 1);
+    add(s.local_logons, piece.local_logons);
+    add(s.rates, piece.rates);
+    piece = call_piece{};
+}
+
+// `later` goes on with the call of `piece`.
+void append(call_piece& piece, call_piece&& later) {
+    if (!later.open) return;
+    if (!piece.open) {  // nothing before it counts
+        const bool begun = piece.begun;
+        piece = std::move(later);
+        piece.begun = begun;
+        return;
+    }
+    if (!piece.called_at && later.called_at) {
+        piece.called_at = true;
+        piece.name = std::move(later.name);
+        piece.moment = later.moment;
+    }
+    if (piece.node == 0) piece.node = later.node;
+    add(piece.counts, later.counts);
+    add(piece.doors, later.doors);
+    auto take = [](std::vector<std::string>& to, std::vector<std::string>& from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    };
+    take(piece.downloads, later.downloads);
+    take(piece.uploads, later.uploads);
+    take(piece.speeds, later.speeds);
+    add(piece.unnamed_downloads, later.unnamed_downloads);
+    add(piece.unnamed_uploads, later.unnamed_uploads);
+    add(piece.local_logons, later.local_logons);
+    add(piece.rates, later.rates);
+    add(piece.unclassed, later.unclassed);
+}
+
+void add(report_series& total, report_series&& later) {
+    for (const auto& [day, row] : later.days) add(total.days[day], row);
+    add(total.undated, later.undated);
+    add(total.before_calls, later.before_calls);
+    add(total.calls_without_date, later.calls_without_date);
+    add(total.calls_bad_date, later.calls_bad_date);
+    add(total.calls_bad_time, later.calls_bad_time);
+    for (std::size_t h = 0; h < total.hours.size(); ++h) add(total.hours[h], later.hours[h]);
+    for (std::size_t d = 0; d < total.weekdays.size(); ++d) {
+        add(total.weekdays[d], later.weekdays[d]);
+        for (std::size_t h = 0; h < total.hours.size(); ++h) add(total.week_hours[d][h], later.week_hours[d][h]);
+    }
+    for (const auto& [speed, calls] : later.speeds) add(total.speeds[speed], calls);
+    add(total.local_logons, later.local_logons);
+    for (auto& [name, row] : later.callers)
+        if (caller_row* caller = row_of(total.callers, name, most_report_callers, total.too_many_callers))
+            add(*caller, row);
+    for (const auto& [name, row] : later.files)
+        if (file_row* file = row_of(total.files, name, most_report_files, total.too_many_files)) {
+            add(file->downloads, row.downloads);
+            add(file->uploads, row.uploads);
+        }
+    add(total.unnamed_downloads, later.unnamed_downloads);
+    add(total.unnamed_uploads, later.unnamed_uploads);
+    for (const auto& [month, doors] : later.door_months) add(total.door_months[month], doors);
+    add(total.undated_doors, later.undated_doors);
+    add(total.rates, later.rates);
+    total.too_many_callers = total.too_many_callers || later.too_many_callers;
+    total.too_many_files = total.too_many_files || later.too_many_files;
+}
+
+// The first word after `phrase` in the line; false where the phrase is not followed by one.
+bool word_after(std::string_view line, std::string_view phrase, std::string& word) {
+    const std::size_t at = line.find(phrase);
+    if (at == std::string_view::npos) return false;
+    const std::string_view rest = line.substr(at + phrase.size());
+    word.assign(rest.substr(0, rest.find(' ')));
+    return !word.empty();
+}
+
+// Every number between "at " and " baud" or " bps".
+void take_speeds(call_piece& piece, std::string_view line) {
+    for (const std::string_view unit : {std::string_view(" baud"), std::string_view(" bps")})
+        for (std::size_t at = line.find(unit); at != std::string_view::npos; at = line.find(unit, at + 1)) {
+            std::size_t from = at;
+            while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
+            if (from == at || from < 3 || line.substr(from - 3, 3) != "at ") continue;
+            piece.speeds.emplace_back(line.substr(from, at - from));
+        }
+}
+
+void take_file(std::vector<std::string>& names, std::uint32_t& unnamed, std::string_view line,
+               std::string_view phrase) {
+    std::string word;
+    if (word_after(line, phrase, word))
+        names.push_back(std::move(word));
+    else
+        add(unnamed, 1);
+}
+
+}  // namespace
+
+std::optional<report_day> real_day(const call_moment& moment) { return parse_day(moment.date.view()); }
+
+int real_hour(const call_moment& moment) {
+    const std::string_view t = moment.time.view();
+    auto two = [&](std::size_t at, int most) {
+        const bool digits = t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9';
+        return digits && (t[at] - '0') * 10 + (t[at + 1] - '0') <= most;
+    };
+    if (t.size() != 8 || t[2] != ':' || t[5] != ':' || !two(0, 23) || !two(3, 59) || !two(6, 59)) return -1;
+    return (t[0] - '0') * 10 + (t[1] - '0');
+}
+
+void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
+    if ((acted.low >> caller_rule & 1) != 0) {  // a new call
+        if (part.has_call) {
+            add(part.series_unclassed, part.tail.unclassed);
+            settle(part.series, part.tail);
+        }
+        part.has_call = true;
+        part.tail = call_piece{};
+        part.tail.open = part.tail.begun = true;
+    }
+    call_piece& piece = part.has_call ? part.tail : part.head;
+    if (!piece.open) return;  // dropped by the date window
+    if ((acted.low >> call_time_rule & 1) != 0 && !piece.called_at) {
+        const std::size_t at = line.find(phrase_rules[call_time_rule].phrase);
+        piece.called_at = true;
+        piece.name.assign(line.substr(0, at));
+        piece.moment.time.assign(piece_at(line, at + call_time_offset, call_field_length));
+        piece.moment.date.assign(piece_at(line, at + call_date_offset, call_field_length));
+    }
+    auto act = [&](int r) {
+        const counter c = phrase_rules[static_cast<std::size_t>(r)].counter;
+        const auto k = static_cast<std::size_t>(c);
+        switch (c) {
+        case counter::new_callers: add(piece.counts.new_users, 1); return;
+        case counter::downloads:
+            add(piece.counts.downloads, 1);
+            take_file(piece.downloads, piece.unnamed_downloads, line, "Downloaded ");
+            return;
+        case counter::uploads:
+            add(piece.counts.uploads, 1);
+            take_file(piece.uploads, piece.unnamed_uploads, line, "Uploaded ");
+            return;
+        case counter::doors_run:
+            add(piece.counts.doors, 1);
+            add(piece.doors.runs, 1);
+            return;
+        case counter::messages_left: add(piece.counts.messages, 1); return;
+        case counter::bad_returns:
+            add(piece.counts.bad_returns, 1);
+            add(piece.doors.bad_returns, 1);
+            return;
+        case counter::local_logons: add(piece.local_logons, 1); return;
+        default: break;
+        }
+        if (k >= static_cast<std::size_t>(counter::first_door))
+            add(piece.doors.letters[k - static_cast<std::size_t>(counter::first_door)], 1);
+        else if (piece.node == 0)
+            piece.node = static_cast<int>(k - static_cast<std::size_t>(counter::first_node)) + 1;
+    };
+    for (std::uint64_t bits = acted.low & report_rules[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
+    for (std::uint64_t bits = acted.high & report_rules[1]; bits != 0; bits &= bits - 1)
+        act(64 + __builtin_ctzll(bits));
+    take_speeds(piece, line);
+    if (is_transfer_line(line)) {
+        const std::size_t bps = line.find("bps");
+        const std::uint32_t sample = transfer_sample(line, bps == std::string_view::npos ? -1 : static_cast<int>(bps));
+        if (stats.speed_class != speed_class::none) {
+            if (const int b = rate_bucket(stats.speed_class, sample); b >= 0)
+                add(piece.rates[static_cast<std::size_t>(stats.speed_class) - 1][static_cast<std::size_t>(b)], 1);
+        } else {
+            for (speed_class c : {speed_class::s1200, speed_class::s2400, speed_class::s9600, speed_class::s14400})
+                if (const int b = rate_bucket(c, sample); b >= 0)
+                    add(piece.unclassed[static_cast<std::size_t>(c) - 1][static_cast<std::size_t>(b)], 1);
+        }
+    }
+}
+
+void drop_open_call(report_part& part) {
+    call_piece& piece = part.has_call ? part.tail : part.head;
+    const bool begun = piece.begun;
+    piece = call_piece{};
+    piece.begun = begun;
+}
+
+void add_report_part(report_part& total, speed_class earlier_class, report_part&& part) {
+    settle_class(part.head.rates, part.head.unclassed, earlier_class);
+    settle_class(part.series.rates, part.series_unclassed, earlier_class);
+    settle_class(part.tail.rates, part.tail.unclassed, earlier_class);
+    append(total.has_call ? total.tail : total.head, std::move(part.head));
+    if (!part.has_call) return;
+    if (total.has_call) settle(total.series, total.tail);
+    add(total.series, std::move(part.series));
+    total.tail = std::move(part.tail);
+    total.has_call = true;
+}
+
+report_series finish_report(report_part&& total) {
+    settle(total.series, total.head);
+    settle(total.series, total.tail);
+    return std::move(total.series);
+}
+
+std::map<report_day, std::uint32_t> callers_by_day(const report_series& s) {
+    std::map<report_day, std::uint32_t> days;
+    for (const auto& [name, row] : s.callers)
+        for (const report_day day : row.days) add(days[day], 1);
+    return days;
+}
+
+std::pair<std::uint32_t, std::uint32_t> rate_bucket_bounds(speed_class c, int b) {
+    const rate_window w = window_of(c);
+    const std::uint64_t width = w.highest - w.lowest + 1;
+    // The least offset o with o * rate_buckets / width == k.
+    auto start = [&](std::uint64_t k) { return (k * width + rate_buckets - 1) / rate_buckets; };
+    const auto k = static_cast<std::uint64_t>(b);
+    return {static_cast<std::uint32_t>(w.lowest + start(k)), static_cast<std::uint32_t>(w.lowest + start(k + 1) - 1)};
+}
+
+bool speed_order(const std::string& a, const std::string& b) {
+    const std::size_t za = std::min(a.find_first_not_of('0'), a.size());
+    const std::size_t zb = std::min(b.find_first_not_of('0'), b.size());
+    if (a.size() - za != b.size() - zb) return a.size() - za < b.size() - zb;
+    if (const int c = a.compare(za, std::string::npos, b, zb, std::string::npos); c != 0) return c < 0;
+    return a.size() < b.size();  // the same number: as written without leading zeros first
+}
+
+std::vector<const std::pair<const std::string, caller_row>*> top_callers(const report_series& s, std::size_t most) {
+    std::vector<const std::pair<const std::string, caller_row>*> rows;
+    rows.reserve(s.callers.size());
+    for (const auto& row : s.callers) rows.push_back(&row);
+    const auto first = [](const auto* a, const auto* b) {
+        return a->second.calls != b->second.calls ? a->second.calls > b->second.calls : a->first < b->first;
+    };
+    const std::size_t n = most == 0 ? rows.size() : std::min(most, rows.size());
+    std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), first);
+    rows.resize(n);
+    return rows;
+}
+
+std::vector<const std::pair<const std::string, file_row>*> top_files(const report_series& s, bool uploads,
+                                                                     std::size_t most) {
+    std::vector<const std::pair<const std::string, file_row>*> rows;
+    for (const auto& row : s.files)
+        if ((uploads ? row.second.uploads : row.second.downloads) != 0) rows.push_back(&row);
+    const auto first = [uploads](const auto* a, const auto* b) {
+        const std::uint32_t x = uploads ? a->second.uploads : a->second.downloads;
+        const std::uint32_t y = uploads ? b->second.uploads : b->second.downloads;
+        return x != y ? x > y : a->first < b->first;
+    };
+    const std::size_t n = most == 0 ? rows.size() : std::min(most, rows.size());
+    std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), first);
+    rows.resize(n);
+    return rows;
+}
+
+}  // namespace talvor

@@ -1,0 +1,90 @@
+// The report's series counted line by line beside the record, in parts that merge
+// exactly in log order (like count_merge.h): the series that counting every line one
+// after another gives.
+//
+// A line's doings belong to its call (from one "CALLER #" line to the next), dated by
+// the call's first " called at " line; a part holds the call open at its start (the
+// lines before its first "CALLER #" line: `head`), the calls it saw whole (`series`)
+// and the call still open at its end (`tail`). Transfer rates taken while the part knows
+// no speed class yet are kept as each class would take them: the class the parts
+// before it leave decides.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/count_line.h"
+#include "record/call_stats.h"
+#include "record/report_series.h"
+
+namespace talvor {
+
+// What the lines of one call (or of the lines before any call) did, until it is settled.
+struct call_piece {
+    bool open = false;    // holds lines not yet settled
+    bool begun = false;   // begins at a "CALLER #" line
+    bool called_at = false;  // a " called at " line was seen: name, date and time are set
+    std::string name;
+    call_moment moment;
+    int node = 0;  // of the first "using Node" line; 0 for none
+    day_row counts;  // calls stays 0 (begun says it)
+    door_month doors;
+    std::vector<std::string> downloads, uploads;
+    std::uint32_t unnamed_downloads = 0, unnamed_uploads = 0;
+    std::vector<std::string> speeds;
+    std::uint32_t local_logons = 0;
+    rate_histogram rates{};
+    rate_histogram unclassed{};  // as each class would take them: the class is not known
+};
+
+struct report_part {
+    bool has_call = false;  // a "CALLER #" line was seen: tail is a call of its own
+    call_piece head;
+    report_series series;
+    rate_histogram series_unclassed{};  // the series' rates as each class would take them
+    call_piece tail;
+    report_part() { head.open = true; }
+};
+
+// Counts `line` into `part`; `stats` is the part's record just after count_line counted
+// the line, `acted` what it said.
+void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
+
+// The date window put the record back: the lines of the open call (or before any call)
+// do not count.
+void drop_open_call(report_part& part);
+
+// Adds `part` to `total`, the parts before it, which left the record's speed class at
+// `earlier_class`.
+void add_report_part(report_part& total, speed_class earlier_class, report_part&& part);
+
+// The series once every part is added: the open calls settled.
+report_series finish_report(report_part&& total);
+
+// The speeds in numeric order.
+bool speed_order(const std::string& a, const std::string& b);
+
+// The day of `moment`'s date, when it is a real one; the hour of its time.
+std::optional<report_day> real_day(const call_moment& moment);
+int real_hour(const call_moment& moment);  // -1: no real time of day
+
+// The distinct callers of each day.
+std::map<report_day, std::uint32_t> callers_by_day(const report_series& s);
+
+// The rated classes in the order of rate_histogram, and the rates bucket b of class c
+// holds (both included).
+inline constexpr std::array<speed_class, 4> report_rate_classes = {speed_class::s1200, speed_class::s2400,
+                                                                   speed_class::s9600, speed_class::s14400};
+std::pair<std::uint32_t, std::uint32_t> rate_bucket_bounds(speed_class c, int b);
+
+// The callers, and the files by downloads or uploads, most first (ties by name), at
+// most `most` of them (0: all).
+std::vector<const std::pair<const std::string, caller_row>*> top_callers(const report_series& s, std::size_t most);
+std::vector<const std::pair<const std::string, file_row>*> top_files(const report_series& s, bool uploads,
+                                                                     std::size_t most);
+
+}  // namespace talvor

@@ -1,0 +1,124 @@
+#include "display/report_csv.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/date_window.h"
+#include "analysis/report_count.h"
+#include "display/report_json.h"
+
+namespace talvor {
+
+namespace {
+
+// One record: the fields joined by commas, the CRLF after them.
+struct csv_row {
+    std::string& out;
+    bool first = true;
+    csv_row& operator<<(std::string_view field) {
+        if (!first) out += ',';
+        first = false;
+        out += field;
+        return *this;
+    }
+    csv_row& operator<<(std::uint64_t n) { return *this << std::string_view(std::to_string(n)); }
+    ~csv_row() { out += "\r\n"; }
+};
+
+std::string days_table(const report_series& s) {
+    std::string out;
+    {
+        csv_row head{out};
+        head << "date" << "calls" << "callers" << "new_users" << "downloads" << "uploads" << "doors" << "messages"
+             << "bad_returns";
+        for (int n = 0; n <= node_count; ++n) head << std::string_view("node_" + std::to_string(n));
+    }
+    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
+    for (const auto& [day, r] : s.days) {
+        const auto found = callers.find(day);
+        csv_row row{out};
+        row << std::string_view(iso_day(day)) << r.calls << (found != callers.end() ? found->second : 0u)
+            << r.new_users << r.downloads << r.uploads << r.doors << r.messages << r.bad_returns;
+        for (const std::uint32_t calls : r.node_calls) row << calls;
+    }
+    return out;
+}
+
+std::string hours_table(const report_series& s) {
+    std::string out;
+    {
+        csv_row head{out};
+        head << "hour" << "calls";
+        for (const char* name : weekday_names) head << name;
+    }
+    for (std::size_t h = 0; h < s.hours.size(); ++h) {
+        csv_row row{out};
+        row << h << s.hours[h];
+        for (const auto& weekday : s.week_hours) row << weekday[h];
+    }
+    return out;
+}
+
+std::string speeds_table(const report_series& s) {
+    std::vector<const std::pair<const std::string, std::uint32_t>*> rows;
+    for (const auto& row : s.speeds) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return speed_order(a->first, b->first); });
+    std::string out;
+    csv_row{out} << "speed" << "connects";
+    for (const auto* row : rows) csv_row{out} << std::string_view(row->first) << row->second;
+    csv_row{out} << "\"local\"" << s.local_logons;
+    return out;
+}
+
+std::string callers_table(const report_series& s) {
+    std::string out;
+    csv_row{out} << "name" << "calls" << "days" << "first_call" << "last_call" << "nodes";
+    for (const auto* caller : top_callers(s, 0)) {
+        const caller_row& r = caller->second;
+        std::string nodes;
+        for (int n = 0; n <= node_count; ++n)
+            if ((r.nodes >> n & 1) != 0) nodes += (nodes.empty() ? "" : " ") + std::to_string(n);
+        csv_row{out} << std::string_view(csv_text(utf8_of_cp437(caller->first))) << r.calls << r.days.size()
+                     << std::string_view(iso_moment(r.first)) << std::string_view(iso_moment(r.last))
+                     << std::string_view(csv_text(nodes));
+    }
+    return out;
+}
+
+std::string files_table(const report_series& s) {
+    std::vector<const std::pair<const std::string, file_row>*> rows;
+    rows.reserve(s.files.size());
+    for (const auto& row : s.files) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) {
+        if (a->second.downloads != b->second.downloads) return a->second.downloads > b->second.downloads;
+        if (a->second.uploads != b->second.uploads) return a->second.uploads > b->second.uploads;
+        return a->first < b->first;
+    });
+    std::string out;
+    csv_row{out} << "name" << "downloads" << "uploads";
+    for (const auto* file : rows)
+        csv_row{out} << std::string_view(csv_text(utf8_of_cp437(file->first))) << file->second.downloads
+                     << file->second.uploads;
+    return out;
+}
+
+}  // namespace
+
+std::string csv_text(std::string_view utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::array<csv_table, 5> report_csv(const report_series& s) {
+    return {{{csv_leaves[0], days_table(s)},
+             {csv_leaves[1], hours_table(s)},
+             {csv_leaves[2], speeds_table(s)},
+             {csv_leaves[3], callers_table(s)},
+             {csv_leaves[4], files_table(s)}}};
+}
+
+}  // namespace talvor

@@ -1,0 +1,26 @@
+// The report's series as CSV files (RFC 4180: a header row, CRLF line ends, UTF-8, names
+// always quoted, dates in ISO 8601), each a whole table.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "record/report_series.h"
+
+namespace talvor {
+
+struct csv_table {
+    const char* leaf;  // the file's name in the CSV directory
+    std::string text;
+};
+
+inline constexpr std::array<const char*, 5> csv_leaves = {"days.csv", "hours.csv", "speeds.csv", "callers.csv",
+                                                          "files.csv"};
+
+// The tables in the order of csv_leaves.
+std::array<csv_table, 5> report_csv(const report_series& series);
+
+// A text field: in double quotes, a quote inside doubled.
+std::string csv_text(std::string_view utf8);
+
+}  // namespace talvor

@@ -1,0 +1,47 @@
+// Charts as inline SVG, for a page that works without scripts: vertical bars, rows of
+// horizontal bars and a heat map, each a well-formed <svg> element that scales to the
+// width it is given. Every bar and cell carries its figure as a <title> (a tooltip) and,
+// where there is room, as text. Labels are UTF-8 and are escaped here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvor {
+
+struct chart_bar {
+    std::string label;  // under the bar (vertical) or before it (rows); may be empty
+    std::uint32_t value = 0;
+    std::string title;  // the tooltip; the label and the value where empty
+};
+
+// Text for XML and HTML alike: & < > " ' escaped.
+std::string xml_text(std::string_view utf8);
+
+// Vertical bars over a value axis; `caption` names the chart for readers of the page
+// that cannot see it.
+std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars);
+
+// One row per bar: the label, the bar, the value.
+std::string svg_row_chart(std::string_view caption, const std::vector<chart_bar>& bars);
+
+// A grid of counts, rows by columns, each cell shaded by its count (the count in it).
+std::string svg_heat_map(std::string_view caption, const std::vector<std::string>& rows,
+                         const std::vector<std::string>& columns, const std::vector<std::vector<std::uint32_t>>& values);
+
+// The shades of the heat map, lightest first, with the text colour each needs for
+// contrast (at least 4.5:1).
+struct shade {
+    const char* fill;
+    const char* text;
+};
+inline constexpr shade heat_shades[] = {
+    {"#f4f6f9", "#555555"}, {"#c6dbef", "#1a1a1a"}, {"#6baed6", "#1a1a1a"}, {"#2171b5", "#ffffff"},
+    {"#08306b", "#ffffff"}};
+// The colour of the bars and of the chart's text.
+inline constexpr const char* bar_fill = "#1f5fa8";
+inline constexpr const char* chart_ink = "#1a1a1a";
+
+}  // namespace talvor

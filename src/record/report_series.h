@@ -1,0 +1,107 @@
+// The board's report: the series counted from the log's own lines beside the record
+// (per day, by hour and weekday, connect speeds, callers, files, transfer rates, doors
+// per month), and what could not be put on a day. Names are the log's text (code page
+// 437), kept as the log has them; the outputs turn them into UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "record/call_stats.h"
+
+namespace talvor {
+
+// Days counted from 01-01-1970 (as the date window counts them).
+using report_day = std::int32_t;
+
+// What the calls of one day (or of no day) did. Node 0 is a call without a node line.
+struct day_row {
+    std::uint32_t calls = 0;
+    std::uint32_t new_users = 0;
+    std::uint32_t downloads = 0;
+    std::uint32_t uploads = 0;
+    std::uint32_t doors = 0;
+    std::uint32_t messages = 0;
+    std::uint32_t bad_returns = 0;
+    std::array<std::uint32_t, node_count + 1> node_calls{};
+    bool operator==(const day_row&) const = default;
+};
+
+// A call's date and time as the log writes them ("MM-DD-YY", "HH:MM:SS").
+struct call_moment {
+    fixed_text<8> date;
+    fixed_text<8> time;
+    bool operator==(const call_moment&) const = default;
+};
+
+struct caller_row {
+    std::uint32_t calls = 0;
+    call_moment first, last;          // in log order
+    std::uint16_t nodes = 0;          // bit n: a call on node n (bit 0: no node line)
+    std::vector<report_day> days;     // the real days called on, ascending, each once
+    bool operator==(const caller_row&) const = default;
+};
+
+struct file_row {
+    std::uint32_t downloads = 0;
+    std::uint32_t uploads = 0;
+    bool operator==(const file_row&) const = default;
+};
+
+// Door runs of one month by letter (door_letters order), "Executed Door" lines of other
+// letters, and improper returns.
+struct door_month {
+    std::array<std::uint32_t, door_letters.size()> letters{};
+    std::uint32_t runs = 0;  // every "Executed Door" line
+    std::uint32_t bad_returns = 0;
+    bool operator==(const door_month&) const = default;
+};
+
+// Transfer rates as the sampler takes them, per speed class (1200, 2400, 9600, 14400),
+// in ten buckets of equal width over the class's window of accepted rates.
+inline constexpr int rate_buckets = 10;
+using rate_histogram = std::array<std::array<std::uint32_t, rate_buckets>, 4>;
+
+// Past these many distinct names the report is not made (the run says so and fails):
+// memory stays bounded whatever the log holds.
+inline constexpr std::size_t most_report_callers = 1'000'000;
+inline constexpr std::size_t most_report_files = 2'000'000;
+
+struct report_series {
+    std::map<report_day, day_row> days;
+    day_row undated;       // calls without a real date (none, or one that is no date)
+    day_row before_calls;  // the lines before the first "CALLER #" line
+    std::uint32_t calls_without_date = 0;  // no " called at " line in the call
+    std::uint32_t calls_bad_date = 0;      // a date that is no real date
+    std::uint32_t calls_bad_time = 0;      // no real time of day: not in `hours`
+
+    std::array<std::uint32_t, 24> hours{};
+    std::array<std::uint32_t, 7> weekdays{};  // Monday first
+    // The calls with a real date and time by weekday (Monday first) and hour.
+    std::array<std::array<std::uint32_t, 24>, 7> week_hours{};
+
+    std::map<std::string, std::uint32_t> speeds;  // digits, no leading zeros (see speed_order)
+    std::uint32_t local_logons = 0;
+
+    std::unordered_map<std::string, caller_row> callers;
+    std::unordered_map<std::string, file_row> files;
+    std::uint32_t unnamed_downloads = 0;  // "Downloaded" with no word after it
+    std::uint32_t unnamed_uploads = 0;
+
+    std::map<std::int32_t, door_month> door_months;  // year * 12 + month - 1
+    door_month undated_doors;                        // in calls without a real date, or before any
+
+    rate_histogram rates{};
+
+    // Set when more distinct names came than the bounds allow.
+    bool too_many_callers = false;
+    bool too_many_files = false;
+
+    bool operator==(const report_series&) const = default;
+};
+
+}  // namespace talvor

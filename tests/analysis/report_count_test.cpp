@@ -1,0 +1,230 @@
+// The report's series from small logs whose figures are worked out by hand: hours and
+// weekdays, names with bytes of every kind, speeds the bulletin does not know, what the
+// lines before any call did, calls without a (real) date, transfer-rate buckets; and
+// the same series however the log is cut into parts and merged.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/count_line.h"
+#include "analysis/date_window.h"
+#include "analysis/report_count.h"
+
+namespace talvor {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The lines counted from `from` to `to` into a part of their own, as a thread counts a chunk.
+report_part count_part(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+    call_stats stats;
+    report_part part;
+    for (std::size_t k = from; k < to; ++k) report_line(part, stats, lines[k], count_line(stats, lines[k]));
+    return part;
+}
+
+// The speed class the record holds after the first `n` lines.
+speed_class class_after(const std::vector<std::string>& lines, std::size_t n) {
+    call_stats stats;
+    for (std::size_t k = 0; k < n; ++k) count_line(stats, lines[k]);
+    return stats.speed_class;
+}
+
+// The series of the log cut before each of `cuts` (ascending), the parts merged in order.
+report_series series_in_parts(const std::vector<std::string>& lines, const std::vector<std::size_t>& cuts) {
+    report_part total;
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(lines.size());
+    for (std::size_t to : ends) {
+        add_report_part(total, class_after(lines, from), count_part(lines, from, to));
+        from = to;
+    }
+    return finish_report(std::move(total));
+}
+
+report_series series_of(const std::string& log) { return series_in_parts(lines_of(log), {}); }
+
+report_day day(const char* iso) { return *parse_iso_day(iso); }
+
+TEST(ReportSeries, HoursAndWeekdaysOfEachCall) {
+    // 10-04-93 was a Monday, 10-10-93 a Sunday; 2-digit years 00-68 are 20xx.
+    const report_series s = series_of(
+        "CALLER #1\nAnn called at 00:00:01 on 10-04-93\n"
+        "CALLER #2\nBob called at 23:59:59 on 10-10-93\n"
+        "CALLER #3\nAnn called at 13:30:00 on 10-10-93\nAnn called at 05:00:00 on 10-11-93\n"
+        "CALLER #4\nCy called at 13:00:00 on 01-01-00\n");
+    std::array<std::uint32_t, 24> hours{};
+    hours[0] = 1, hours[23] = 1, hours[13] = 2;  // a call's first " called at " line dates it
+    EXPECT_EQ(s.hours, hours);
+    const std::array<std::uint32_t, 7> weekdays = {1, 0, 0, 0, 0, 1, 2};  // 01-01-2000 was a Saturday
+    EXPECT_EQ(s.weekdays, weekdays);
+    EXPECT_EQ(s.week_hours[0][0], 1u);
+    EXPECT_EQ(s.week_hours[6][13], 1u);
+    EXPECT_EQ(s.week_hours[6][23], 1u);
+    EXPECT_EQ(s.week_hours[5][13], 1u);
+    ASSERT_EQ(s.days.size(), 3u);
+    EXPECT_EQ(s.days.at(day("1993-10-10")).calls, 2u);
+    EXPECT_EQ(s.days.at(day("2000-01-01")).calls, 1u);
+    EXPECT_EQ(s.days.count(day("1993-10-11")), 0u);
+    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
+    EXPECT_EQ(callers.at(day("1993-10-10")), 2u);
+    EXPECT_EQ(s.callers.at("Ann").calls, 2u);
+    EXPECT_EQ(s.callers.at("Ann").first.time.view(), "00:00:01");
+    EXPECT_EQ(s.callers.at("Ann").last.date.view(), "10-10-93");
+    EXPECT_EQ(s.callers.at("Ann").days, (std::vector<report_day>{day("1993-10-04"), day("1993-10-10")}));
+}
+
+TEST(ReportSeries, NamesAreTheLogsBytes) {
+    // A name is everything before " called at ": leading blanks, code page 437 letters,
+    // quotes, commas, markup and a control byte are all kept.
+    const std::string odd = std::string(" \x8E\x94ssi \"O'Neil\", <b>&amp;\x01\xFF");
+    const report_series s = series_of("CALLER #1\n" + odd + " called at 10:00:00 on 10-04-93\nDownloaded A\xE1.ZIP\n" +
+                                      "CALLER #2\n" + odd + " called at 11:00:00 on 10-05-93\nUploaded  X\n" +
+                                      "CALLER #3\n called at 12:00:00 on 10-05-93\nUploaded A\xE1.ZIP now\n");
+    ASSERT_EQ(s.callers.size(), 2u);
+    EXPECT_EQ(s.callers.at(odd).calls, 2u);
+    EXPECT_EQ(s.callers.at("").calls, 1u);  // nothing before the phrase: the empty name
+    EXPECT_EQ(s.files.at("A\xE1.ZIP").downloads, 1u);
+    EXPECT_EQ(s.files.at("A\xE1.ZIP").uploads, 1u);  // the first word only
+    EXPECT_EQ(s.unnamed_uploads, 1u);  // two blanks: no word right after the phrase
+    EXPECT_EQ(s.files.size(), 1u);
+}
+
+TEST(ReportSeries, EverySpeedBeforeBaudOrBps) {
+    const report_series s = series_of(
+        "CALLER #1\nConnected at 57600 bps using Node 3\n"
+        "CALLER #2\nConnected at 115200 baud\n"
+        "CALLER #3\nConnected at 2400 baud then at 28800 bps\n"
+        "CALLER #4\nLOCAL LOG ON\nat baud, 9600 bps, at 0300 baud, at 1200baud\n");
+    const std::map<std::string, std::uint32_t> speeds = {
+        {"57600", 1}, {"115200", 1}, {"2400", 1}, {"28800", 1}, {"0300", 1}};
+    EXPECT_EQ(s.speeds, speeds);
+    EXPECT_EQ(s.local_logons, 1u);
+    EXPECT_EQ(s.undated.node_calls[3], 1u);
+    EXPECT_EQ(s.undated.node_calls[0], 3u);
+    EXPECT_EQ(s.undated.calls, 4u);
+    EXPECT_EQ(s.calls_without_date, 4u);
+    std::vector<std::string> order = {"115200", "28800", "0300", "2400", "57600", "300"};
+    std::sort(order.begin(), order.end(), speed_order);
+    EXPECT_EQ(order, (std::vector<std::string>{"300", "0300", "2400", "28800", "57600", "115200"}));
+}
+
+TEST(ReportSeries, WhatCannotBePutOnADayIsCountedApart) {
+    const report_series s = series_of(
+        "Downloaded EARLY.ZIP\nExecuted Door A\nZmodem 2400 bps: 300 cps\n"  // before any call
+        "CALLER #1\nNEW USER ADDED\nDownloaded ONE.ZIP\n"                     // no date at all
+        "CALLER #2\nEve called at 10:00:00 on 13-45-93\nmsg entered\n"         // no real date
+        "CALLER #3\nEve called at 25:00:00 on 02-29-96\nExecuted Door B\nImproper return from door\n");
+    EXPECT_EQ(s.before_calls.downloads, 1u);
+    EXPECT_EQ(s.before_calls.doors, 1u);
+    EXPECT_EQ(s.before_calls.calls, 0u);
+    EXPECT_EQ(s.files.at("EARLY.ZIP").downloads, 1u);
+    EXPECT_EQ(s.undated.calls, 2u);
+    EXPECT_EQ(s.undated.new_users, 1u);
+    EXPECT_EQ(s.undated.messages, 1u);
+    EXPECT_EQ(s.calls_without_date, 1u);
+    EXPECT_EQ(s.calls_bad_date, 1u);
+    EXPECT_EQ(s.calls_bad_time, 1u);  // 02-29-96 is real, 25:00:00 is not: a day, no hour
+    const day_row& leap = s.days.at(day("1996-02-29"));
+    EXPECT_EQ(leap.calls, 1u);
+    EXPECT_EQ(leap.doors, 1u);
+    EXPECT_EQ(leap.bad_returns, 1u);
+    EXPECT_EQ(s.door_months.at(month_index(day("1996-02-29"))).letters[1], 1u);
+    EXPECT_EQ(s.door_months.at(month_index(day("1996-02-29"))).bad_returns, 1u);
+    EXPECT_EQ(s.undated_doors.letters[0], 1u);
+    EXPECT_EQ(s.undated_doors.runs, 1u);
+    std::array<std::uint32_t, 24> hours{};
+    hours[10] = 1;  // a real time without a real date still has its hour
+    EXPECT_EQ(s.hours, hours);
+    EXPECT_EQ(s.week_hours, (std::array<std::array<std::uint32_t, 24>, 7>{}));
+    EXPECT_EQ(s.rates, rate_histogram{});  // no speed class before the first connect
+}
+
+TEST(ReportSeries, TransferRatesFallInTheSamplersBuckets) {
+    // 2400: 80 to 500, ten buckets of 421 / 10 rates, the first 80 to 122; 14400: 800 to 4500.
+    const report_series s = series_of(
+        "CALLER #1\nConnected at 2400 baud\nZ 2400 bps: 80 cps\nZ 2400 bps: 122 cps\nZ 2400 bps: 123 cps\n"
+        "E 2400 bps: 500 cps\nZ 2400 bps: 501 cps\nZ 2400 bps: 79 cps\n"
+        "CALLER #2\nConnected at 57600 bps\nZ 57600 bps:4500 cps\n"  // 57600 sets no class: 2400 still
+        "Connected at 14400 bps\nZ 14400 bps:4500 cps\n");
+    EXPECT_EQ(rate_bucket_bounds(speed_class::s2400, 0), (std::pair<std::uint32_t, std::uint32_t>{80, 122}));
+    EXPECT_EQ(rate_bucket_bounds(speed_class::s2400, 9), (std::pair<std::uint32_t, std::uint32_t>{459, 500}));
+    EXPECT_EQ(rate_bucket_bounds(speed_class::s14400, 9).second, 4500u);
+    rate_histogram expected{};
+    expected[1][0] = 2;  // 80, 122
+    expected[1][1] = 1;  // 123
+    expected[1][9] = 1;  // 500
+    expected[3][9] = 1;  // 4500 at 14400
+    EXPECT_EQ(s.rates, expected);
+    for (int c = 0; c < 4; ++c)
+        for (int b = 0; b + 1 < rate_buckets; ++b)
+            EXPECT_EQ(rate_bucket_bounds(report_rate_classes[c], b).second + 1,
+                      rate_bucket_bounds(report_rate_classes[c], b + 1).first);
+}
+
+// A log with something of every series, where a cut between any two lines splits a
+// call from its date, its node, its transfers or its connect.
+const char* every_series_log =
+    "Uploaded FIRST.ZIP\nZmodem 9600 bps: 900 cps\n"
+    "CALLER #1\nAnn called at 09:15:00 on 10-04-93\nConnected at 9600 bps using Node 2\n"
+    "Zmodem 9600 bps: 900 cps\nDownloaded A.ZIP\nExecuted Door C\n"
+    "CALLER #2\nConnected at 2400 baud using Node 1\nBob called at 22:00:00 on 10-05-93\n"
+    "Zmodem 2400 bps: 240 cps\nNEW USER ADDED\nmsg entered\n"
+    "CALLER #3\nZmodem 2400 bps: 100 cps\nAnn called at 09:00:00 on 10-05-93\nUploaded A.ZIP\n"
+    "Connected at 57600 bps using Node 8\nExecuted Door Z\nImproper return from door\n"
+    "CALLER #4\nNEW USER ADDED\n"
+    "CALLER #5\nCy called at 00:30:00 on 11-01-93\nConnected at 14400 bps using Node 3\n"
+    "Zmodem 14400 bps:1500 cps\nDownloaded A.ZIP\nDownloaded B.ZIP\nLOCAL LOG ON\n";
+
+TEST(ReportSeries, PartsMergeToTheSeriesOfTheWhole) {
+    const std::vector<std::string> lines = lines_of(every_series_log);
+    const report_series whole = series_in_parts(lines, {});
+    // The log's figures, so that the comparison below compares something.
+    EXPECT_EQ(whole.days.size(), 3u);
+    EXPECT_EQ(whole.callers.at("Ann").calls, 2u);
+    EXPECT_EQ(whole.callers.at("Ann").nodes, 1u << 2 | 1u << 8);
+    EXPECT_EQ(whole.files.at("A.ZIP").downloads, 2u);
+    EXPECT_EQ(whole.rates[2][5], 1u);  // 900 at 9600: (900 - 500) * 10 / 751 = 5
+    EXPECT_EQ(whole.rates[1][3], 1u);  // 240 at 2400; 100 at 2400 in the next call too
+    EXPECT_EQ(whole.rates[1][0], 1u);
+    EXPECT_EQ(whole.undated.calls, 1u);
+    EXPECT_EQ(whole.before_calls.uploads, 1u);
+    for (std::size_t a = 0; a <= lines.size(); ++a) {
+        SCOPED_TRACE("cut before line " + std::to_string(a));
+        EXPECT_EQ(series_in_parts(lines, {a}), whole);
+        for (std::size_t b = a; b <= lines.size(); b += 3) EXPECT_EQ(series_in_parts(lines, {a, b}), whole);
+    }
+    std::vector<std::size_t> every_line;
+    for (std::size_t k = 1; k < lines.size(); ++k) every_line.push_back(k);
+    EXPECT_EQ(series_in_parts(lines, every_line), whole);
+}
+
+TEST(ReportSeries, ADroppedCallLeavesNoTrace) {
+    // The date window drops the open call: none of its lines count, the next call does.
+    const std::vector<std::string> lines = lines_of(every_series_log);
+    call_stats stats;
+    report_part part;
+    for (const std::string& line : lines) {
+        if (begins_call(line) && line == "CALLER #3") drop_open_call(part);  // drops call 2
+        report_line(part, stats, line, count_line(stats, line));
+    }
+    report_part total;
+    add_report_part(total, speed_class::none, std::move(part));
+    const report_series s = finish_report(std::move(total));
+    EXPECT_EQ(s.callers.count("Bob"), 0u);
+    EXPECT_EQ(s.days.at(day("1993-10-05")).calls, 1u);
+    EXPECT_EQ(s.days.at(day("1993-10-05")).new_users, 0u);
+    EXPECT_EQ(s.rates[1][3], 0u);
+    EXPECT_EQ(s.callers.at("Ann").calls, 2u);
+}
+
+}  // namespace
+}  // namespace talvor

@@ -1,0 +1,190 @@
+// The board's report of the real program: its series agree with the record of the same
+// run, the CSV files read back give the JSON's figures, threads give one thread's
+// series, and the report's files join the output set all or none.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <string>
+
+#include "support/shell_run.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using nlohmann::json;
+using testing::binary_run;
+using testing::read_file;
+using testing::run_binary;
+using testing::temp_dir;
+using testing::write_file;
+
+const std::string examples = std::string(TALVOR_SOURCE_DIR) + "/examples";
+const std::string csv_check = std::string("python3 '") + TALVOR_SOURCE_DIR + "/tests/support/check_report_csv.py' ";
+
+std::int64_t sum(const json& rows, const char* key) {
+    std::int64_t total = 0;
+    for (const json& row : rows) total += row.at(key).get<std::int64_t>();
+    return total;
+}
+
+TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--csv csv --json record.json '" + examples + "' B").status, 0);
+    const json j = json::parse(read_file(dir / "record.json"));
+    const json& r = j.at("report");
+    EXPECT_EQ(r.at("first_day"), "1993-10-04");
+    EXPECT_EQ(r.at("last_day"), "1993-11-03");
+    EXPECT_EQ(r.at("days").size(), 31u);
+    // Every call, download, upload, door and new user of the record is on a day, undated or
+    // before the first call; node and speed counts are those of the bulletin's.
+    const json& days = r.at("days");
+    auto total = [&](const char* key) {
+        return sum(days, key) + r.at("undated").at(key).get<std::int64_t>() +
+               r.at("before_first_call").at(key).get<std::int64_t>();
+    };
+    EXPECT_EQ(total("calls"), j.at("calls").at("callers"));
+    EXPECT_EQ(total("downloads"), j.at("general").at("downloads"));
+    EXPECT_EQ(total("uploads"), j.at("general").at("uploads"));
+    EXPECT_EQ(total("new_users"), j.at("general").at("new_callers"));
+    EXPECT_EQ(total("messages"), j.at("general").at("messages_left"));
+    EXPECT_EQ(total("doors"), j.at("doors").at("doors_run"));
+    EXPECT_EQ(total("bad_returns"), j.at("doors").at("bad_returns"));
+    for (int node = 1; node <= 8; ++node) {
+        std::int64_t calls = r.at("undated").at("nodes").at(node).get<std::int64_t>();
+        for (const json& day : days) calls += day.at("nodes").at(node).get<std::int64_t>();
+        EXPECT_EQ(calls, j.at("calls").at("nodes").at(std::to_string(node))) << "node " << node;
+    }
+    for (const json& speed : r.at("speeds")) {
+        const std::string s = speed.at("speed").get<std::string>();
+        if (j.at("calls").at("speeds").contains(s)) {
+            EXPECT_EQ(speed.at("connects"), j.at("calls").at("speeds").at(s));
+        }
+    }
+    EXPECT_EQ(r.at("local_logons"), j.at("calls").at("local_logons"));
+    std::int64_t hours = 0;
+    for (const json& h : r.at("hours")) hours += h.get<std::int64_t>();
+    EXPECT_EQ(hours, j.at("calls").at("callers"));  // every call of the sample has a real time
+    for (const char* rate : {"1200", "2400", "9600", "14400"})
+        EXPECT_EQ(sum(r.at("transfer_rates").at(rate), "samples"), j.at("transfer_rates").at(rate).at("samples"))
+            << rate;
+    for (const auto& [letter, runs] : j.at("doors").at("letters").items()) {
+        std::int64_t by_month = r.at("doors").at("undated").at("letters").at(letter).get<std::int64_t>();
+        for (const json& month : r.at("doors").at("months")) by_month += month.at("letters").at(letter).get<std::int64_t>();
+        EXPECT_EQ(by_month, runs) << letter;
+    }
+    EXPECT_EQ(r.at("callers").at("top").size(), 20u);
+    EXPECT_GT(r.at("callers").at("distinct"), 20);
+
+    // The CSV files read back by Python's csv module: the same figures; and a file changed
+    // by one figure is seen.
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    std::string days_csv = read_file(dir / "csv/days.csv");
+    days_csv.replace(days_csv.find("\r\n1993-10-04,9,"), 15, "\r\n1993-10-04,8,");
+    write_file(dir / "csv/days.csv", days_csv);
+    EXPECT_NE(std::system((csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "' >/dev/null").c_str()), 0);
+
+    // Without a report output: the same bulletins and messages, and no report member.
+    temp_dir plain;
+    ASSERT_EQ(run_binary(plain, "--json record.json '" + examples + "' B").status, 0);
+    EXPECT_EQ(read_file(plain / "B.BBS"), read_file(dir / "B.BBS"));
+    EXPECT_EQ(read_file(plain / "B.CLR"), read_file(dir / "B.CLR"));
+    EXPECT_EQ(read_file(plain / "stdout.txt"), read_file(dir / "stdout.txt"));
+    json without = json::parse(read_file(plain / "record.json")), with = j;
+    EXPECT_FALSE(without.contains("report"));
+    for (json* record : {&without, &with}) record->erase("generated_at");
+    with.erase("report");
+    EXPECT_EQ(with, without);
+}
+
+TEST(BoardReport, ThreadsGiveTheSeriesOfOneThread) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 7 --size 6M --days 40 -o gen.log"), 0);
+    json reports[3];
+    const char* threads[] = {"--threads 1", "--threads 5", ""};
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = "R" + std::to_string(k);
+        ASSERT_EQ(testing::shell(dir, "mkdir " + name), 0);
+        ASSERT_EQ(run_binary(dir, std::string(threads[k]) + " --csv " + name + " --json " + name + ".json gen.log " + name)
+                      .status,
+                  0);
+        reports[k] = json::parse(read_file(dir / (name + ".json"))).at("report");
+        EXPECT_EQ(read_file(dir / (name + "/callers.csv")), read_file(dir / "R0/callers.csv"));
+        EXPECT_EQ(read_file(dir / (name + "/files.csv")), read_file(dir / "R0/files.csv"));
+    }
+    EXPECT_GT(reports[0].at("days").size(), 30u);
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_EQ(reports[2], reports[0]);
+}
+
+TEST(BoardReport, TheCsvFilesJoinTheOutputSet) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--csv csv --json record.json '" + examples + "' B").status, 0);
+    write_file(dir / "tiny.log", "CALLER #1\r\nAnn called at 10:00:00 on 10-04-93\r\n");
+    const std::string earlier[] = {"B.BBS", "B.CLR", "record.json", "csv/days.csv", "csv/callers.csv"};
+    std::vector<std::string> before;
+    for (const std::string& name : earlier) before.push_back(read_file(dir / name));
+    // A directory that is not there, and a file of the set that cannot be one: nothing
+    // is written, every earlier file stays as it was.
+    const binary_run missing = run_binary(dir, "--csv nowhere --json record.json tiny.log B");
+    EXPECT_EQ(missing.status, 255);
+    EXPECT_NE(missing.err.find("nowhere/days.csv"), std::string::npos) << missing.err;
+    ASSERT_EQ(testing::shell(dir, "rm csv/speeds.csv && mkdir csv/speeds.csv"), 0);
+    const binary_run blocked = run_binary(dir, "--csv csv --json record.json tiny.log B");
+    EXPECT_EQ(blocked.status, 255);
+    EXPECT_NE(blocked.err.find("speeds.csv"), std::string::npos) << blocked.err;
+    for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(read_file(dir / earlier[k]), before[k]) << earlier[k];
+}
+
+// The page: strict HTML5, well-formed SVG, nothing from elsewhere, the bulletin block of
+// the --html page, and tidy finds nothing to say.
+TEST(BoardReport, PageOfTheSampleLog) {
+    temp_dir dir;
+    ASSERT_EQ(run_binary(dir, "--report report.html --html bulletin.html '" + examples + "' B").status, 0);
+    const std::string check = std::string("python3 '") + TALVOR_SOURCE_DIR + "/tests/support/check_report_page.py' ";
+    const int status = std::system((check + "report.html bulletin.html").insert(0, "cd '" + dir.str() + "' && ").c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "python3-html5lib is not installed";
+    EXPECT_EQ(status, 0);
+    const std::string page = read_file(dir / "report.html");
+    EXPECT_NE(page.find("<title>Board report from 1993-10-04 to 1993-11-03</title>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"text\">Teresa Powell</td><td>23</td><td>15</td>"), std::string::npos);
+    // A page broken by one tag is seen.
+    std::string broken = page;
+    broken.replace(broken.find("</rect>"), 7, "</rext>");
+    write_file(dir / "broken.html", broken);
+    EXPECT_NE(std::system((check + "'" + dir / "broken.html" + "' >/dev/null").c_str()), 0);
+    if (testing::shell(dir, "command -v tidy >/dev/null") != 0) GTEST_SKIP() << "tidy is not installed";
+    EXPECT_EQ(testing::shell(dir, "tidy -e -q report.html >tidy.txt 2>&1"), 0) << read_file(dir / "tidy.txt");
+    EXPECT_EQ(read_file(dir / "tidy.txt"), "");
+}
+
+// Names are the log's code page 437 bytes: UTF-8 everywhere, escaped in the page, quoted
+// in the CSV files, and the same name in each.
+TEST(BoardReport, OddNamesInEveryOutput) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG",
+               "CALLER #1\r\n<b>J\x94rg & \"Co\", Ltd</b> called at 10:00:00 on 10-04-93\r\n"
+               "Downloaded \x8E<i>.ZIP\r\n"
+               "CALLER #2\r\n<b>J\x94rg & \"Co\", Ltd</b> called at 11:00:00 on 10-05-93\r\n");
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
+    const std::string name = "<b>J\u00f6rg & \"Co\", Ltd</b>";
+    const json j = json::parse(read_file(dir / "r.json"));
+    EXPECT_EQ(j.at("report").at("callers").at("top").at(0).at("name"), name);
+    EXPECT_EQ(j.at("report").at("callers").at("top").at(0).at("calls"), 2);
+    EXPECT_EQ(j.at("report").at("files").at("top_downloads").at(0).at("name"), "\u00c4<i>.ZIP");
+    const std::string page = read_file(dir / "r.html");
+    EXPECT_NE(page.find("&lt;b&gt;J\u00f6rg &amp; &quot;Co&quot;, Ltd&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(page.find("\u00c4&lt;i&gt;.ZIP"), std::string::npos);
+    EXPECT_EQ(page.find("<b>J"), std::string::npos);
+    EXPECT_NE(read_file(dir / "csv/callers.csv").find("\r\n\"<b>J\u00f6rg & \"\"Co\"\", Ltd</b>\",2,2,"), std::string::npos);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace talvor
