@@ -1,6 +1,7 @@
 #include "analysis/report_count.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "analysis/call_fields.h"
@@ -98,22 +99,51 @@ void add(caller_row& total, const caller_row& later) {
 // The row of `name`, or none past the bound (which is then noted).
 template <class Row>
 Row* row_of(std::unordered_map<std::string, Row>& rows, const std::string& name, std::size_t most, bool& too_many) {
+    if (rows.size() < most) return &rows.try_emplace(name).first->second;
     if (const auto found = rows.find(name); found != rows.end()) return &found->second;
-    if (rows.size() >= most) {
-        too_many = true;
-        return nullptr;
+    too_many = true;
+    return nullptr;
+}
+
+// The piece as a new one, `begun` at a "CALLER #" line or not, its buffers kept.
+void restart(call_piece& p, bool begun) {
+    p.open = true;
+    p.begun = begun;
+    p.called_at = false;
+    p.name.clear();
+    p.moment = {};
+    p.node = 0;
+    p.counts = {};
+    p.doors = {};
+    p.downloads.clear();
+    p.uploads.clear();
+    p.unnamed_downloads = p.unnamed_uploads = 0;
+    p.speeds.clear();
+    p.local_logons = 0;
+    if (p.rated) p.rates = p.unclassed = {};
+    p.rated = false;
+}
+
+// The day and month of `moment`, through the cache.
+const day_cache& day_of(day_cache& cache, const call_moment& moment) {
+    if (!cache.set || !(cache.date == moment.date)) {
+        cache.date = moment.date;
+        cache.day = real_day(moment);
+        cache.month = cache.day ? month_index(*cache.day) : 0;
+        cache.set = true;
     }
-    return &rows[name];
+    return cache;
 }
 
 // The call `piece` is over: what it did goes into the series (its rates settled already).
-void settle(report_series& s, call_piece& piece) {
+void settle(report_series& s, call_piece& piece, day_cache& cache) {
     if (!piece.open) return;
-    const std::optional<report_day> day = real_day(piece.moment);
+    piece.open = false;
+    const day_cache& dated = day_of(cache, piece.moment);
+    const std::optional<report_day> day = dated.day;
     day_row& row = !piece.begun ? s.before_calls : day ? s.days[*day] : s.undated;
     add(row, piece.counts);
-    door_month& doors = day && piece.begun ? s.door_months[month_index(*day)] : s.undated_doors;
-    add(doors, piece.doors);
+    if (!(piece.doors == door_month{})) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
     if (piece.begun) {
         add(row.calls, 1);
         add(row.node_calls[static_cast<std::size_t>(piece.node)], 1);
@@ -144,8 +174,7 @@ void settle(report_series& s, call_piece& piece) {
     add(s.unnamed_uploads, piece.unnamed_uploads);
     for (const std::string& speed : piece.speeds) add(s.speeds[speed], 1);
     add(s.local_logons, piece.local_logons);
-    add(s.rates, piece.rates);
-    piece = call_piece{};
+    if (piece.rated) add(s.rates, piece.rates);
 }
 
 // `later` goes on with the call of `piece`.
@@ -174,8 +203,11 @@ void append(call_piece& piece, call_piece&& later) {
     add(piece.unnamed_downloads, later.unnamed_downloads);
     add(piece.unnamed_uploads, later.unnamed_uploads);
     add(piece.local_logons, later.local_logons);
-    add(piece.rates, later.rates);
-    add(piece.unclassed, later.unclassed);
+    if (later.rated) {
+        add(piece.rates, later.rates);
+        add(piece.unclassed, later.unclassed);
+        piece.rated = true;
+    }
 }
 
 void add(report_series& total, report_series&& later) {
@@ -218,15 +250,22 @@ bool word_after(std::string_view line, std::string_view phrase, std::string& wor
     return !word.empty();
 }
 
-// Every number between "at " and " baud" or " bps".
+// Every number between "at " and " baud" or " bps". Few lines hold a "b" at all: look
+// for that, then for the rest around it.
 void take_speeds(call_piece& piece, std::string_view line) {
-    for (const std::string_view unit : {std::string_view(" baud"), std::string_view(" bps")})
-        for (std::size_t at = line.find(unit); at != std::string_view::npos; at = line.find(unit, at + 1)) {
-            std::size_t from = at;
-            while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
-            if (from == at || from < 3 || line.substr(from - 3, 3) != "at ") continue;
-            piece.speeds.emplace_back(line.substr(from, at - from));
-        }
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    for (const char* b = begin; (b = static_cast<const char*>(std::memchr(b, 'b', static_cast<std::size_t>(end - b)))) != nullptr;
+         ++b) {
+        const auto at = static_cast<std::size_t>(b - begin);
+        if (at == 0 || line[at - 1] != ' ') continue;
+        const std::string_view rest = line.substr(at);
+        if (rest.substr(0, 4) != "baud" && rest.substr(0, 3) != "bps") continue;
+        std::size_t from = at - 1;
+        while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
+        if (from == at - 1 || from < 3 || line.substr(from - 3, 3) != "at ") continue;
+        piece.speeds.emplace_back(line.substr(from, at - 1 - from));
+    }
 }
 
 void take_file(std::vector<std::string>& names, std::uint32_t& unnamed, std::string_view line,
@@ -254,13 +293,12 @@ int real_hour(const call_moment& moment) {
 
 void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
     if ((acted.low >> caller_rule & 1) != 0) {  // a new call
-        if (part.has_call) {
+        if (part.has_call && part.tail.open) {
             add(part.series_unclassed, part.tail.unclassed);
-            settle(part.series, part.tail);
+            settle(part.series, part.tail, part.days);
         }
         part.has_call = true;
-        part.tail = call_piece{};
-        part.tail.open = part.tail.begun = true;
+        restart(part.tail, true);
     }
     call_piece& piece = part.has_call ? part.tail : part.head;
     if (!piece.open) return;  // dropped by the date window
@@ -309,21 +347,24 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
         const std::size_t bps = line.find("bps");
         const std::uint32_t sample = transfer_sample(line, bps == std::string_view::npos ? -1 : static_cast<int>(bps));
         if (stats.speed_class != speed_class::none) {
-            if (const int b = rate_bucket(stats.speed_class, sample); b >= 0)
+            if (const int b = rate_bucket(stats.speed_class, sample); b >= 0) {
                 add(piece.rates[static_cast<std::size_t>(stats.speed_class) - 1][static_cast<std::size_t>(b)], 1);
+                piece.rated = true;
+            }
         } else {
             for (speed_class c : {speed_class::s1200, speed_class::s2400, speed_class::s9600, speed_class::s14400})
-                if (const int b = rate_bucket(c, sample); b >= 0)
+                if (const int b = rate_bucket(c, sample); b >= 0) {
                     add(piece.unclassed[static_cast<std::size_t>(c) - 1][static_cast<std::size_t>(b)], 1);
+                    piece.rated = true;
+                }
         }
     }
 }
 
 void drop_open_call(report_part& part) {
     call_piece& piece = part.has_call ? part.tail : part.head;
-    const bool begun = piece.begun;
-    piece = call_piece{};
-    piece.begun = begun;
+    restart(piece, piece.begun);
+    piece.open = false;
 }
 
 void add_report_part(report_part& total, speed_class earlier_class, report_part&& part) {
@@ -332,15 +373,15 @@ void add_report_part(report_part& total, speed_class earlier_class, report_part&
     settle_class(part.tail.rates, part.tail.unclassed, earlier_class);
     append(total.has_call ? total.tail : total.head, std::move(part.head));
     if (!part.has_call) return;
-    if (total.has_call) settle(total.series, total.tail);
+    if (total.has_call) settle(total.series, total.tail, total.days);
     add(total.series, std::move(part.series));
     total.tail = std::move(part.tail);
     total.has_call = true;
 }
 
 report_series finish_report(report_part&& total) {
-    settle(total.series, total.head);
-    settle(total.series, total.tail);
+    settle(total.series, total.head, total.days);
+    settle(total.series, total.tail, total.days);
     return std::move(total.series);
 }
 

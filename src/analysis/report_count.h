@@ -39,6 +39,15 @@ struct call_piece {
     std::uint32_t local_logons = 0;
     rate_histogram rates{};
     rate_histogram unclassed{};  // as each class would take them: the class is not known
+    bool rated = false;          // rates or unclassed hold a sample
+};
+
+// The day of the date text settled last, kept: the calls of a day share it.
+struct day_cache {
+    fixed_text<8> date;
+    std::optional<report_day> day;
+    std::int32_t month = 0;
+    bool set = false;
 };
 
 struct report_part {
@@ -47,6 +56,7 @@ struct report_part {
     report_series series;
     rate_histogram series_unclassed{};  // the series' rates as each class would take them
     call_piece tail;
+    day_cache days;
     report_part() { head.open = true; }
 };
 
