@@ -38,11 +38,11 @@ std::string title_of(const chart_bar& bar) {
     return !bar.title.empty() ? bar.title : bar.label + ": " + std::to_string(bar.value);
 }
 
-// A round top for the value axis: 1, 2 or 5 times a power of ten, at least `most`.
+// A round top for the value axis: 1, 2, 3, 4, 5, 6 or 8 times a power of ten, at least `most`.
 std::uint64_t axis_top(std::uint32_t most) {
     std::uint64_t step = 1;
     for (;;) {
-        for (std::uint64_t m : {1, 2, 5})
+        for (std::uint64_t m : {1, 2, 3, 4, 5, 6, 8})
             if (m * step >= most) return std::max<std::uint64_t>(m * step, 1);
         step *= 10;
     }
