@@ -13,8 +13,12 @@
 // Windows has no user or group numbers: its file operations report those of root (0).
 using uid_t = unsigned;
 using gid_t = unsigned;
+#ifndef ESTALE
+#define ESTALE 116  // a file that changed under its name: an error number Windows lacks
+#endif
 #endif
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
