@@ -1,9 +1,9 @@
 # Runs make_golden into an empty directory and checks that it writes exactly the stored
 # fixtures, byte for byte: every stored .BBS and .CLR file and no other.
-#   cmake -DMAKE_GOLDEN=<tool> -DSTORED=<tests/display/golden> -DOUT=<scratch dir> -P check_golden.cmake
+#   cmake -DMAKE_GOLDEN=<tool> -DSTORED=<tests/display/golden> -DOUT=<scratch dir> [-DEMULATOR=<runner>] -P check_golden.cmake
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${MAKE_GOLDEN} ${OUT} RESULT_VARIABLE status)
+execute_process(COMMAND ${EMULATOR} ${MAKE_GOLDEN} ${OUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "make_golden ${OUT} failed: ${status}")
 endif()

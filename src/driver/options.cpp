@@ -187,6 +187,9 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
                        ", not " + quoted_name(::optarg);
             break;
         case ':':
+            // Some getopt_long (mingw-w64's) say so too for a value given to an option that takes none.
+            if (std::string_view(argv[::optind - 1]).find('=') != std::string_view::npos)
+                return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " takes no value";
             return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " requires a value";
         default:
             if (::optopt >= 256)

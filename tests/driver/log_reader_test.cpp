@@ -1,6 +1,7 @@
 #include "driver/log_reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -133,7 +134,7 @@ TEST(LogReader, ACallersLogThatIsADirectoryIsNotOpened) {
     log_reader log;
     EXPECT_FALSE(open_log(log, dir.str()));
     EXPECT_EQ(log.error, EISDIR);
-    EXPECT_EQ(log.path, dir / "CALLERS.LOG");
+    EXPECT_EQ(std::filesystem::path(log.path), dir.path / "CALLERS.LOG");  // either separator on Windows
 }
 
 TEST(LogReader, LengthIsTheBytesOnDisk) {
@@ -157,8 +158,10 @@ TEST(LogReader, ACompressedLogGivesItsTextAndCountsItsCompressedBytes) {
     }
     const std::string with_end = text + "\x1a after the end\r\n";
     temp_dir dir;
-    write_file(dir / "plain.log", with_end);
-    ASSERT_EQ(std::system(("gzip -c '" + dir / "plain.log" + "' >'" + dir / "CALLERS.LOG" + "'").c_str()), 0);
+    gzFile gz = gzopen((dir / "CALLERS.LOG").c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(gzwrite(gz, with_end.data(), static_cast<unsigned>(with_end.size())), static_cast<int>(with_end.size()));
+    ASSERT_EQ(gzclose(gz), Z_OK);
     const std::vector<piece_read> expected = reference_read(with_end);
     std::vector<piece_read> pieces = read_all(dir.str());
     ASSERT_EQ(pieces.size(), expected.size());

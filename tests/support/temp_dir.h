@@ -1,12 +1,11 @@
 // A private directory for one test, removed with everything in it afterwards.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -15,10 +14,22 @@ namespace talvor::testing {
 struct temp_dir {
     std::filesystem::path path;
 
+    // A new name each time, made only if no one has it (as mkdtemp, on any system),
+    // for this user only.
     temp_dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talvor-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = "talvor-test-";
+            for (int i = 0; i < 10; ++i) name += letters[random() % 36];
+            path = std::filesystem::temp_directory_path() / name;
+            std::error_code error;
+            if (std::filesystem::create_directory(path, error)) {
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
+                return;
+            }
+        }
+        std::abort();
     }
     ~temp_dir() {
         std::error_code ignored;
