@@ -70,6 +70,7 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
     call_stats as_class[5];
     for (speed_class c : rated_classes) as_class[static_cast<int>(c)].speed_class = c;
     call_stats as_class_at_call[5];  // as they stood where the current call began
+    bool caller_set = false, caller_set_at_call = false;  // a counted line set the caller number
 
     log_reader& log = counter.reader;
     open_span(log, fd, chunk.from, to_end_of_file, block_size);  // calls read on past the chunk
@@ -108,9 +109,11 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
             if (step.put_back && settles) {
                 note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
                 for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
+                caller_set = caller_set_at_call;
             }
             kept_call = kept_call || (settles && !step.put_back);
             for (int c = 0; c < 5; ++c) as_class_at_call[c] = as_class[c];
+            caller_set_at_call = caller_set;
         }
         if (!step.counts) continue;
         const rules_acted acted = count_padded_line(stats, line);
@@ -120,24 +123,24 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
             paint_line_texts(counter.con, stats, changes, line);
             note_part_line(out.traces, stats, changes);
             if (changes.rate_line) out.traces.has_transfer_line = true;
+            if (changes.caller_number) caller_set = true;
         }
         if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
             for (speed_class c : rated_classes) sample_rate(as_class[static_cast<int>(c)], line);
         if (!out.traces.has_counted_line) [[unlikely]]
             note_first_part_line(out.traces, stats);
     }
-    // The last call ends with the part.
-    const bool settles = filter.current != call_filter::call::none_yet;
-    const filter_step last_step = finish_call_filter(filter, stats);
-    if constexpr (reporting)
-        if (last_step.put_back) drop_open_call(out.report);
-    if (const filter_step& step = last_step; step.put_back && settles) {
-        note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
-        for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
-    } else if (settles) {
-        kept_call = true;
+    // The last call is left open, with the part as it stood where it began.
+    out.open_call = filter.current;
+    if (filter.current != call_filter::call::none_yet) {
+        counted_part& before = out.before_open_call;
+        before.stats = filter.at_start;  // the part where the call began
+        before.lines = part.lines;
+        before.has_caller_line = caller_set_at_call;
+        for (speed_class c : rated_classes)
+            before.before_first_class[static_cast<int>(c)] = *rates_of(as_class_at_call[static_cast<int>(c)], c);
     }
-    part.has_caller_line = kept_call;
+    part.has_caller_line = caller_set;
     stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
     for (speed_class c : rated_classes)
         part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
@@ -169,15 +172,24 @@ bool ends_text(const chunk_count& chunk) {
            chunk.end == reader_end::end_of_file;
 }
 
-void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report) {
+void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
+                 report_part* report, call_filter* filter) {
     if (chunk.counted.lines == 0) return;
+    if (filter != nullptr) {  // the open call ends where the chunk's first call begins
+        if (const filter_step step = finish_call_filter(*filter, total); step.put_back) {
+            if (report != nullptr) drop_open_call(*report);
+            note_put_back(con, live, total, step.rates_changed);
+        }
+    }
     const call_stats earlier = total;
     if (report != nullptr) add_report_part(*report, earlier.speed_class, std::move(chunk.report));
     add_counted_part(total, merged.lines, chunk.counted);
-    const bool first = !merged.counted_any && chunk.traces.has_counted_line;
-    merge_part_traces(live, earlier, total, chunk.traces, first);
-    merged.counted_any = merged.counted_any || chunk.traces.has_counted_line;
+    merge_part_traces(live, earlier, total, chunk.traces, !live.started && chunk.traces.has_counted_line);
+    if (filter != nullptr && chunk.open_call != call_filter::call::none_yet) {
+        filter->current = chunk.open_call;
+        filter->at_start = earlier;
+        add_counted_part(filter->at_start, merged.lines, chunk.before_open_call);
+    }
     merged.lines += chunk.counted.lines;
     merged.position = chunk.position;
 }

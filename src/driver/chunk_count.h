@@ -23,8 +23,13 @@ struct chunk_count {
     part_traces traces;    // what its lines wrote into the traced cells
     report_part report;    // the report's series, when a report is made
     std::int64_t position = 0;  // the log position after its last line (its start, without one)
-    // Through a date window: where its calls end, and those of the next chunk begin.
+    // Through a date window: where its calls end, and those of the next chunk begin. Its
+    // last call is left open (the merge settles it where the next call begins, as the
+    // read loop does): how far the filter had got with it, and the part as it stood
+    // where it began.
     std::int64_t calls_end = 0;
+    call_filter::call open_call = call_filter::call::none_yet;
+    counted_part before_open_call;
     reader_end end = reader_end::none;
     int error = 0;  // errno of the read that failed, when one did
     // False where its counting ran out of memory: the read loop counts the log from the
@@ -49,8 +54,8 @@ void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::si
 // The same through a date window, by whole calls (date_window.h): the calls that begin
 // in the chunk, read on past its end to the next call's first line; the first chunk
 // also takes the lines before the first call. Calls and chunks so agree: each chunk is
-// counted as its calls are counted one after another, and a merge gives the record of
-// the window.
+// counted as its calls are counted one after another, and merging them, each chunk's
+// last call settled by the filter of the merge, gives the record of the window.
 void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
                            const date_window& window, chunk_count& out, bool reporting = false);
 
@@ -61,15 +66,17 @@ bool ends_text(const chunk_count& chunk);
 // What the record does not hold of the lines merged so far.
 struct merged_lines {
     std::uint32_t lines = 0;
-    bool counted_any = false;  // a line was counted (through a window, some are only read)
     std::int64_t position = 0;  // the log position after the last of them
 };
 
 // Adds `chunk` to `total`, the record of every chunk before it, and brings the shadows
 // of `live` up to date as noting each of its lines would. paint_live_screen then paints
 // the screen as painting every line would leave it. With `report`, the chunk's report
-// is added to it.
-void merge_chunk(live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report = nullptr);
+// is added to it. Through a date window, `filter` holds the call left open by the chunks
+// before: the chunk's first line, which begins a call, settles it first (the record put
+// back where it does not count, as the read loop puts it back); the chunk's own last
+// call is then the open one.
+void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
+                 report_part* report = nullptr, call_filter* filter = nullptr);
 
 }  // namespace talvor

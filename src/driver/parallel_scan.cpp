@@ -33,8 +33,8 @@ std::int64_t chunk_size_for(std::int64_t length, int threads) {
     return std::clamp(length / (std::max(threads, 1) * chunks_per_thread), smallest_chunk, largest_chunk);
 }
 
-threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, const date_window* window, report_part* report) {
+threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
+                                 std::int64_t chunk_bytes, call_filter* filter, report_part* report) {
     // A compressed log is inflated in order, on one thread.
     if (log.gz || !is_regular_file_at_start(log.fd)) return {};
     if (threads <= 0) threads = available_cores();
@@ -65,6 +65,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     shared.filled.assign(ahead, 0);
     shared.needed = count;
     const int fd = log.fd;
+    const date_window* window = filter != nullptr ? &filter->window : nullptr;
     auto work = [&] {
         std::unique_ptr<chunk_counter> counter;
         for (;;) {
@@ -106,8 +107,6 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
     }
     if (workers.empty()) return {};  // no thread at all: read it line by line after all
 
-    live_screen live;
-    start_live_screen(live, con, stats);
     merged_lines merged;
     threaded_count result{true, to_end_of_file};
     // Where the read loop would take over: the next chunk's first line, or its first call.
@@ -149,7 +148,7 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
             stop_at(k);
             break;
         }
-        merge_chunk(live, stats, merged, chunk, report);
+        merge_chunk(con, live, stats, merged, chunk, report, filter);
         next_from = window != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
         if (chunk.end == reader_end::read_error) {
             log.ended = chunk.end;
@@ -173,6 +172,13 @@ threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& lo
         }
     }
     for (std::thread& worker : workers) worker.join();
+    // The end of the text ends the last call; the read loop settles it where it takes over.
+    if (filter != nullptr && result.handed_over == to_end_of_file) {
+        if (const filter_step step = finish_call_filter(*filter, stats); step.put_back) {
+            if (report != nullptr) drop_open_call(*report);
+            note_put_back(con, live, stats, step.rates_changed);
+        }
+    }
     paint_live_screen(con, live, stats, merged.position);
     return result;
 }

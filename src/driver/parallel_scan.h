@@ -9,6 +9,7 @@
 #include "analysis/date_window.h"
 #include "analysis/report_count.h"
 #include "console/console.h"
+#include "screen/live_screen.h"
 #include "driver/log_reader.h"
 #include "record/call_stats.h"
 
@@ -36,19 +37,24 @@ struct threaded_count {
 
 // Counts the open log (stats.log_length bytes long) with `threads` threads (0: one per
 // available core), in chunks of at least `chunk_bytes` bytes (0: chunk_size_for), the
-// screen painted from the merged record after each chunk. Nothing is read where that would be one thread, or where the log is not a
-// regular file read from its start. A read that failed ends the text, `log` then telling
-// so as reading it line by line does. With a `window`, only its calls count
-// (date_window.h): the chunks are counted by whole calls (count_chunk_in_window), and
-// the read loop takes over at a call's first line.
+// screen painted from the merged record after each chunk. Nothing is read where that
+// would be one thread, or where the log is not a regular file read from its start. A read
+// that failed ends the text, `log` then telling so as reading it line by line does.
+// `live` (started) is the live screen's state, which the read loop goes on with where it
+// takes over. With `report`, the report's series are counted and added to it.
+//
+// With a call `filter` (date_window.h), only the window's calls count: the chunks are
+// counted by whole calls (count_chunk_in_window), the filter holding the last call
+// merged, which the end of the text settles; where the read loop takes over, at a call's
+// first line, it goes on with the filter as it stands.
 //
 // The keyboard is looked at before each chunk is merged and every few milliseconds while
 // the merging thread waits for one: a waiting key hands the rest of the log, from that
 // chunk's first line, to the read loop, which then handles the key at that line just as
 // if it had read every line before it. A chunk that could not be counted (out of memory,
 // chunk_count::complete) hands over the same way.
-threaded_count count_in_parallel(console& con, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, const date_window* window = nullptr,
+threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
+                                 std::int64_t chunk_bytes, call_filter* filter = nullptr,
                                  report_part* report = nullptr);
 
 }  // namespace talvor

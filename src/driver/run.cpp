@@ -50,7 +50,8 @@ void finish_window(console& con, live_screen& live, call_stats& stats, std::int6
     }
 }
 
-// One iteration per piece the log delivers, until the end of the text or a key other
+// One iteration per piece the log delivers (from where the threads left it, with the
+// live screen as they left it), until the end of the text or a key other
 // than P. P pauses until the next key, which is then thrown away. A line updates the
 // record only; the screen is painted from it when a frame is due, when a key is handled
 // (with the progress of the piece just read, which is not counted yet) and at the end
@@ -61,12 +62,12 @@ void finish_window(console& con, live_screen& live, call_stats& stats, std::int6
 // With a date window (`windowed`), each line goes through the call filter first: the
 // lines of calls outside it are not counted, and the record is put back where a call
 // turns out not to count.
-// With `reporting`, the report's series are counted into `report` beside the record.
+// With `reporting`, the report's series are counted into `report` beside the record; the
+// call open when the scan begins is in `open_report`.
 // Returns true when a key stopped the scan.
 template <bool windowed, bool reporting>
-bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* filter, report_part* report) {
-    live_screen live;
-    start_live_screen(live, con, stats);
+bool scan_log(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
+              report_part* report, report_part* open_report) {
     std::string_view line;
     bool first = true;
     int lines_to_look = lines_between_frame_looks;
@@ -78,7 +79,7 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
             paint_live_screen(con, live, stats, position);
             show_progress(con, progress_percent(position, stats.log_length));
             if (upper_case(getch(con)) != 'P') {
-                if constexpr (windowed) finish_window(con, live, stats, position, *filter, report);
+                if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
                 return true;
             }
             getch(con);
@@ -89,8 +90,9 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
             const filter_step step = filter_line(*filter, stats, line);
             if (step.put_back) {
                 note_put_back(con, live, stats, step.rates_changed);
-                if constexpr (reporting) drop_open_call(*report);
+                if constexpr (reporting) drop_open_call(*open_report);
             }
+            open_report = report;  // the open call, settled at the first line
             counts = step.counts;
         }
         if (counts) {
@@ -110,21 +112,25 @@ bool scan_log(console& con, call_stats& stats, log_reader& log, call_filter* fil
             }
         }
     }
-    if constexpr (windowed) finish_window(con, live, stats, position, *filter, report);
+    if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
     paint_live_screen(con, live, stats, position);
     return false;
 }
 
 // The scan of the read loop, with or without a window and a report; a report is counted
-// into a part of its own, added to `report` at the end.
-bool scan_log_as_asked(console& con, call_stats& stats, log_reader& log, call_filter* filter, report_part* report) {
+// into a part of its own, added to `report` at the end. A call the threads left open is
+// in `report` until the read loop's first line settles it.
+bool scan_log_as_asked(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
+                       report_part* report) {
     if (report == nullptr)
-        return filter != nullptr ? scan_log<true, false>(con, stats, log, filter, nullptr)
-                                 : scan_log<false, false>(con, stats, log, nullptr, nullptr);
+        return filter != nullptr ? scan_log<true, false>(con, live, stats, log, filter, nullptr, nullptr)
+                                 : scan_log<false, false>(con, live, stats, log, nullptr, nullptr, nullptr);
     const speed_class earlier_class = stats.speed_class;
     report_part part;
-    const bool stopped = filter != nullptr ? scan_log<true, true>(con, stats, log, filter, &part)
-                                           : scan_log<false, true>(con, stats, log, nullptr, &part);
+    report_part* const open = filter != nullptr && filter->current != call_filter::call::none_yet ? report : &part;
+    if (open == report) drop_open_call(part);  // the part begins with a call: nothing before it
+    const bool stopped = filter != nullptr ? scan_log<true, true>(con, live, stats, log, filter, &part, open)
+                                           : scan_log<false, true>(con, live, stats, log, nullptr, &part, &part);
     add_report_part(*report, earlier_class, std::move(part));
     return stopped;
 }
@@ -197,24 +203,20 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     // the whole log where threads do not pay.
     report_part report_parts;
     report_part* const report = opts.reporting() ? &report_parts : nullptr;
-    if (!opts.window.given()) {
-        const threaded_count threaded =
-            count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes, nullptr, report);
-        if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
-        if (!threaded.counted || threaded.handed_over != to_end_of_file)
-            facts.stopped_by_key = scan_log_as_asked(con, stats, log, nullptr, report);
-    } else {
+    call_filter filter;
+    if (opts.window.given()) {
         const date_window window = window_of_run(con, stats, log, opts.window);
-        const threaded_count threaded =
-            count_in_parallel(con, stats, log, opts.threads, opts.chunk_bytes, &window, report);
-        if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
-        if (!threaded.counted || threaded.handed_over != to_end_of_file) {
-            call_filter filter;  // from a call's first line on
-            start_call_filter(filter, window, stats);
-            facts.stopped_by_key = scan_log_as_asked(con, stats, log, &filter, report);
-        }
+        start_call_filter(filter, window, stats);
         facts.window = window_text(window);
     }
+    call_filter* const calls = opts.window.given() ? &filter : nullptr;
+    live_screen live;
+    start_live_screen(live, con, stats);
+    const threaded_count threaded =
+        count_in_parallel(con, live, stats, log, opts.threads, opts.chunk_bytes, calls, report);
+    if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
+    if (!threaded.counted || threaded.handed_over != to_end_of_file)
+        facts.stopped_by_key = scan_log_as_asked(con, live, stats, log, calls, report);
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
         fail_on_file(con, "Cannot read: ", log.message_name, log_reason("cannot read", log));
 

@@ -34,7 +34,9 @@ call_stats count_two_chunks(const std::string& first, const std::string& second,
     draw_status_screen(con);
     call_stats stats = start;
     stats.log_length = log_length(log);
-    EXPECT_TRUE(count_in_parallel(con, stats, log, 2, static_cast<std::int64_t>(first.size())).counted);
+    live_screen live;
+    start_live_screen(live, con, stats);
+    EXPECT_TRUE(count_in_parallel(con, live, stats, log, 2, static_cast<std::int64_t>(first.size())).counted);
     close_log(log);
     return stats;
 }

@@ -244,16 +244,38 @@ struct whole_run {
     nlohmann::json record;  // without the time it was written
     int status = -1;
     std::size_t keys_left = 0;  // of the script
+    int lines_at_key = -1;      // lines counted when the first key was read (-1: none was)
+};
+
+// Scripted keys that note the line-number cell when the first key is read: the read
+// loop paints the screen before it reads a key, so the cell shows the lines counted.
+struct noting_keys final : key_source {
+    scripted_keys keys;
+    const console* con = nullptr;
+    int lines_at_key = -1;
+    bool key_waiting() override { return keys.key_waiting(); }
+    int read_key() override {
+        if (lines_at_key < 0) {
+            const std::string cell = row_text(con->model, cells::line_number.row)
+                                         .substr(cells::line_number.left - 1,
+                                                 cells::line_number.right - cells::line_number.left + 1);
+            lines_at_key = cell.find_first_of("0123456789") == std::string::npos ? 0 : std::stoi(cell);
+        }
+        return keys.read_key();
+    }
 };
 
 using key_script = std::deque<scripted_keys::key_press>;
 
 // A run without keys, or with keys played back from `script`.
+// With `report`, the board's report too, whose series the record then holds.
 whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes, key_script script = {},
-                   const date_window& window = {}) {
+                   const date_window& window = {}, bool report = false) {
     temp_dir out;
     console con = quiet_console(fixed_memory);
-    scripted_keys keys(std::move(script));
+    noting_keys keys;
+    keys.keys.script = std::move(script);
+    keys.con = &con;
     con.keys = &keys;
     options opts;
     opts.operands = {directory, out / "OUT"};
@@ -261,6 +283,7 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     opts.chunk_bytes = chunk_bytes;
     opts.json_file = out / "OUT.json";
     opts.window = window;
+    if (report) opts.report_file = out / "OUT.html";
     whole_run run;
     run.status = run_talvor(con, opts);
     run.plain = read_file(out / "OUT.BBS");
@@ -268,7 +291,8 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     run.screen = screen_dump(con.model);
     run.record = nlohmann::json::parse(read_file(out / "OUT.json"), nullptr, false);
     if (run.record.is_object()) run.record.erase("generated_at");
-    run.keys_left = keys.script.size();
+    run.keys_left = keys.keys.script.size();
+    run.lines_at_key = keys.lines_at_key;
     return run;
 }
 
@@ -303,7 +327,8 @@ TEST(ParallelScan, WholeRunsWriteTheSameFilesRecordAndScreen) {
 
 // Date windows of every kind, counted by threads in chunks down to a byte: chunks cut at
 // calls, calls read on past a chunk's end, calls put back at a chunk's end, chunks
-// without a call of their own. The same files, record and screen as on one thread.
+// without a call of their own. The same files, record (with the report's series) and
+// screen as on one thread.
 TEST(ParallelScan, WindowsCountWhatOneThreadCounts) {
     auto day = [](const char* text) { return *parse_day(text); };
     const date_window windows[] = {
@@ -323,14 +348,15 @@ TEST(ParallelScan, WindowsCountWhatOneThreadCounts) {
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", sample.bytes);
         for (const date_window& window : windows) {
-            const whole_run expected = run_with(dir.str(), 1, 0, {}, window);
+            const bool report = pair % 2 == 0;  // every other window with the report's series too
+            const whole_run expected = run_with(dir.str(), 1, 0, {}, window, report);
             for (int threads : {2, 3, 7, 16}) {
                 std::int64_t chunk_bytes = chunk_sizes[pair++ % std::size(chunk_sizes)];
                 if (sample.bytes.size() / chunk_bytes > 3'000) chunk_bytes = static_cast<std::int64_t>(sample.bytes.size() / 3'000);
                 SCOPED_TRACE(sample.what + ", window " + std::to_string(window.since.value_or(-1)) + ".." +
                              std::to_string(window.until.value_or(-1)) + " days " + std::to_string(window.days) +
                              ", " + std::to_string(threads) + " threads, chunks of " + std::to_string(chunk_bytes));
-                expect_same_run(run_with(dir.str(), threads, chunk_bytes, {}, window), expected);
+                expect_same_run(run_with(dir.str(), threads, chunk_bytes, {}, window, report), expected);
             }
         }
     }
@@ -344,14 +370,16 @@ TEST(ParallelScan, LeavesSmallLogsToTheLineByLineLoop) {
     console con = quiet_console(fixed_memory);
     call_stats stats;
     stats.log_length = log_length(log);
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 1, 2).counted) << "one thread";
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 0).counted) << "smaller than a chunk that pays";
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 100).counted) << "one chunk";
+    live_screen live;
+    start_live_screen(live, con, stats);
+    EXPECT_FALSE(count_in_parallel(con, live, stats, log, 1, 2).counted) << "one thread";
+    EXPECT_FALSE(count_in_parallel(con, live, stats, log, 8, 0).counted) << "smaller than a chunk that pays";
+    EXPECT_FALSE(count_in_parallel(con, live, stats, log, 8, 100).counted) << "one chunk";
     ASSERT_EQ(::lseek(log.fd, 3, SEEK_SET), 3);
-    EXPECT_FALSE(count_in_parallel(con, stats, log, 8, 2).counted) << "not read from its start";
+    EXPECT_FALSE(count_in_parallel(con, live, stats, log, 8, 2).counted) << "not read from its start";
     ASSERT_EQ(::lseek(log.fd, 0, SEEK_SET), 0);
     EXPECT_EQ(stats.counts[counter::callers], 0) << "nothing read";
-    const threaded_count all = count_in_parallel(con, stats, log, 8, 2);
+    const threaded_count all = count_in_parallel(con, live, stats, log, 8, 2);
     EXPECT_TRUE(all.counted);
     EXPECT_EQ(all.handed_over, to_end_of_file);
     EXPECT_EQ(stats.counts[counter::callers], 2);
@@ -372,9 +400,11 @@ TEST(ParallelScan, ChunksOfManyDateChangesAreCountedByTheThreads) {
         console con = quiet_console(fixed_memory);
         call_stats stats;
         testing::start_status_screen(con, stats, length);
+        live_screen live;
+        start_live_screen(live, con, stats);
         log_reader reader;
         ASSERT_TRUE(open_log(reader, dir.str()));
-        const threaded_count got = count_in_parallel(con, stats, reader, threads, length / 3);
+        const threaded_count got = count_in_parallel(con, live, stats, reader, threads, length / 3);
         close_log(reader);
         EXPECT_TRUE(got.counted);
         EXPECT_EQ(got.handed_over, to_end_of_file);
@@ -439,54 +469,60 @@ TEST(ParallelScan, SignalsAreLeftToTheReadingThread) {
     EXPECT_EQ(view.reader_blocked, 0);
 }
 
-// Keys at random moments of a threaded count: wherever the key is taken, the run is the
-// one the line-by-line loop makes with the key at that line. A key is taken at a chunk's
-// first line (the read loop takes over there), so the lines read tell the line.
+// Keys at random moments of a threaded count, with and without a window: wherever the key
+// is taken (at a chunk's first line or first call, where the read loop takes over), the
+// run is the one the line-by-line loop makes with the key at that line.
 TEST(ParallelScan, KeysAtAnyMomentActAsAtTheirLine) {
     std::mt19937 random(20);
     const int P = 'P', p = 'p', x = 'x', y = 'y';
     std::vector<sample_log> logs = sample_logs();
     logs.erase(logs.begin(), logs.end() - 3);  // a dense one, a Ctrl-Z first, the sample
     logs.push_back({"random log", caller_log(random, 30'000, false)});
+    const date_window windows[] = {{}, {parse_day("03-15-93"), parse_day("03-24-93"), 0}, {std::nullopt, std::nullopt, 9}};
+    int stops = 0, pauses = 0;
     for (const sample_log& sample : logs) {
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", sample.bytes);
-        const whole_run no_key = run_with(dir.str(), 1, 0);
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 18; ++round) {
+            const int w = round / 3 % 3;
             const int threads = 2 + static_cast<int>(random() % 15);
             const std::int64_t chunk_bytes = std::int64_t{1} << (random() % 13);
             const int at = static_cast<int>(random() % 40);
             const int kind = round % 3;
-            const key_script script = kind == 0   ? key_script{{at, x}}
-                                      : kind == 1 ? key_script{{at, P}, {at, x}}
-                                                  : key_script{{at, p}, {at, x}, {at, y}};
+            auto script = [&](int poll) {
+                return kind == 0   ? key_script{{poll, x}}
+                       : kind == 1 ? key_script{{poll, P}, {poll, x}}
+                                   : key_script{{poll, p}, {poll, x}, {poll, y}};
+            };
             SCOPED_TRACE(sample.what + ", " + std::to_string(threads) + " threads, chunks of " +
                          std::to_string(chunk_bytes) + ", keys " + std::to_string(kind) + " at poll " +
-                         std::to_string(at));
-            const whole_run got = run_with(dir.str(), threads, chunk_bytes, script);
+                         std::to_string(at) + ", window " + std::to_string(w) + (round % 2 ? ", report" : ""));
+            const bool report = round % 2 == 1;
+            const whole_run got = run_with(dir.str(), threads, chunk_bytes, script(at), windows[w], report);
             ASSERT_TRUE(got.record.is_object());
-            const nlohmann::json& log = got.record.at("log");
-            const int lines = log.at("lines_read").get<int>();
-            const bool stopped = log.at("stopped_by_key").get<bool>();
-            if (!stopped) {
-                // No key taken before the end, or a pause resumed (for p x y, at the last
-                // line, y left): the run of every line.
-                const std::size_t left = got.keys_left;
-                EXPECT_TRUE(left == script.size() || (kind == 1 && left == 0) || (kind == 2 && left == 1)) << left;
-                expect_same_run(got, no_key);
+            // The line-by-line loop polls once per line, before the line is counted. A stop
+            // tells the lines read; a pause only the line-number cell the key's paint left,
+            // blank where no line counts yet (through a window), when only the files and the
+            // record can be held to a run without keys.
+            const int lines_read = got.record.at("log").at("lines_read").get<int>();
+            const bool stopped = got.record.at("log").at("stopped_by_key").get<bool>();
+            int line = got.lines_at_key;
+            if (stopped) line = kind == 0 ? lines_read : lines_read - 1;
+            const bool unknown_pause = !stopped && line == 0 && kind != 0;
+            const whole_run expected = run_with(dir.str(), 1, 0, line < 0 || unknown_pause ? key_script{} : script(line),
+                                                windows[w], report);
+            if (unknown_pause) {
+                EXPECT_EQ(got.plain, expected.plain);
+                EXPECT_EQ(got.record, expected.record);
                 continue;
             }
-            EXPECT_NE(kind, 1) << "P and a key resume";
-            EXPECT_EQ(got.keys_left, 0u);
-            // The line-by-line loop polls once per line, before the line is counted; a key
-            // typed in a pause stops at the line after it.
-            const int line = kind == 0 ? lines : lines - 1;
-            const key_script at_line = kind == 0 ? key_script{{line, x}} : key_script{{line, p}, {line, x}, {line, y}};
-            const whole_run expected = run_with(dir.str(), 1, 0, at_line);
-            EXPECT_EQ(expected.record.at("log").at("lines_read"), lines);
+            EXPECT_EQ(got.keys_left, line < 0 ? script(at).size() : expected.keys_left);
             expect_same_run(got, expected);
+            if (line >= 0) (stopped ? stops : pauses) += 1;
         }
     }
+    EXPECT_GT(stops, 10);
+    EXPECT_GT(pauses, 5);
 }
 
 }  // namespace

@@ -108,8 +108,12 @@ TEST(ReportScan, ThreadsCountTheSeriesOfOneThread) {
                     log_reader log;
                     ASSERT_TRUE(open_log(log, dir.str()));
                     report_part total;
-                    const threaded_count counted =
-                        count_in_parallel(con, stats, log, threads, chunk_bytes, through, &total);
+                    live_screen live;
+                    start_live_screen(live, con, stats);
+                    call_filter filter;
+                    if (through != nullptr) start_call_filter(filter, *through, stats);
+                    const threaded_count counted = count_in_parallel(con, live, stats, log, threads, chunk_bytes,
+                                                                     through != nullptr ? &filter : nullptr, &total);
                     close_log(log);
                     if (!counted.counted) continue;  // one chunk: left to the read loop
                     ++compared;

@@ -56,7 +56,9 @@ inline std::optional<counted> count_with_threads(const std::string& directory, s
     start_status_screen(con, stats, length);
     log_reader log;
     EXPECT_TRUE(open_log(log, directory));
-    const bool counted_in_parallel = count_in_parallel(con, stats, log, threads, chunk_bytes).counted;
+    live_screen live;
+    start_live_screen(live, con, stats);
+    const bool counted_in_parallel = count_in_parallel(con, live, stats, log, threads, chunk_bytes).counted;
     if (!counted_in_parallel) {
         EXPECT_EQ(split_log(log.fd, length, chunk_bytes).size(), 1u);
     }
