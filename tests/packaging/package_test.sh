@@ -3,8 +3,10 @@
 # documents, and the installed binary runs; the .deb is laid out as Debian packages are:
 # a stripped binary, dependencies from the libraries it links, a changelog entry of its
 # version.
+#   package_test.sh <build directory> [the emulator that runs a cross-built binary, and its arguments]
 set -euo pipefail
 build=$1
+emulator=("${@:2}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,7 +14,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test -x "$work/prefix/bin/talvor"
 gzip -t "$work/prefix/share/man/man1/talvor.1.gz"
 test -f "$work/prefix/share/doc/talvor/copyright"
-"$work/prefix/bin/talvor" --version | grep -qx 'talvor [0-9.]*'
+"${emulator[@]}" "$work/prefix/bin/talvor" --version | grep -qx 'talvor [0-9.]*'
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 deb=$(ls "$work"/*.deb)
