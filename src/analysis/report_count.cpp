@@ -81,8 +81,14 @@ void add_day(std::vector<report_day>& days, report_day day) {
 
 void add(caller_row& total, const caller_row& later) {
     if (later.calls == 0) return;
-    if (total.calls == 0) total.first = later.first;
-    total.last = later.last;
+    if (total.calls == 0 || later.first_key < total.first_key) {
+        total.first = later.first;
+        total.first_key = later.first_key;
+    }
+    if (total.calls == 0 || later.last_key > total.last_key) {
+        total.last = later.last;
+        total.last_key = later.last_key;
+    }
     add(total.calls, later.calls);
     total.nodes |= later.nodes;
     if (later.days.empty()) return;
@@ -159,8 +165,14 @@ void settle(report_series& s, call_piece& piece, day_cache& cache) {
         if (hour < 0 && piece.called_at) add(s.calls_bad_time, 1);
         if (piece.called_at)
             if (caller_row* caller = row_of(s.callers, piece.name, most_report_callers, s.too_many_callers)) {
-                if (caller->calls == 0) caller->first = piece.moment;
-                caller->last = piece.moment;
+                if (caller->calls == 0 || piece.key < caller->first_key) {
+                    caller->first = piece.moment;
+                    caller->first_key = piece.key;
+                }
+                if (caller->calls == 0 || piece.key > caller->last_key) {
+                    caller->last = piece.moment;
+                    caller->last_key = piece.key;
+                }
                 add(caller->calls, 1);
                 caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << piece.node);
                 if (day) add_day(caller->days, *day);
@@ -182,8 +194,10 @@ void append(call_piece& piece, call_piece&& later) {
     if (!later.open) return;
     if (!piece.open) {  // nothing before it counts
         const bool begun = piece.begun;
+        const call_key key = piece.key;
         piece = std::move(later);
         piece.begun = begun;
+        piece.key = key;
         return;
     }
     if (!piece.called_at && later.called_at) {
@@ -210,7 +224,9 @@ void append(call_piece& piece, call_piece&& later) {
     }
 }
 
-void add(report_series& total, report_series&& later) {
+}  // namespace
+
+void add_report_series(report_series& total, report_series&& later) {
     for (const auto& [day, row] : later.days) add(total.days[day], row);
     add(total.undated, later.undated);
     add(total.before_calls, later.before_calls);
@@ -240,6 +256,8 @@ void add(report_series& total, report_series&& later) {
     total.too_many_callers = total.too_many_callers || later.too_many_callers;
     total.too_many_files = total.too_many_files || later.too_many_files;
 }
+
+namespace {
 
 // The first word after `phrase` in the line; false where the phrase is not followed by one.
 bool word_after(std::string_view line, std::string_view phrase, std::string& word) {
@@ -299,6 +317,7 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
         }
         part.has_call = true;
         restart(part.tail, true);
+        part.tail.key = {part.base, part.calls_begun++};
     }
     call_piece& piece = part.has_call ? part.tail : part.head;
     if (!piece.open) return;  // dropped by the date window
@@ -367,14 +386,17 @@ void drop_open_call(report_part& part) {
     piece.open = false;
 }
 
-void add_report_part(report_part& total, speed_class earlier_class, report_part&& part) {
+void add_report_part(report_part& total, speed_class earlier_class, report_part&& part, report_series* series) {
     settle_class(part.head.rates, part.head.unclassed, earlier_class);
     settle_class(part.series.rates, part.series_unclassed, earlier_class);
     settle_class(part.tail.rates, part.tail.unclassed, earlier_class);
     append(total.has_call ? total.tail : total.head, std::move(part.head));
     if (!part.has_call) return;
     if (total.has_call) settle(total.series, total.tail, total.days);
-    add(total.series, std::move(part.series));
+    if (series != nullptr)
+        *series = std::move(part.series);
+    else
+        add_report_series(total.series, std::move(part.series));
     total.tail = std::move(part.tail);
     total.has_call = true;
 }

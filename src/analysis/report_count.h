@@ -31,6 +31,7 @@ struct call_piece {
     std::string name;
     call_moment moment;
     int node = 0;  // of the first "using Node" line; 0 for none
+    call_key key;  // where the call began
     day_row counts;  // calls stays 0 (begun says it)
     door_month doors;
     std::vector<std::string> downloads, uploads;
@@ -51,6 +52,10 @@ struct day_cache {
 };
 
 struct report_part {
+    // Where the part begins in the log, for its calls' keys: the parts of a log are given
+    // bases that grow in log order.
+    std::int64_t base = 0;
+    std::uint32_t calls_begun = 0;
     bool has_call = false;  // a "CALLER #" line was seen: tail is a call of its own
     call_piece head;
     report_series series;
@@ -69,8 +74,13 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
 void drop_open_call(report_part& part);
 
 // Adds `part` to `total`, the parts before it, which left the record's speed class at
-// `earlier_class`.
-void add_report_part(report_part& total, speed_class earlier_class, report_part&& part);
+// `earlier_class`. With `series`, the calls the part saw whole go there instead of into
+// total's series, to be added later (add_report_series): series add in any order.
+void add_report_part(report_part& total, speed_class earlier_class, report_part&& part,
+                     report_series* series = nullptr);
+
+// Adds the series of calls seen whole by other parts, in any order.
+void add_report_series(report_series& total, report_series&& later);
 
 // The series once every part is added: the open calls settled.
 report_series finish_report(report_part&& total);

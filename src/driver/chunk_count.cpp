@@ -21,7 +21,10 @@ void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, s
                        chunk_count& out) {
     counted_part& part = out.counted;
     part = counted_part{};
-    if constexpr (reporting) out.report = report_part{};
+    if constexpr (reporting) {
+        out.report = report_part{};
+        out.report.base = chunk.from;
+    }
     out.complete = true;
     start_part_traces(counter.con, out.traces);
 
@@ -64,7 +67,10 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
                         const date_window& window, chunk_count& out) {
     counted_part& part = out.counted;
     part = counted_part{};
-    if constexpr (reporting) out.report = report_part{};
+    if constexpr (reporting) {
+        out.report = report_part{};
+        out.report.base = chunk.from;
+    }
     out.complete = true;
     start_part_traces(counter.con, out.traces);
     call_stats as_class[5];
@@ -173,7 +179,7 @@ bool ends_text(const chunk_count& chunk) {
 }
 
 void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report, call_filter* filter) {
+                 report_part* report, call_filter* filter, report_series* series) {
     if (chunk.counted.lines == 0) return;
     if (filter != nullptr) {  // the open call ends where the chunk's first call begins
         if (const filter_step step = finish_call_filter(*filter, total); step.put_back) {
@@ -182,7 +188,7 @@ void merge_chunk(console& con, live_screen& live, call_stats& total, merged_line
         }
     }
     const call_stats earlier = total;
-    if (report != nullptr) add_report_part(*report, earlier.speed_class, std::move(chunk.report));
+    if (report != nullptr) add_report_part(*report, earlier.speed_class, std::move(chunk.report), series);
     add_counted_part(total, merged.lines, chunk.counted);
     merge_part_traces(live, earlier, total, chunk.traces, !live.started && chunk.traces.has_counted_line);
     if (filter != nullptr && chunk.open_call != call_filter::call::none_yet) {

@@ -75,8 +75,10 @@ struct merged_lines {
 // is added to it. Through a date window, `filter` holds the call left open by the chunks
 // before: the chunk's first line, which begins a call, settles it first (the record put
 // back where it does not count, as the read loop puts it back); the chunk's own last
-// call is then the open one.
+// call is then the open one. With `series`, the calls the chunk saw whole go there
+// instead of into `report` (add_report_series adds them to it in any order).
 void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report = nullptr, call_filter* filter = nullptr);
+                 report_part* report = nullptr, call_filter* filter = nullptr,
+                 report_series* series = nullptr);
 
 }  // namespace talvor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -61,14 +62,36 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
         std::size_t merged = 0;           // chunks merged: slots up to merged + ahead are free
         std::size_t needed = 0;           // chunks from here on are past the end of the text
         int waiting = 0;                  // threads waiting for a free slot
+        // The report's series of the chunks merged, by the thread that counted them, for
+        // it to add up (series add in any order; memory is given back by the thread that
+        // took it), and which thread counted the chunk of each slot.
+        std::vector<std::deque<report_series>> merged_series;
+        std::vector<std::size_t> counted_by;
     } shared;
+    shared.merged_series.resize(static_cast<std::size_t>(threads));
+    shared.counted_by.assign(ahead, 0);
+    std::vector<report_series> added(static_cast<std::size_t>(threads));  // by thread
+    // Thread t adds up the series handed back to it so far, one at a time, outside the lock.
+    auto add_merged_series = [&](std::size_t t) {
+        for (;;) {
+            report_series next;
+            {
+                const std::lock_guard<std::mutex> lock(shared.mutex);
+                if (shared.merged_series[t].empty()) return;
+                next = std::move(shared.merged_series[t].front());
+                shared.merged_series[t].pop_front();
+            }
+            add_report_series(added[t], std::move(next));
+        }
+    };
     shared.filled.assign(ahead, 0);
     shared.needed = count;
     const int fd = log.fd;
     const date_window* window = filter != nullptr ? &filter->window : nullptr;
-    auto work = [&] {
+    auto work = [&](std::size_t t) {
         std::unique_ptr<chunk_counter> counter;
         for (;;) {
+            if (report != nullptr) add_merged_series(t);
             std::size_t k;
             {
                 std::unique_lock<std::mutex> lock(shared.mutex);
@@ -91,6 +114,7 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
                 shared.filled[k % ahead] = k + 1;
+                shared.counted_by[k % ahead] = t;
             }
             shared.counted.notify_one();
         }
@@ -101,7 +125,7 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
     {
         const signals_kept_from_new_threads blocked;
         try {
-            for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+            for (std::size_t t = 0; t < static_cast<std::size_t>(threads); ++t) workers.emplace_back(work, t);
         } catch (const std::system_error&) {
         }
     }
@@ -148,7 +172,12 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             stop_at(k);
             break;
         }
-        merge_chunk(con, live, stats, merged, chunk, report, filter);
+        report_series chunk_series;
+        merge_chunk(con, live, stats, merged, chunk, report, filter, report != nullptr ? &chunk_series : nullptr);
+        if (report != nullptr) {
+            const std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.merged_series[shared.counted_by[k % ahead]].push_back(std::move(chunk_series));
+        }
         next_from = window != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
         if (chunk.end == reader_end::read_error) {
             log.ended = chunk.end;
@@ -179,6 +208,11 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             note_put_back(con, live, stats, step.rates_changed);
         }
     }
+    if (report != nullptr)  // what is left, and what each thread added up
+        for (std::size_t t = 0; t < added.size(); ++t) {
+            add_merged_series(t);
+            add_report_series(report->series, std::move(added[t]));
+        }
     paint_live_screen(con, live, stats, merged.position);
     return result;
 }

@@ -127,6 +127,7 @@ bool scan_log_as_asked(console& con, live_screen& live, call_stats& stats, log_r
                                  : scan_log<false, false>(con, live, stats, log, nullptr, nullptr, nullptr);
     const speed_class earlier_class = stats.speed_class;
     report_part part;
+    part.base = log_position(log);  // after the chunks the threads counted, if any
     report_part* const open = filter != nullptr && filter->current != call_filter::call::none_yet ? report : &part;
     if (open == report) drop_open_call(part);  // the part begins with a call: nothing before it
     const bool stopped = filter != nullptr ? scan_log<true, true>(con, live, stats, log, filter, &part, open)

@@ -38,12 +38,25 @@ struct call_moment {
     bool operator==(const call_moment&) const = default;
 };
 
+// Where a call stands in the log: the offset where the part that began it starts, then
+// its number among that part's calls. Earlier calls have smaller keys, so that rows
+// merge in any order to the same first and last call.
+struct call_key {
+    std::int64_t at = 0;
+    std::uint32_t seq = 0;
+    auto operator<=>(const call_key&) const = default;
+};
+
 struct caller_row {
     std::uint32_t calls = 0;
     call_moment first, last;          // in log order
+    call_key first_key, last_key;     // where they stand
     std::uint16_t nodes = 0;          // bit n: a call on node n (bit 0: no node line)
     std::vector<report_day> days;     // the real days called on, ascending, each once
-    bool operator==(const caller_row&) const = default;
+    // The same figures (the keys say only where the parts were cut).
+    bool operator==(const caller_row& o) const {
+        return calls == o.calls && first == o.first && last == o.last && nodes == o.nodes && days == o.days;
+    }
 };
 
 struct file_row {

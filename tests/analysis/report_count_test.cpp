@@ -26,6 +26,7 @@ std::vector<std::string> lines_of(const std::string& log) {
 report_part count_part(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
     call_stats stats;
     report_part part;
+    part.base = static_cast<std::int64_t>(from);
     for (std::size_t k = from; k < to; ++k) report_line(part, stats, lines[k], count_line(stats, lines[k]));
     return part;
 }
@@ -37,16 +38,21 @@ speed_class class_after(const std::vector<std::string>& lines, std::size_t n) {
     return stats.speed_class;
 }
 
-// The series of the log cut before each of `cuts` (ascending), the parts merged in order.
-report_series series_in_parts(const std::vector<std::string>& lines, const std::vector<std::size_t>& cuts) {
+// The series of the log cut before each of `cuts` (ascending), the parts merged in order;
+// with `backwards`, the calls each part saw whole are added last, the last part's first.
+report_series series_in_parts(const std::vector<std::string>& lines, const std::vector<std::size_t>& cuts,
+                              bool backwards = false) {
     report_part total;
     std::size_t from = 0;
     std::vector<std::size_t> ends = cuts;
     ends.push_back(lines.size());
-    for (std::size_t to : ends) {
-        add_report_part(total, class_after(lines, from), count_part(lines, from, to));
-        from = to;
+    std::vector<report_series> whole_calls(ends.size());
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        add_report_part(total, class_after(lines, from), count_part(lines, from, ends[k]),
+                        backwards ? &whole_calls[k] : nullptr);
+        from = ends[k];
     }
+    for (std::size_t k = whole_calls.size(); k-- > 0;) add_report_series(total.series, std::move(whole_calls[k]));
     return finish_report(std::move(total));
 }
 
@@ -200,7 +206,10 @@ TEST(ReportSeries, PartsMergeToTheSeriesOfTheWhole) {
     for (std::size_t a = 0; a <= lines.size(); ++a) {
         SCOPED_TRACE("cut before line " + std::to_string(a));
         EXPECT_EQ(series_in_parts(lines, {a}), whole);
-        for (std::size_t b = a; b <= lines.size(); b += 3) EXPECT_EQ(series_in_parts(lines, {a, b}), whole);
+        for (std::size_t b = a; b <= lines.size(); b += 3) {
+            EXPECT_EQ(series_in_parts(lines, {a, b}), whole);
+            EXPECT_EQ(series_in_parts(lines, {a, b}, true), whole);
+        }
     }
     std::vector<std::size_t> every_line;
     for (std::size_t k = 1; k < lines.size(); ++k) every_line.push_back(k);
@@ -224,6 +233,33 @@ TEST(ReportSeries, ADroppedCallLeavesNoTrace) {
     EXPECT_EQ(s.days.at(day("1993-10-05")).new_users, 0u);
     EXPECT_EQ(s.rates[1][3], 0u);
     EXPECT_EQ(s.callers.at("Ann").calls, 2u);
+}
+
+TEST(ReportSeries, PastTheBoundOfNamesTheSeriesSaySo) {
+    // A part whose series holds the most callers there may be: one more name, counted or
+    // merged, is not taken in silence.
+    report_part part;
+    part.series.callers.reserve(most_report_callers);
+    for (std::size_t k = 0; k < most_report_callers; ++k) part.series.callers["n" + std::to_string(k)].calls = 1;
+    call_stats stats;
+    for (const std::string line : {"CALLER #1", "n7 called at 10:00:00 on 10-04-93", "CALLER #2"})
+        report_line(part, stats, line, count_line(stats, line));
+    EXPECT_FALSE(part.series.too_many_callers);  // a name it holds already
+    report_line(part, stats, "Somebody New called at 10:00:00 on 10-04-93",
+                count_line(stats, "Somebody New called at 10:00:00 on 10-04-93"));
+    report_part later;
+    for (const std::string line : {"CALLER #3", "Another called at 11:00:00 on 10-04-93", "CALLER #4"})
+        report_line(later, stats, line, count_line(stats, line));
+    EXPECT_FALSE(later.series.too_many_callers);
+    report_part total;
+    add_report_part(total, speed_class::none, std::move(part));
+    EXPECT_FALSE(total.series.too_many_callers);  // the new name's call is still open
+    add_report_part(total, speed_class::none, std::move(later));  // settles it: past the bound
+    const report_series s = finish_report(std::move(total));
+    EXPECT_TRUE(s.too_many_callers);
+    EXPECT_EQ(s.callers.size(), most_report_callers);
+    EXPECT_EQ(s.callers.at("n7").calls, 2u);
+    EXPECT_FALSE(s.too_many_files);
 }
 
 }  // namespace
