@@ -9,7 +9,7 @@ namespace {
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The number at the front of `text` the way atol reads it: blanks, a sign, digits.
-std::int32_t leading_number(std::string_view text) {
+[[gnu::always_inline]] inline std::int32_t leading_number(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && is_blank(text[i])) ++i;
     bool negative = false;
@@ -38,7 +38,7 @@ rate_window window_in(speed_class c) {
     return {1, 0};  // none: no rate fits
 }
 
-std::uint32_t rate_of(std::string_view line, int first_bps) {
+[[gnu::always_inline]] inline std::uint32_t rate_of(std::string_view line, int first_bps) {
     if (first_bps < 0) return 0;
     const auto bps = static_cast<std::size_t>(first_bps);
     if (bps + 4 >= line.size()) return 0;
