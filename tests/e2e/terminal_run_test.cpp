@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/cp437.h"
@@ -249,6 +251,39 @@ TEST_F(terminal_run, KeysTypedAheadAreHonoured) {
                   std::string::npos)
             << bulletin;
     }
+}
+
+// A key pressed while threads count a large log stops the count at once, whatever the
+// number of threads: the record says the key stopped it short of the end, and the key
+// was the program's, not left for the shell that reads the terminal after it.
+TEST_F(terminal_run, AKeyStopsAThreadedCountAndIsTakenByIt) {
+    ASSERT_EQ(std::system((std::string("'") + TALVOR_LOG_MAKER + "' --seed 20 --size 512M --days 36500 -o " +
+                           shell_quoted(dir / "big.log"))
+                              .c_str()),
+              0);
+    const std::uintmax_t size = std::filesystem::file_size(dir / "big.log");
+    for (int threads : {2, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const std::string n = std::to_string(threads);
+        const std::string started = dir / ("started" + n), left = dir / ("left" + n), json = dir / ("run" + n + ".json");
+        // After the run, one byte is read from the terminal if one waits (0.3 s at most).
+        tmux_session t("touch " + shell_quoted(started) + "; " + binary + " --threads " + n + " --json " +
+                       shell_quoted(json) + " " + shell_quoted(dir / "big.log") + " " + shell_quoted(dir / ("OUT" + n)) +
+                       "; s=$?; stty -icanon min 0 time 3; dd bs=1 count=1 of=" + shell_quoted(left) +
+                       " 2>/dev/null; stty icanon; (exit $s)");
+        ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(started); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        t.send_keys("x");
+        ASSERT_TRUE(t.wait_finished());
+        EXPECT_EQ(t.exit_status(), 0);
+        const std::string record = read_file(json);
+        EXPECT_NE(record.find("\"stopped_by_key\": true"), std::string::npos) << record.substr(0, 400);
+        const std::string progress = lines_of(t.capture())[22];
+        EXPECT_EQ(progress.find("100% Complete"), std::string::npos) << progress;
+        EXPECT_EQ(read_file(left), "") << "the key reached the shell";
+        EXPECT_GT(size, 500u << 20);
+    }
+    std::filesystem::remove(dir / "big.log");
 }
 
 TEST_F(terminal_run, ASmallTerminalIsClippedNotScrolled) {
