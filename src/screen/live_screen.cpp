@@ -40,11 +40,36 @@ void bring_averages_up_to(live_screen& live, const averaged_counts& counts) {
     }
 }
 
+// A number the averages' "%-4d" writes as four characters, padding included.
+bool four_wide(std::int32_t quotient) { return number_length(quotient, 4) == 4; }
+
+// Whether bring_averages_up_to(live, counts) writes only numbers of four characters.
+bool brought_up_four_wide(const live_screen& live, const averaged_counts& counts) {
+    const std::int32_t divisor = averages_divisor(live.averaged_span);
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        const std::int32_t from = live.averaged[k], to = counts[k];
+        if (from == to) continue;
+        const std::uint32_t grown = wrapping_distance(from, to);
+        if (static_cast<std::int64_t>(from) + grown > std::numeric_limits<std::int32_t>::max()) return false;
+        // The run goes from one quotient to the other: none is longer than both ends.
+        if (!four_wide(per_day_average(from, divisor)) || !four_wide(per_day_average(to, divisor))) return false;
+    }
+    return true;
+}
+
+bool written_four_wide(const averaged_counts& counts, std::int32_t span) {
+    const std::int32_t divisor = averages_divisor(span);
+    for (const std::int32_t count : counts)
+        if (!four_wide(per_day_average(count, divisor))) return false;
+    return true;
+}
+
 // The averages as the line just counted leaves them, over a span they were not written
 // with before (or for the first time).
 void write_averages(live_screen& live, const averaged_counts& counts, std::int32_t span) {
     live.averaged = counts;
     live.averaged_span = span;
+    live.averages_pending = false;
     const std::int32_t divisor = averages_divisor(span);
     for (std::size_t k = 0; k < cells::per_day_averages.size(); ++k) {
         const std::int32_t q = per_day_average(live.averaged[k], divisor);
@@ -58,6 +83,11 @@ void write_averages(live_screen& live, const averaged_counts& counts, std::int32
 void blank_cell(console& con, const screen_cell& c, int columns = screen_columns) {
     const int width = c.right - c.left + 1;
     blank_text(con, c.left, c.row, columns < width ? columns : width);
+}
+
+// Makes the averages' write that was put off.
+void write_pending_averages(live_screen& live) {
+    if (live.averages_pending) write_averages(live, live.averaged, live.averaged_span);
 }
 
 }  // namespace
@@ -110,9 +140,19 @@ void note_line(live_screen& live, const call_stats& stats, const line_changes& c
 
 void note_averages(live_screen& live, const averaged_counts& before,
                    const averaged_counts& after, std::int32_t span) {
+    if (live.started && span == live.averaged_span) return;
+    // Up to the line before this one over the old span, then this line's over the new.
+    // Where every number of that is four characters, the last covers all the others
+    // leave: it alone is made, when the cells are next needed.
+    if ((!live.started || brought_up_four_wide(live, before)) && written_four_wide(after, span)) {
+        live.started = true;
+        live.averaged = after;
+        live.averaged_span = span;
+        live.averages_pending = true;
+        return;
+    }
     if (live.started) {
-        if (span == live.averaged_span) return;
-        // Up to the line before this one over the old span, then this line's over the new.
+        write_pending_averages(live);
         bring_averages_up_to(live, before);
     }
     live.started = true;
@@ -143,6 +183,7 @@ void note_put_back(console& con, live_screen& live, const call_stats& stats, boo
 }
 
 void put_back_averages(live_screen& live, const averaged_counts& counts, std::int32_t span) {
+    write_pending_averages(live);
     // The averages' shadow needs writing again only where it is ahead of the record: one
     // that is behind is brought up to it at the next paint.
     bool ahead = live.averaged_span != span;
@@ -171,6 +212,7 @@ void paint_live_screen(console& con, live_screen& live, const call_stats& stats,
         live.shown[id] = stats.counts[id];
     }
     show_free_memory(con, farcoreleft(con));
+    write_pending_averages(live);
     bring_averages_up_to(live, averaged_of(stats));
     for (const screen_cell& c : cells::traced) copy_cells(con, live.shadow.model, c.left, c.row, c.right - c.left + 1);
     place_after_number(con, cells::doors_per_day,

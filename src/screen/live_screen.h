@@ -33,6 +33,10 @@ struct live_screen {
     // The averages' cells show the quotients of their counters up to these, over this span.
     averaged_counts averaged{};
     std::int32_t averaged_span = 0;
+    // The averages' shadow cells are still to be written with `averaged` over
+    // `averaged_span`: the writes since they were last written were of at most four
+    // characters each, which the last of them covers whole, so only it needs making.
+    bool averages_pending = false;
     bool started = false;  // a line has been counted
 };
 
