@@ -207,6 +207,9 @@ int pair_stride() {
     return stride > 0 ? stride : 5;
 }
 
+// Whole runs: one in this many (1 unless the pairs are thinned out).
+int thinning() { return std::max(1, pair_stride() / 5); }
+
 TEST(ParallelScan, CountsWhatLineByLineCounts) {
     const int stride = pair_stride();
     for (const sample_log& sample : sample_logs()) {
@@ -315,6 +318,7 @@ TEST(ParallelScan, WholeRunsWriteTheSameFilesRecordAndScreen) {
         const whole_run expected = run_with(dir.str(), 1, 0);
         ASSERT_EQ(expected.status, 0);
         for (int threads = 1; threads <= 16; ++threads) {
+            if ((threads + pair) % thinning() != 0) continue;
             std::int64_t chunk_bytes = chunk_sizes[pair++ % std::size(chunk_sizes)];
             if (chunk_bytes != 0 && sample.bytes.size() / chunk_bytes > 4'000)  // at most some 4,000 chunks
                 chunk_bytes = static_cast<std::int64_t>(sample.bytes.size() / 4'000);
@@ -351,6 +355,7 @@ TEST(ParallelScan, WindowsCountWhatOneThreadCounts) {
             const bool report = pair % 2 == 0;  // every other window with the report's series too
             const whole_run expected = run_with(dir.str(), 1, 0, {}, window, report);
             for (int threads : {2, 3, 7, 16}) {
+                if ((threads + pair) % thinning() != 0) continue;
                 std::int64_t chunk_bytes = chunk_sizes[pair++ % std::size(chunk_sizes)];
                 if (sample.bytes.size() / chunk_bytes > 3'000) chunk_bytes = static_cast<std::int64_t>(sample.bytes.size() / 3'000);
                 SCOPED_TRACE(sample.what + ", window " + std::to_string(window.since.value_or(-1)) + ".." +
@@ -484,6 +489,7 @@ TEST(ParallelScan, KeysAtAnyMomentActAsAtTheirLine) {
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", sample.bytes);
         for (int round = 0; round < 18; ++round) {
+            if ((round + round / 3) % thinning() != 0) continue;  // every kind of key and window still
             const int w = round / 3 % 3;
             const int threads = 2 + static_cast<int>(random() % 15);
             const std::int64_t chunk_bytes = std::int64_t{1} << (random() % 13);
@@ -521,8 +527,8 @@ TEST(ParallelScan, KeysAtAnyMomentActAsAtTheirLine) {
             if (line >= 0) (stopped ? stops : pauses) += 1;
         }
     }
-    EXPECT_GT(stops, 10);
-    EXPECT_GT(pauses, 5);
+    EXPECT_GT(stops * thinning(), 10);
+    EXPECT_GT(pauses * thinning(), 5);
 }
 
 }  // namespace
