@@ -14,8 +14,9 @@ namespace talvor {
 
 namespace {
 
-// Text contrast: #1a1a1a on white 17:1, #555 on the table stripes over 6:1; the links
-// and rules are not text. The bulletin keeps its own colours on black.
+// Text contrast: #1a1a1a on white 17:1, #555 on white and on the heading rows over 6:1;
+// rules and bars are not text. The bulletin keeps its colours on black, but for its blue,
+// lightened from 4.1:1 to 5.9:1.
 constexpr const char* page_css =
     "body { font-family: system-ui, sans-serif; color: #1a1a1a; background: #fff; max-width: 60em;\n"
     "  margin: 0 auto; padding: 0.8em; line-height: 1.4; }\n"
@@ -35,6 +36,7 @@ constexpr const char* page_css =
     "th.text, td.text { text-align: left; }\n"
     "td.text { white-space: nowrap; }\n"
     "footer { margin-top: 2em; color: #555; font-size: 0.9em; }\n"
+    ".bulletin pre.talvor .blue { color: #77f; }\n"
     "@media print { body { max-width: none; } .wide { overflow: visible; } section { break-inside: avoid; } }\n";
 
 // Log text (code page 437) for the page: UTF-8, escaped.
@@ -255,7 +257,7 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"generator\" content=\"talvor\">\n<title>Board report" +
-        span + "</title>\n<style>\n" + page_css + bulletin_css + "</style>\n</head>\n<body>\n<main>\n";
+        span + "</title>\n<style>\n" + bulletin_css + page_css + "</style>\n</head>\n<body>\n<main>\n";
     out += "<h1>Board report" + span + "</h1>\n";
     out += "<section class=\"bulletin\">\n<h2 id=\"bulletin\">Bulletin</h2>\n<div class=\"wide\">" +
            html_bulletin_block(compose_bulletin(stats)) + "</div>\n</section>\n";

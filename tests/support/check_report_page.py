@@ -59,6 +59,36 @@ if tree is not None:
 if re.search(r"url\(|@import", page):
     problems.append("the style sheet refers to something outside")
 
+
+def luminance(colour):
+    colour = colour.lstrip("#")
+    if len(colour) == 3:
+        colour = "".join(c * 2 for c in colour)
+    channels = [int(colour[i:i + 2], 16) / 255 for i in (0, 2, 4)]
+    lin = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+
+
+def contrast(a, b):
+    x, y = sorted((luminance(a), luminance(b)), reverse=True)
+    return (x + 0.05) / (y + 0.05)
+
+
+# Text colours against what they stand on, at least 4.5:1: the bulletin's classes (the
+# last rule for each wins) on its black, the page's text on white, each heat-map count on
+# its cell.
+style = re.search(r"<style>(.*?)</style>", page, re.S).group(1)
+classes = dict(re.findall(r"pre\.talvor \.(\w+) \{ color: (#[0-9a-fA-F]{3,6}); \}", style))
+for name, colour in classes.items():
+    if contrast(colour, "#000") < 4.5:
+        problems.append(f"bulletin {name} {colour} on black: {contrast(colour, '#000'):.2f}:1")
+for colour in set(re.findall(r"[^-]color: (#[0-9a-fA-F]{3,6})", style)) - set(classes.values()) - {"#aaa"}:
+    if contrast(colour, "#fff") < 4.5:
+        problems.append(f"text {colour} on white: {contrast(colour, '#fff'):.2f}:1")
+for fill, ink in re.findall(r'<rect [^>]*fill="(#[0-9a-f]{6})"><title>[^<]*</title></rect>\n<text [^>]*fill="(#[0-9a-f]{6})"', page):
+    if contrast(fill, ink) < 4.5:
+        problems.append(f"count {ink} on {fill}: {contrast(fill, ink):.2f}:1")
+
 if len(sys.argv) > 2:
     bulletin = open(sys.argv[2], encoding="utf-8").read()
     block = re.search(r"<pre class=\"talvor\">.*?</pre>", bulletin, re.S).group(0)
