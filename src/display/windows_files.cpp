@@ -1,11 +1,14 @@
 // The file operations on Windows: every name taken in a directory the set holds open
 // (so that it cannot be renamed or removed meanwhile), no symbolic link or junction
-// followed. Windows has no user or group numbers and no mode bits: files are reported
-// as root's (0) with 0600 (0400 when read-only), new files take the ACL their directory
-// gives them, and give and set_mode change nothing. Replacement is MoveFileExW, kept
+// followed. Windows has no user numbers and no mode bits: a file whose owner is this
+// process's user, the Administrators or the system counts as the user's own (owner 0,
+// as user() is 0), any other's owner is the last part of its SID (its relative ID, as a
+// uid in the messages); the mode is 0600 (0400 when read-only); new files take the ACL
+// their directory gives them, and give and set_mode change nothing. Replacement is MoveFileExW, kept
 // earlier files are hard links (CreateHardLinkW), the lock is LockFileEx on a byte far
 // past any content.
 #include <windows.h>
+#include <aclapi.h>
 #include <bcrypt.h>
 
 #include <cerrno>
@@ -24,6 +27,41 @@ constexpr DWORD no_follow = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMA
 int last_error() { return errno_of_windows_error(GetLastError()); }
 
 bool absent_error(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
+
+// The SID of the user this process runs as; nullptr where it cannot be had.
+PSID process_user() {
+    alignas(8) static unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    static const PSID user = [] {
+        HANDLE token = nullptr;
+        DWORD size = 0;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return PSID{};
+        const BOOL ok = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+        CloseHandle(token);
+        return ok ? reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid : PSID{};
+    }();
+    return user;
+}
+
+// 0 for a file of the user's own (or of the Administrators' or the system's, as root's
+// are on other systems, or of a file system without owners); else the owner's
+// relative ID, never 0.
+uid_t owner_of(HANDLE h) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return 0;
+    uid_t id = 0;
+    const PSID user = process_user();
+    if (owner != nullptr && IsValidSid(owner) && !(user != nullptr && EqualSid(owner, user)) &&
+        !IsWellKnownSid(owner, WinBuiltinAdministratorsSid) && !IsWellKnownSid(owner, WinLocalSystemSid)) {
+        const UCHAR parts = *GetSidSubAuthorityCount(owner);
+        id = parts > 0 ? *GetSidSubAuthority(owner, parts - 1) : 1;
+        if (id == 0) id = 1;
+    }
+    LocalFree(descriptor);
+    return id;
+}
 
 file_info info_of(const BY_HANDLE_FILE_INFORMATION& by) {
     file_info info;
@@ -77,7 +115,7 @@ class windows_file_ops final : public file_ops {
 public:
     int inspect(int dir, const std::string& name, file_info& info) override {
         int fd;
-        if (const int e = open_handle(dir, name, FILE_READ_ATTRIBUTES, OPEN_EXISTING, fd)) {
+        if (const int e = open_handle(dir, name, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING, fd)) {
             if (e != ENOENT) return e;
             info = {};
             return 0;
@@ -87,9 +125,11 @@ public:
         return e;
     }
     int inspect_open(int fd, file_info& info) override {
+        const HANDLE h = handle_of(fd);
         BY_HANDLE_FILE_INFORMATION by{};
-        if (!GetFileInformationByHandle(handle_of(fd), &by)) return last_error();
+        if (!GetFileInformationByHandle(h, &by)) return last_error();
         info = info_of(by);
+        info.owner = owner_of(h);
         return 0;
     }
     int create(int dir, const std::string& name, mode_t, int& fd) override {

@@ -58,6 +58,7 @@ TEST(SystemFiles, MakeWriteLockLinkRenameAndRemove) {
     ASSERT_EQ(ops.inspect_open(fd, made), 0);
     EXPECT_EQ(made.kind, file_info::type::regular);
     EXPECT_EQ(made.size, 7u);
+    EXPECT_EQ(made.owner, ops.user());  // a file this run made is the user's own
     EXPECT_EQ(ops.close(fd), 0);
 
     // An earlier file kept under a second link, then the new file renamed over it.
