@@ -26,10 +26,9 @@ std::int64_t next_line_feed(int fd, std::int64_t from, std::int64_t length) {
 
 }  // namespace
 
-std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size) {
+std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size, std::int64_t from) {
     if (chunk_size < 1) chunk_size = 1;
     std::vector<log_chunk> chunks;
-    std::int64_t from = 0;
     while (length - from > chunk_size) {
         // The chunk's last byte is the first line feed from its chunk_size-th byte on.
         const std::int64_t feed = next_line_feed(fd, from + chunk_size - 1, length);

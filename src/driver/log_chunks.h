@@ -18,10 +18,11 @@ struct log_chunk {
 };
 
 // Chunks of at least `chunk_size` bytes (at least 1) over the first `length` bytes of
-// `fd`: a chunk ends right after the first line feed from its chunk_size-th byte on, the
-// last one at the end of the file, so that a log that grows while it is read is read to
-// its end. Reads the bytes after each chunk's first chunk_size bytes with pread; where
-// that fails, the chunks end there and the last one takes the rest.
-std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size);
+// `fd` from `from` (the start of a line) on: a chunk ends right after the first line feed
+// from its chunk_size-th byte on, the last one at the end of the file, so that a log that
+// grows while it is read is read to its end. Reads the bytes after each chunk's first
+// chunk_size bytes with pread; where that fails, the chunks end there and the last one
+// takes the rest.
+std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size, std::int64_t from = 0);
 
 }  // namespace talvor

@@ -131,6 +131,10 @@ inline bool read_piece(log_reader& log, std::string_view& piece) {
     return read_piece_slowly(log, piece);
 }
 
+// The last piece read ended at a line feed: the next one begins a line, where a chunk of
+// the log may begin (log_chunks.h).
+inline bool ends_at_line_feed(const log_reader& log) { return log.begin > 0 && log.block[log.begin - 1] == '\n'; }
+
 // Raw bytes consumed by the reads so far (of a compressed log, the compressed bytes).
 inline std::int64_t log_position(const log_reader& log) {
     if (log.gz) [[unlikely]] return gzip_raw_position(log.gz.get());

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/wrapping_add.h"
 #include "driver/chunk_count.h"
 #include "driver/log_chunks.h"
 #include "driver/log_io.h"
@@ -35,15 +36,15 @@ std::int64_t chunk_size_for(std::int64_t length, int threads) {
 }
 
 threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, call_filter* filter, report_part* report) {
+                                 std::int64_t chunk_bytes, call_filter* filter, report_part* report, std::int64_t from) {
     // A compressed log is inflated in order, on one thread.
-    if (log.gz || !is_regular_file_at_start(log.fd)) return {};
+    if (log.gz || (from == 0 && !is_regular_file_at_start(log.fd))) return {};
     if (threads <= 0) threads = available_cores();
     const std::int64_t length = stats.log_length;
     if (chunk_bytes <= 0) chunk_bytes = chunk_size_for(length, threads);
-    if (threads == 1 || length <= chunk_bytes) return {};
+    if (threads == 1 || length - from <= chunk_bytes) return {};
 
-    const std::vector<log_chunk> chunks = split_log(log.fd, length, chunk_bytes);
+    const std::vector<log_chunk> chunks = split_log(log.fd, length, chunk_bytes, from);
     const std::size_t count = chunks.size();
     if (static_cast<std::size_t>(threads) > count) threads = static_cast<int>(count);
     if (threads <= 1) return {};
@@ -132,9 +133,11 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
     if (workers.empty()) return {};  // no thread at all: read it line by line after all
 
     merged_lines merged;
+    merged.lines = static_cast<std::uint32_t>(wrapping_add(stats.line_number, -1));  // read before `from`
+    merged.position = from;
     threaded_count result{true, to_end_of_file};
     // Where the read loop would take over: the next chunk's first line, or its first call.
-    std::int64_t next_from = 0;
+    std::int64_t next_from = from;
     // The chunks from `k` on are not needed (the text ended before them, or the read loop
     // reads them): the threads stop once they have counted what they hold.
     auto stop_at = [&](std::size_t k) {

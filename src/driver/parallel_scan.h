@@ -41,7 +41,9 @@ struct threaded_count {
 // would be one thread, or where the log is not a regular file read from its start. A read
 // that failed ends the text, `log` then telling so as reading it line by line does.
 // `live` (started) is the live screen's state, which the read loop goes on with where it
-// takes over. With `report`, the report's series are counted and added to it.
+// takes over. With `report`, the report's series are counted and added to it. With `from`,
+// the log is counted from there on (where the read loop hands it back after a pause, a
+// line's or a call's start), the record and `live` holding what was read before it.
 //
 // With a call `filter` (date_window.h), only the window's calls count: the chunks are
 // counted by whole calls (count_chunk_in_window), the filter holding the last call
@@ -55,6 +57,6 @@ struct threaded_count {
 // chunk_count::complete) hands over the same way.
 threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes, call_filter* filter = nullptr,
-                                 report_part* report = nullptr);
+                                 report_part* report = nullptr, std::int64_t from = 0);
 
 }  // namespace talvor

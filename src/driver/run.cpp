@@ -50,6 +50,12 @@ void finish_window(console& con, live_screen& live, call_stats& stats, std::int6
     }
 }
 
+// How the read loop ended: a key stopped it, or it handed the rest of the log back there.
+struct scan_end {
+    bool stopped = false;
+    std::int64_t resume_at = to_end_of_file;
+};
+
 // One iteration per piece the log delivers (from where the threads left it, with the
 // live screen as they left it), until the end of the text or a key other
 // than P. P pauses until the next key, which is then thrown away. A line updates the
@@ -64,25 +70,36 @@ void finish_window(console& con, live_screen& live, call_stats& stats, std::int6
 // turns out not to count.
 // With `reporting`, the report's series are counted into `report` beside the record; the
 // call open when the scan begins is in `open_report`.
-// Returns true when a key stopped the scan.
+// Returns whether a key stopped the scan. With `hand_back`, a pause that ends hands the
+// rest of the log back to the threads, from the first line after it that begins afresh
+// (the start of a line, and through a window the first line of a call), unread.
 template <bool windowed, bool reporting>
-bool scan_log(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
-              report_part* report, report_part* open_report) {
+scan_end scan_log(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
+                  report_part* report, report_part* open_report, bool hand_back) {
     std::string_view line;
     bool first = true;
     int lines_to_look = lines_between_frame_looks;
     std::int64_t position = log_position(log);  // after the last piece read
+    bool resumed = false;        // a pause has ended: the threads take the log back
+    bool after_line_end = false;  // ... at the first piece after a line feed (and a call's first)
     look_for_keys(con);
     while (read_piece(log, line)) {
+        const std::int64_t start = position;
         position = log_position(log);
+        if (resumed) [[unlikely]] {
+            if (after_line_end && (!windowed || begins_call(line))) return {false, start};
+            after_line_end = ends_at_line_feed(log);
+        }
         if (kbhit(con)) [[unlikely]] {
             paint_live_screen(con, live, stats, position);
             show_progress(con, progress_percent(position, stats.log_length));
             if (upper_case(getch(con)) != 'P') {
                 if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
-                return true;
+                return {true};
             }
             getch(con);
+            resumed = hand_back;
+            after_line_end = ends_at_line_feed(log);
         }
         bump(stats.line_number);
         bool counts = true;
@@ -114,26 +131,26 @@ bool scan_log(console& con, live_screen& live, call_stats& stats, log_reader& lo
     }
     if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
     paint_live_screen(con, live, stats, position);
-    return false;
+    return {false};
 }
 
 // The scan of the read loop, with or without a window and a report; a report is counted
 // into a part of its own, added to `report` at the end. A call the threads left open is
 // in `report` until the read loop's first line settles it.
-bool scan_log_as_asked(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
-                       report_part* report) {
+scan_end scan_log_as_asked(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
+                           report_part* report, bool hand_back) {
     if (report == nullptr)
-        return filter != nullptr ? scan_log<true, false>(con, live, stats, log, filter, nullptr, nullptr)
-                                 : scan_log<false, false>(con, live, stats, log, nullptr, nullptr, nullptr);
+        return filter != nullptr ? scan_log<true, false>(con, live, stats, log, filter, nullptr, nullptr, hand_back)
+                                 : scan_log<false, false>(con, live, stats, log, nullptr, nullptr, nullptr, hand_back);
     const speed_class earlier_class = stats.speed_class;
     report_part part;
     part.base = log_position(log);  // after the chunks the threads counted, if any
     report_part* const open = filter != nullptr && filter->current != call_filter::call::none_yet ? report : &part;
     if (open == report) drop_open_call(part);  // the part begins with a call: nothing before it
-    const bool stopped = filter != nullptr ? scan_log<true, true>(con, live, stats, log, filter, &part, open)
-                                           : scan_log<false, true>(con, live, stats, log, nullptr, &part, &part);
+    const scan_end end = filter != nullptr ? scan_log<true, true>(con, live, stats, log, filter, &part, open, hand_back)
+                                           : scan_log<false, true>(con, live, stats, log, nullptr, &part, &part, hand_back);
     add_report_part(*report, earlier_class, std::move(part));
-    return stopped;
+    return end;
 }
 
 // The window of the run: as given, or for --days the days up to the log's last call,
@@ -213,11 +230,17 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     call_filter* const calls = opts.window.given() ? &filter : nullptr;
     live_screen live;
     start_live_screen(live, con, stats);
-    const threaded_count threaded =
-        count_in_parallel(con, live, stats, log, opts.threads, opts.chunk_bytes, calls, report);
-    if (threaded.counted && threaded.handed_over != to_end_of_file) seek_log(log, threaded.handed_over);
-    if (!threaded.counted || threaded.handed_over != to_end_of_file)
-        facts.stopped_by_key = scan_log_as_asked(con, live, stats, log, calls, report);
+    // After a pause the read loop hands the log back to the threads.
+    for (std::int64_t from = 0;;) {
+        const threaded_count threaded =
+            count_in_parallel(con, live, stats, log, opts.threads, opts.chunk_bytes, calls, report, from);
+        if (threaded.counted && threaded.handed_over == to_end_of_file) break;
+        if (threaded.counted || from != 0) seek_log(log, threaded.counted ? threaded.handed_over : from);
+        const scan_end end = scan_log_as_asked(con, live, stats, log, calls, report, threaded.counted);
+        facts.stopped_by_key = end.stopped;
+        if (end.resume_at == to_end_of_file) break;
+        from = end.resume_at;
+    }
     if (log.ended == reader_end::read_error)  // the counts of part of the log: the bulletins stay
         fail_on_file(con, "Cannot read: ", log.message_name, log_reason("cannot read", log));
 

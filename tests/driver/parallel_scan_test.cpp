@@ -248,6 +248,7 @@ struct whole_run {
     int status = -1;
     std::size_t keys_left = 0;  // of the script
     int lines_at_key = -1;      // lines counted when the first key was read (-1: none was)
+    int polls_after_key = 0;    // polls for a key after that
 };
 
 // Scripted keys that note the line-number cell when the first key is read: the read
@@ -256,6 +257,7 @@ struct noting_keys final : key_source {
     scripted_keys keys;
     const console* con = nullptr;
     int lines_at_key = -1;
+    int polls_at_key = 0;
     bool key_waiting() override { return keys.key_waiting(); }
     int read_key() override {
         if (lines_at_key < 0) {
@@ -263,6 +265,7 @@ struct noting_keys final : key_source {
                                          .substr(cells::line_number.left - 1,
                                                  cells::line_number.right - cells::line_number.left + 1);
             lines_at_key = cell.find_first_of("0123456789") == std::string::npos ? 0 : std::stoi(cell);
+            polls_at_key = keys.polls;
         }
         return keys.read_key();
     }
@@ -296,6 +299,7 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     if (run.record.is_object()) run.record.erase("generated_at");
     run.keys_left = keys.keys.script.size();
     run.lines_at_key = keys.lines_at_key;
+    run.polls_after_key = keys.lines_at_key < 0 ? 0 : keys.keys.polls - keys.polls_at_key;
     return run;
 }
 
@@ -472,6 +476,32 @@ TEST(ParallelScan, SignalsAreLeftToTheReadingThread) {
     EXPECT_GT(view.workers_seen, 0);
     EXPECT_EQ(view.workers_unblocked, 0);
     EXPECT_EQ(view.reader_blocked, 0);
+}
+
+// Once a pause ends, the threads count the rest of the log again (polling for keys once
+// a chunk, not once a line); a key after it stops them as it stops the line-by-line loop
+// at that line, with and without a window and a report.
+TEST(ParallelScan, APauseHandsTheLogBackToTheThreads) {
+    std::mt19937 random(24);
+    const std::string bytes = caller_log(random, 60'000, false) + dense_dates(random, 2000);
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", bytes);
+    const date_window windows[] = {{}, {parse_day("03-15-93"), parse_day("03-24-93"), 0}};
+    for (int w = 0; w < 2; ++w) {
+        for (int at : {0, 3, 9}) {
+            SCOPED_TRACE("window " + std::to_string(w) + ", pause at poll " + std::to_string(at));
+            const key_script keys = {{at, 'P'}, {at, 'x'}, {at + 40, 'q'}};
+            const whole_run got = run_with(dir.str(), 4, 300, keys, windows[w], w == 1);
+            ASSERT_GE(got.lines_at_key, 0);
+            const int lines_read = got.record.at("log").at("lines_read").get<int>();
+            EXPECT_TRUE(got.record.at("log").at("stopped_by_key").get<bool>());
+            EXPECT_LT(got.polls_after_key, (lines_read - got.lines_at_key) / 4) << "threads after the pause";
+            const int pause = got.lines_at_key;
+            const whole_run expected =
+                run_with(dir.str(), 1, 0, {{pause, 'P'}, {pause, 'x'}, {lines_read, 'q'}}, windows[w], w == 1);
+            expect_same_run(got, expected);
+        }
+    }
 }
 
 // Keys at random moments of a threaded count, with and without a window: wherever the key
