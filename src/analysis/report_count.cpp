@@ -260,23 +260,34 @@ void add_report_series(report_series& total, report_series&& later) {
 namespace {
 
 // The first word after `phrase` in the line; false where the phrase is not followed by one.
+// The phrase mostly begins the line.
 bool word_after(std::string_view line, std::string_view phrase, std::string& word) {
-    const std::size_t at = line.find(phrase);
+    const std::size_t at = line.substr(0, phrase.size()) == phrase ? 0 : line.find(phrase);
     if (at == std::string_view::npos) return false;
     const std::string_view rest = line.substr(at + phrase.size());
     word.assign(rest.substr(0, rest.find(' ')));
     return !word.empty();
 }
 
-// Every number between "at " and " baud" or " bps". Few lines hold a "b" at all: look
-// for that, then for the rest around it.
+// Bit 8k + 7 of the result is set where byte k of `word` is `c` (and maybe above a match).
+inline std::uint64_t bytes_equal(std::uint64_t word, char c) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
+    return (x - ones) & ~x & ones * 0x80;
+}
+
+// Every number between "at " and " baud" or " bps". Few lines hold " b": look for that
+// eight bytes a step, then for the rest around it.
 void take_speeds(call_piece& piece, std::string_view line) {
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    for (const char* b = begin; (b = static_cast<const char*>(std::memchr(b, 'b', static_cast<std::size_t>(end - b)))) != nullptr;
-         ++b) {
-        const auto at = static_cast<std::size_t>(b - begin);
-        if (at == 0 || line[at - 1] != ' ') continue;
+    std::size_t at = 1;
+    for (std::size_t i = 0; i + 8 <= line.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, line.data() + i, sizeof w);
+        if (bytes_equal(w, 'b') != 0) break;  // a "b" here: the bytes from i on are looked at one by one
+        at = i + 8;
+    }
+    for (; at < line.size(); ++at) {
+        if (line[at] != 'b' || line[at - 1] != ' ') continue;
         const std::string_view rest = line.substr(at);
         if (rest.substr(0, 4) != "baud" && rest.substr(0, 3) != "bps") continue;
         std::size_t from = at - 1;
