@@ -276,25 +276,30 @@ inline std::uint64_t bytes_equal(std::uint64_t word, char c) {
     return (x - ones) & ~x & ones * 0x80;
 }
 
-// Every number between "at " and " baud" or " bps". Few lines hold " b": look for that
-// eight bytes a step, then for the rest around it.
+// The speed that ends where the " baud" or " bps" whose "b" is at `at` begins, if any.
+[[gnu::noinline]] void take_speed_at(call_piece& piece, std::string_view line, std::size_t at) {
+    if (at == 0 || line[at - 1] != ' ') return;
+    const std::string_view rest = line.substr(at);
+    if (rest.substr(0, 4) != "baud" && rest.substr(0, 3) != "bps") return;
+    std::size_t from = at - 1;
+    while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
+    if (from == at - 1 || from < 3 || line.substr(from - 3, 3) != "at ") return;
+    piece.speeds.emplace_back(line.substr(from, at - 1 - from));
+}
+
+// Every number between "at " and " baud" or " bps": each "b" of the line found eight
+// bytes a step (a bit may stand for a byte that is no "b": take_speed_at looks).
 void take_speeds(call_piece& piece, std::string_view line) {
-    std::size_t at = 1;
-    for (std::size_t i = 0; i + 8 <= line.size(); i += 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, line.data() + i, sizeof w);
-        if (bytes_equal(w, 'b') != 0) break;  // a "b" here: the bytes from i on are looked at one by one
-        at = i + 8;
+        for (std::uint64_t found = bytes_equal(w, 'b'); found != 0; found &= found - 1)
+            if (const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8; line[at] == 'b')
+                take_speed_at(piece, line, at);
     }
-    for (; at < line.size(); ++at) {
-        if (line[at] != 'b' || line[at - 1] != ' ') continue;
-        const std::string_view rest = line.substr(at);
-        if (rest.substr(0, 4) != "baud" && rest.substr(0, 3) != "bps") continue;
-        std::size_t from = at - 1;
-        while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
-        if (from == at - 1 || from < 3 || line.substr(from - 3, 3) != "at ") continue;
-        piece.speeds.emplace_back(line.substr(from, at - 1 - from));
-    }
+    for (; i < line.size(); ++i)
+        if (line[i] == 'b') take_speed_at(piece, line, i);
 }
 
 void take_file(std::vector<std::string>& names, std::uint32_t& unnamed, std::string_view line,
