@@ -200,9 +200,13 @@ void start_call_filter(call_filter& filter, const date_window& window, const cal
 }
 
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line) {
+    return filter_line(filter, stats, line, begins_call(line));
+}
+
+filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins) {
     using call = call_filter::call;
     filter_step step;
-    if (begins_call(line)) {
+    if (begins) {
         step = settle(filter, stats);
         filter.current = call::undated;
     }

@@ -86,6 +86,8 @@ struct filter_step {
 // first " called at " line of a call dates it. A line that cannot count (its call is
 // outside the window, or it stands before the first call) need not be counted at all.
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line);
+// The same for a line of which the caller knows whether it begins a call (begins_call).
+filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins);
 
 // At the end of the log (or of the scan): the last call is settled (counts is false).
 filter_step finish_call_filter(call_filter& filter, call_stats& stats);

@@ -76,6 +76,8 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
     call_stats as_class[5];
     for (speed_class c : rated_classes) as_class[static_cast<int>(c)].speed_class = c;
     call_stats as_class_at_call[5];  // as they stood where the current call began
+    for (int c = 0; c < 5; ++c) as_class_at_call[c] = as_class[c];
+    bool as_class_changed = false;   // ... and since then they took a sample
     bool caller_set = false, caller_set_at_call = false;  // a counted line set the caller number
 
     log_reader& log = counter.reader;
@@ -108,17 +110,20 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
         out.position = log_position(log);
         ++part.lines;
         const bool settles = filter.current != call_filter::call::none_yet;
-        const filter_step step = filter_line(filter, stats, line);
+        const filter_step step = filter_line(filter, stats, line, call_begins);
         if constexpr (reporting)
             if (step.put_back) drop_open_call(out.report);
         if (call_begins) {
             if (step.put_back && settles) {
                 note_part_put_back(counter.con, out.traces, stats, step.rates_changed, kept_call);
-                for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
+                if (as_class_changed)
+                    for (int c = 0; c < 5; ++c) as_class[c] = as_class_at_call[c];
                 caller_set = caller_set_at_call;
             }
             kept_call = kept_call || (settles && !step.put_back);
-            for (int c = 0; c < 5; ++c) as_class_at_call[c] = as_class[c];
+            if (as_class_changed)
+                for (int c = 0; c < 5; ++c) as_class_at_call[c] = as_class[c];
+            as_class_changed = false;
             caller_set_at_call = caller_set;
         }
         if (!step.counts) continue;
@@ -131,8 +136,10 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
             if (changes.rate_line) out.traces.has_transfer_line = true;
             if (changes.caller_number) caller_set = true;
         }
-        if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]]
+        if (stats.speed_class == speed_class::none && is_transfer_line(line)) [[unlikely]] {
             for (speed_class c : rated_classes) sample_rate(as_class[static_cast<int>(c)], line);
+            as_class_changed = true;
+        }
         if (!out.traces.has_counted_line) [[unlikely]]
             note_first_part_line(out.traces, stats);
     }
