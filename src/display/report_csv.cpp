@@ -77,7 +77,10 @@ std::string callers_table(const report_series& s) {
         const caller_row& r = caller->second;
         std::string nodes;
         for (int n = 0; n <= node_count; ++n)
-            if ((r.nodes >> n & 1) != 0) nodes += (nodes.empty() ? "" : " ") + std::to_string(n);
+            if ((r.nodes >> n & 1) != 0) {
+                if (!nodes.empty()) nodes += ' ';
+                nodes += std::to_string(n);
+            }
         csv_row{out} << std::string_view(csv_text(utf8_of_cp437(caller->first))) << r.calls << r.days.size()
                      << std::string_view(iso_moment(r.first)) << std::string_view(iso_moment(r.last))
                      << std::string_view(csv_text(nodes));

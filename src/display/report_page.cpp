@@ -71,7 +71,10 @@ std::string when(const call_moment& m) {
 std::string nodes_of(std::uint16_t bits) {
     std::string out;
     for (int n = 0; n <= node_count; ++n)
-        if ((bits >> n & 1) != 0) out += (out.empty() ? "" : " ") + (n == 0 ? std::string("none") : std::to_string(n));
+        if ((bits >> n & 1) != 0) {
+            if (!out.empty()) out += ' ';
+            out += n == 0 ? std::string("none") : std::to_string(n);
+        }
     return out;
 }
 
@@ -119,7 +122,8 @@ std::string hours_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"hours\">When the board is busy</h2>\n";
     std::vector<chart_bar> hours, weekdays;
     for (std::size_t h = 0; h < 24; ++h) {
-        const std::string label = (h < 10 ? "0" : "") + std::to_string(h);
+        std::string label(h < 10 ? "0" : "");
+        label += std::to_string(h);
         hours.push_back({label, s.hours[h], label + ":00-" + label + ":59: " + std::to_string(s.hours[h]) + " calls"});
     }
     for (std::size_t d = 0; d < 7; ++d)

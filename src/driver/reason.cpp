@@ -11,7 +11,8 @@ std::string reason_text(const failure_reason& reason) {
     if (reason.action.empty()) return {};
     std::string text = "talvor: " + reason.action;
     if (!reason.path.empty()) {
-        text += " " + quoted_name(reason.path);
+        text += ' ';
+        text += quoted_name(reason.path);
         const std::string why = reason.error != 0 ? std::strerror(reason.error) : reason.why;
         if (!why.empty()) text += ": " + why;
     }
