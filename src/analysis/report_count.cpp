@@ -63,6 +63,36 @@ void settle_class(rate_histogram& rates, rate_histogram& unclassed, speed_class 
     unclassed = {};
 }
 
+// A call's rates: only the buckets that hold a sample are added or cleared.
+void add_rates(call_piece& piece, const call_piece& later) {
+    for (std::uint64_t bits = later.rated_buckets; bits != 0; bits &= bits - 1) {
+        const auto at = static_cast<std::size_t>(__builtin_ctzll(bits));
+        add(piece.rates[at / rate_buckets][at % rate_buckets], later.rates[at / rate_buckets][at % rate_buckets]);
+    }
+    piece.rated_buckets |= later.rated_buckets;
+}
+
+void add_rates(rate_histogram& total, const call_piece& piece) {
+    for (std::uint64_t bits = piece.rated_buckets; bits != 0; bits &= bits - 1) {
+        const auto at = static_cast<std::size_t>(__builtin_ctzll(bits));
+        add(total[at / rate_buckets][at % rate_buckets], piece.rates[at / rate_buckets][at % rate_buckets]);
+    }
+}
+
+void settle_class(call_piece& piece, speed_class c) {
+    if (!piece.rated) return;
+    if (c != speed_class::none) {
+        const auto k = static_cast<std::size_t>(c) - 1;
+        for (std::size_t b = 0; b < piece.rates[k].size(); ++b)
+            if (piece.unclassed[k][b] != 0) {
+                add(piece.rates[k][b], piece.unclassed[k][b]);
+                piece.rated_buckets |= std::uint64_t{1} << (k * rate_buckets + b);
+            }
+    }
+    piece.unclassed = {};
+    piece.rated = false;
+}
+
 // The bucket of `sample` in class c's window; -1 outside it.
 int rate_bucket(speed_class c, std::uint32_t sample) {
     const rate_window w = window_of(c);
@@ -104,9 +134,9 @@ void add(caller_row& total, const caller_row& later) {
 
 // The row of `name`, or none past the bound (which is then noted).
 template <class Row>
-Row* row_of(std::unordered_map<std::string, Row>& rows, const std::string& name, std::size_t most, bool& too_many) {
-    if (rows.size() < most) return &rows.try_emplace(name).first->second;
+Row* row_of(rows_by_name<Row>& rows, std::string_view name, std::size_t most, bool& too_many) {
     if (const auto found = rows.find(name); found != rows.end()) return &found->second;
+    if (rows.size() < most) return &rows.try_emplace(std::string(name)).first->second;
     too_many = true;
     return nullptr;
 }
@@ -126,7 +156,12 @@ void restart(call_piece& p, bool begun) {
     p.unnamed_downloads = p.unnamed_uploads = 0;
     p.speeds.clear();
     p.local_logons = 0;
-    if (p.rated) p.rates = p.unclassed = {};
+    for (std::uint64_t bits = p.rated_buckets; bits != 0; bits &= bits - 1) {
+        const auto at = static_cast<std::size_t>(__builtin_ctzll(bits));
+        p.rates[at / rate_buckets][at % rate_buckets] = 0;
+    }
+    p.rated_buckets = 0;
+    if (p.rated) p.unclassed = {};
     p.rated = false;
 }
 
@@ -178,15 +213,17 @@ void settle(report_series& s, call_piece& piece, day_cache& cache) {
                 if (day) add_day(caller->days, *day);
             }
     }
-    for (const std::string& name : piece.downloads)
-        if (file_row* file = row_of(s.files, name, most_report_files, s.too_many_files)) add(file->downloads, 1);
-    for (const std::string& name : piece.uploads)
-        if (file_row* file = row_of(s.files, name, most_report_files, s.too_many_files)) add(file->uploads, 1);
+    for (std::size_t k = 0; k < piece.downloads.size(); ++k)
+        if (file_row* file = row_of(s.files, piece.downloads[k], most_report_files, s.too_many_files))
+            add(file->downloads, 1);
+    for (std::size_t k = 0; k < piece.uploads.size(); ++k)
+        if (file_row* file = row_of(s.files, piece.uploads[k], most_report_files, s.too_many_files))
+            add(file->uploads, 1);
     add(s.unnamed_downloads, piece.unnamed_downloads);
     add(s.unnamed_uploads, piece.unnamed_uploads);
-    for (const std::string& speed : piece.speeds) add(s.speeds[speed], 1);
+    for (std::size_t k = 0; k < piece.speeds.size(); ++k) add(s.speeds[std::string(piece.speeds[k])], 1);
     add(s.local_logons, piece.local_logons);
-    if (piece.rated) add(s.rates, piece.rates);
+    add_rates(s.rates, piece);
 }
 
 // `later` goes on with the call of `piece`.
@@ -208,8 +245,8 @@ void append(call_piece& piece, call_piece&& later) {
     if (piece.node == 0) piece.node = later.node;
     add(piece.counts, later.counts);
     add(piece.doors, later.doors);
-    auto take = [](std::vector<std::string>& to, std::vector<std::string>& from) {
-        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    auto take = [](name_list& to, const name_list& from) {
+        for (std::size_t k = 0; k < from.size(); ++k) to.add(from[k]);
     };
     take(piece.downloads, later.downloads);
     take(piece.uploads, later.uploads);
@@ -217,8 +254,8 @@ void append(call_piece& piece, call_piece&& later) {
     add(piece.unnamed_downloads, later.unnamed_downloads);
     add(piece.unnamed_uploads, later.unnamed_uploads);
     add(piece.local_logons, later.local_logons);
+    add_rates(piece, later);
     if (later.rated) {
-        add(piece.rates, later.rates);
         add(piece.unclassed, later.unclassed);
         piece.rated = true;
     }
@@ -240,14 +277,25 @@ void add_report_series(report_series& total, report_series&& later) {
     }
     for (const auto& [speed, calls] : later.speeds) add(total.speeds[speed], calls);
     add(total.local_logons, later.local_logons);
-    for (auto& [name, row] : later.callers)
-        if (caller_row* caller = row_of(total.callers, name, most_report_callers, total.too_many_callers))
-            add(*caller, row);
-    for (const auto& [name, row] : later.files)
-        if (file_row* file = row_of(total.files, name, most_report_files, total.too_many_files)) {
-            add(file->downloads, row.downloads);
-            add(file->uploads, row.uploads);
+    // A name new to total takes its row along whole (no copy, no allocation).
+    auto add_rows = [](auto& rows, auto& later_rows, std::size_t most, bool& too_many, auto add_row) {
+        for (auto at = later_rows.begin(); at != later_rows.end();) {
+            const auto next = std::next(at);
+            if (const auto found = rows.find(at->first); found != rows.end())
+                add_row(found->second, at->second);
+            else if (rows.size() < most)
+                rows.insert(later_rows.extract(at));
+            else
+                too_many = true;
+            at = next;
         }
+    };
+    add_rows(total.callers, later.callers, most_report_callers, total.too_many_callers,
+             [](caller_row& row, const caller_row& more) { add(row, more); });
+    add_rows(total.files, later.files, most_report_files, total.too_many_files, [](file_row& row, const file_row& more) {
+        add(row.downloads, more.downloads);
+        add(row.uploads, more.uploads);
+    });
     add(total.unnamed_downloads, later.unnamed_downloads);
     add(total.unnamed_uploads, later.unnamed_uploads);
     for (const auto& [month, doors] : later.door_months) add(total.door_months[month], doors);
@@ -261,19 +309,14 @@ namespace {
 
 // The first word after `phrase` in the line; false where the phrase is not followed by one.
 // The phrase mostly begins the line.
-bool word_after(std::string_view line, std::string_view phrase, std::string& word) {
+bool word_after(std::string_view line, std::string_view phrase, std::string_view& word) {
     const std::size_t at = line.substr(0, phrase.size()) == phrase ? 0 : line.find(phrase);
     if (at == std::string_view::npos) return false;
     const std::string_view rest = line.substr(at + phrase.size());
-    word.assign(rest.substr(0, rest.find(' ')));
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ') ++end;
+    word = rest.substr(0, end);
     return !word.empty();
-}
-
-// Bit 8k + 7 of the result is set where byte k of `word` is `c` (and maybe above a match).
-inline std::uint64_t bytes_equal(std::uint64_t word, char c) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(c));
-    return (x - ones) & ~x & ones * 0x80;
 }
 
 // The speed that ends where the " baud" or " bps" whose "b" is at `at` begins, if any.
@@ -284,29 +327,25 @@ inline std::uint64_t bytes_equal(std::uint64_t word, char c) {
     std::size_t from = at - 1;
     while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
     if (from == at - 1 || from < 3 || line.substr(from - 3, 3) != "at ") return;
-    piece.speeds.emplace_back(line.substr(from, at - 1 - from));
+    piece.speeds.add(line.substr(from, at - 1 - from));
 }
 
-// Every number between "at " and " baud" or " bps": each "b" of the line found eight
-// bytes a step (a bit may stand for a byte that is no "b": take_speed_at looks).
+// Every number between "at " and " baud" or " bps": each "b" of the line where at least
+// "at 0 " stands before it and "ps" could follow it.
 void take_speeds(call_piece& piece, std::string_view line) {
-    std::size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, line.data() + i, sizeof w);
-        for (std::uint64_t found = bytes_equal(w, 'b'); found != 0; found &= found - 1)
-            if (const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8; line[at] == 'b')
-                take_speed_at(piece, line, at);
-    }
-    for (; i < line.size(); ++i)
-        if (line[i] == 'b') take_speed_at(piece, line, i);
+    constexpr std::size_t least_before = 5, least_after = 2;
+    if (line.size() < least_before + 1 + least_after) return;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size() - least_after;
+    for (const char* b = begin + least_before;
+         (b = static_cast<const char*>(std::memchr(b, 'b', static_cast<std::size_t>(end - b)))) != nullptr; ++b)
+        take_speed_at(piece, line, static_cast<std::size_t>(b - begin));
 }
 
-void take_file(std::vector<std::string>& names, std::uint32_t& unnamed, std::string_view line,
-               std::string_view phrase) {
-    std::string word;
+void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, std::string_view phrase) {
+    std::string_view word;
     if (word_after(line, phrase, word))
-        names.push_back(std::move(word));
+        names.add(word);
     else
         add(unnamed, 1);
 }
@@ -328,7 +367,7 @@ int real_hour(const call_moment& moment) {
 void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
     if ((acted.low >> caller_rule & 1) != 0) {  // a new call
         if (part.has_call && part.tail.open) {
-            add(part.series_unclassed, part.tail.unclassed);
+            if (part.tail.rated) add(part.series_unclassed, part.tail.unclassed);
             settle(part.series, part.tail, part.days);
         }
         part.has_call = true;
@@ -383,8 +422,9 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
         const std::uint32_t sample = transfer_sample(line, bps == std::string_view::npos ? -1 : static_cast<int>(bps));
         if (stats.speed_class != speed_class::none) {
             if (const int b = rate_bucket(stats.speed_class, sample); b >= 0) {
-                add(piece.rates[static_cast<std::size_t>(stats.speed_class) - 1][static_cast<std::size_t>(b)], 1);
-                piece.rated = true;
+                const auto k = static_cast<std::size_t>(stats.speed_class) - 1;
+                add(piece.rates[k][static_cast<std::size_t>(b)], 1);
+                piece.rated_buckets |= std::uint64_t{1} << (k * rate_buckets + static_cast<std::size_t>(b));
             }
         } else {
             for (speed_class c : {speed_class::s1200, speed_class::s2400, speed_class::s9600, speed_class::s14400})
@@ -403,9 +443,9 @@ void drop_open_call(report_part& part) {
 }
 
 void add_report_part(report_part& total, speed_class earlier_class, report_part&& part, report_series* series) {
-    settle_class(part.head.rates, part.head.unclassed, earlier_class);
+    settle_class(part.head, earlier_class);
     settle_class(part.series.rates, part.series_unclassed, earlier_class);
-    settle_class(part.tail.rates, part.tail.unclassed, earlier_class);
+    settle_class(part.tail, earlier_class);
     append(total.has_call ? total.tail : total.head, std::move(part.head));
     if (!part.has_call) return;
     if (total.has_call) settle(total.series, total.tail, total.days);

@@ -23,6 +23,25 @@
 
 namespace talvor {
 
+// Names one after another in one buffer: no allocation for each name once it has grown.
+struct name_list {
+    std::string bytes;
+    std::vector<std::uint32_t> ends;  // where each name ends in bytes
+    void clear() {
+        bytes.clear();
+        ends.clear();
+    }
+    void add(std::string_view name) {
+        bytes.append(name);
+        ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+    }
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t k) const {
+        const std::uint32_t from = k == 0 ? 0 : ends[k - 1];
+        return std::string_view(bytes).substr(from, ends[k] - from);
+    }
+};
+
 // What the lines of one call (or of the lines before any call) did, until it is settled.
 struct call_piece {
     bool open = false;    // holds lines not yet settled
@@ -34,13 +53,14 @@ struct call_piece {
     call_key key;  // where the call began
     day_row counts;  // calls stays 0 (begun says it)
     door_month doors;
-    std::vector<std::string> downloads, uploads;
+    name_list downloads, uploads;
     std::uint32_t unnamed_downloads = 0, unnamed_uploads = 0;
-    std::vector<std::string> speeds;
+    name_list speeds;
     std::uint32_t local_logons = 0;
     rate_histogram rates{};
+    std::uint64_t rated_buckets = 0;  // bit 10 c + b: rates[c][b] holds a sample
     rate_histogram unclassed{};  // as each class would take them: the class is not known
-    bool rated = false;          // rates or unclassed hold a sample
+    bool rated = false;          // unclassed may hold a sample
 };
 
 // The day of the date text settled last, kept: the calls of a day share it.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +85,16 @@ using rate_histogram = std::array<std::array<std::uint32_t, rate_buckets>, 4>;
 inline constexpr std::size_t most_report_callers = 1'000'000;
 inline constexpr std::size_t most_report_files = 2'000'000;
 
+// The hash of a name, looked up by its text where it stands (no string made for it). Not
+// noexcept: the maps then keep each name's hash, and growing or merging them hashes no
+// name again.
+struct name_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <class Row>
+using rows_by_name = std::unordered_map<std::string, Row, name_hash, std::equal_to<>>;
+
 struct report_series {
     std::map<report_day, day_row> days;
     day_row undated;       // calls without a real date (none, or one that is no date)
@@ -100,8 +111,8 @@ struct report_series {
     std::map<std::string, std::uint32_t> speeds;  // digits, no leading zeros (see speed_order)
     std::uint32_t local_logons = 0;
 
-    std::unordered_map<std::string, caller_row> callers;
-    std::unordered_map<std::string, file_row> files;
+    rows_by_name<caller_row> callers;
+    rows_by_name<file_row> files;
     std::uint32_t unnamed_downloads = 0;  // "Downloaded" with no word after it
     std::uint32_t unnamed_uploads = 0;
 
