@@ -1,5 +1,6 @@
 #include "screen/live_screen.h"
 
+#include <cstring>
 #include <limits>
 
 #include "analysis/wrapping_add.h"
@@ -85,6 +86,61 @@ void blank_cell(console& con, const screen_cell& c, int columns = screen_columns
     blank_text(con, c.left, c.row, columns < width ? columns : width);
 }
 
+// The cells of live_screen::owed, in its order.
+constexpr std::array<screen_cell, 4> owing_cells = {cells::caller_number, cells::last_date, cells::last_time,
+                                                    cells::door_line_area};
+
+// Whether `text` holds a "\r" or a "\n": eight bytes at a time, then the rest.
+bool has_line_control(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::uint64_t found = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+        found |= ((cr - ones) & ~cr) | ((lf - ones) & ~lf);
+    }
+    if (i < text.size()) {  // the rest, with "\r" over the bytes past the end
+        std::uint64_t w = ones * '\r';
+        std::memcpy(&w, text.data() + i, text.size() - i);
+        const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+        const std::uint64_t past = ~std::uint64_t{0} << (8 * (text.size() - i));
+        found |= (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & ~past;
+    }
+    return (found & highs) != 0;
+}
+
+void pay(console& shadow, const screen_cell& c, owed_text& o) {
+    if (!o.owed) return;
+    const std::uint8_t attr = shadow.model.attr;
+    textattr(shadow, o.attr);
+    select_cell(shadow, c);
+    put_text(shadow, std::string_view(o.bytes, o.size));
+    textattr(shadow, attr);
+    o.owed = false;
+}
+
+// Writes `text` into cell k of the shadow, or owes it there. A text owed is written as
+// put_text writes it when the text stays left of the window's right column and holds
+// no "\r" or "\n"; a later one at least as long covers it whole.
+void write_or_owe(live_screen& live, std::size_t k, std::string_view text) {
+    const screen_cell& c = owing_cells[k];
+    owed_text& o = live.owed[k];
+    const std::size_t width = static_cast<std::size_t>(c.right - c.left + 1);
+    const bool plain = text.size() < width && text.size() < sizeof o.bytes && !has_line_control(text);
+    if (o.owed && (!plain || text.size() < o.size)) pay(live.shadow, c, o);
+    if (!plain) {
+        select_cell(live.shadow, c);
+        put_text(live.shadow, text);
+        return;
+    }
+    if (!text.empty()) std::memcpy(o.bytes, text.data(), text.size());
+    o.size = static_cast<std::uint8_t>(text.size());
+    o.attr = live.shadow.model.attr;
+    o.owed = true;
+}
+
 // Makes the averages' write that was put off.
 void write_pending_averages(live_screen& live) {
     if (live.averages_pending) write_averages(live, live.averaged, live.averaged_span);
@@ -128,11 +184,26 @@ void paint_line_texts(console& con, const call_stats& stats, const line_changes&
     }
 }
 
+void settle_shadow(live_screen& live, const call_stats& stats) {
+    for (std::size_t k = 0; k < owing_cells.size(); ++k) pay(live.shadow, owing_cells[k], live.owed[k]);
+    if (live.rate_line_owed) {
+        blank_cell(live.shadow, cells::rate_line);
+        show_rate_line(live.shadow, stats);
+        live.rate_line_owed = false;
+    }
+}
+
 void note_line(live_screen& live, const call_stats& stats, const line_changes& changes, std::string_view line) {
-    console& shadow = live.shadow;
-    paint_line_texts(shadow, stats, changes, line);
-    // Written for every transfer line; the same text again changes nothing.
-    if (changes.rate_line) show_rate_line(shadow, stats);
+    // As paint_line_texts writes them, in its order; the order matters only where one
+    // of them is not owed.
+    if (changes.caller_number) write_or_owe(live, 0, stats.caller_number.view());
+    if (changes.call_time) {
+        write_or_owe(live, 1, stats.last_date.view());
+        write_or_owe(live, 2, stats.last_time.view());
+    }
+    if (changes.door_line) write_or_owe(live, 3, line);
+    // Owed at every transfer line that changed it; written when the shadow is next read.
+    if (changes.rate_line) live.rate_line_owed = true;
     if (!live.started || (changes.call_time && stats.day_span != live.averaged_span)) {
         note_averages(live, averaged_before(stats, changes), averaged_of(stats), stats.day_span);
     }
@@ -161,6 +232,7 @@ void note_averages(live_screen& live, const averaged_counts& before,
 
 void note_put_back(console& con, live_screen& live, const call_stats& stats, bool rates_changed) {
     if (!live.started) return;  // nothing has been painted yet
+    settle_shadow(live, stats);  // the rates put back, if they changed, are written below
     for (std::size_t k = 0; k < counter_count; ++k) {
         const auto id = static_cast<counter>(k);
         if (stats.counts[id] == live.shown[id]) continue;
@@ -212,6 +284,7 @@ void paint_live_screen(console& con, live_screen& live, const call_stats& stats,
         live.shown[id] = stats.counts[id];
     }
     show_free_memory(con, farcoreleft(con));
+    settle_shadow(live, stats);
     write_pending_averages(live);
     bring_averages_up_to(live, averaged_of(stats));
     for (const screen_cell& c : cells::traced) copy_cells(con, live.shadow.model, c.left, c.row, c.right - c.left + 1);

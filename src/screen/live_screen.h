@@ -7,7 +7,8 @@
 // paint, which only matters past the largest 32-bit number. The cells of cells::traced
 // (the caller number, call date and time, the door echo, the rate line and the per-day
 // averages) keep traces of earlier texts (a shorter one leaves the tail of a longer one):
-// they are painted into a shadow at the lines that change them, and copied from there.
+// they are painted into a shadow at the lines that change them (or owed there until it is
+// next read, where the last text covers the earlier ones), and copied from there.
 #pragma once
 
 #include <array>
@@ -26,8 +27,23 @@ averaged_counts averaged_of(const call_stats& stats);
 // The same before the line just counted, which made `changes`.
 averaged_counts averaged_before(const call_stats& stats, const line_changes& changes);
 
+// A text a cell of the shadow still owes: written there when the shadow is next read.
+// Only a text that leaves the cursor on its row is owed, and only the last of a run of
+// texts each at least as long as the one before: it covers the others whole.
+struct owed_text {
+    char bytes[40];
+    std::uint8_t size = 0;
+    std::uint8_t attr = 0;
+    bool owed = false;
+};
+
 struct live_screen {
     console shadow;              // the trace-keeping cells, as painting every line leaves them
+    // The caller number, call date, call time and door echo the shadow still owes.
+    std::array<owed_text, 4> owed{};
+    // The rate line owes the text of the record's rates: every text ends in blanks and is
+    // at most one character shorter than the one before, so the last alone shows over blanks.
+    bool rate_line_owed = false;
     counter_array shown;         // each counter's cell shows the values up to this one
     std::int32_t shown_line = 0; // the line-number cell shows the numbers up to this one
     // The averages' cells show the quotients of their counters up to these, over this span.
@@ -43,6 +59,10 @@ struct live_screen {
 // Writes what the line changed of the caller number, call date and time and the door
 // echo, as painting the line writes them.
 void paint_line_texts(console& con, const call_stats& stats, const line_changes& changes, std::string_view line);
+
+// Writes what the shadow still owes into it, before anything reads it; `stats` is the
+// record as the last line noted left it (or one with the same rates).
+void settle_shadow(live_screen& live, const call_stats& stats);
 
 // After the status screen is painted, before the first line.
 void start_live_screen(live_screen& live, const console& con, const call_stats& stats);

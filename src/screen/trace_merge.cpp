@@ -78,6 +78,7 @@ void finish_part_traces(part_traces& traces, const console& con, const call_stat
 
 void merge_part_traces(live_screen& live, const call_stats& earlier, const call_stats& total,
                        const part_traces& traces, bool first) {
+    settle_shadow(live, earlier);
     // The per-day averages: the first line of the log writes them over a span of 0 (its
     // date, if it has one, is the first and the last); then each change of the span
     // writes them up to the line before it and for the line itself.
