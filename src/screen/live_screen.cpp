@@ -90,25 +90,28 @@ void blank_cell(console& con, const screen_cell& c, int columns = screen_columns
 constexpr std::array<screen_cell, 4> owing_cells = {cells::caller_number, cells::last_date, cells::last_time,
                                                     cells::door_line_area};
 
+// The high bit of each byte of `w` that is "\r" or "\n" (and maybe of bytes above one).
+std::uint64_t line_control_bits(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+    return (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+}
+
 // Whether `text` holds a "\r" or a "\n": eight bytes at a time, then the rest.
 bool has_line_control(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     std::uint64_t found = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, sizeof w);
-        const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
-        found |= ((cr - ones) & ~cr) | ((lf - ones) & ~lf);
+        found |= line_control_bits(w);
     }
-    if (i < text.size()) {  // the rest, with "\r" over the bytes past the end
-        std::uint64_t w = ones * '\r';
+    if (i < text.size()) {  // the rest, the bytes past the end not looked at
+        std::uint64_t w = 0;
         std::memcpy(&w, text.data() + i, text.size() - i);
-        const std::uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
-        const std::uint64_t past = ~std::uint64_t{0} << (8 * (text.size() - i));
-        found |= (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & ~past;
+        found |= line_control_bits(w) & ~(~std::uint64_t{0} << (8 * (text.size() - i)));
     }
-    return (found & highs) != 0;
+    return found != 0;
 }
 
 void pay(console& shadow, const screen_cell& c, owed_text& o) {
@@ -137,6 +140,28 @@ void write_or_owe(live_screen& live, std::size_t k, std::string_view text) {
     }
     if (!text.empty()) std::memcpy(o.bytes, text.data(), text.size());
     o.size = static_cast<std::uint8_t>(text.size());
+    o.attr = live.shadow.model.attr;
+    o.owed = true;
+}
+
+// The same for a record's text of at most eight characters, read as one word.
+void write_or_owe(live_screen& live, std::size_t k, const fixed_text<8>& text) {
+    static_assert(sizeof text.data >= 8);
+    static_assert(cells::caller_number.right - cells::caller_number.left + 1 > 8 &&
+                      cells::last_date.right - cells::last_date.left + 1 > 8 &&
+                      cells::last_time.right - cells::last_time.left + 1 > 8,
+                  "eight characters stay left of the window's right column");
+    owed_text& o = live.owed[k];
+    std::uint64_t w;
+    std::memcpy(&w, text.data, sizeof w);
+    const std::uint64_t in_text = text.size >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (8 * text.size));
+    if ((line_control_bits(w) & in_text) != 0) [[unlikely]] {
+        write_or_owe(live, k, text.view());
+        return;
+    }
+    if (o.owed && text.size < o.size) pay(live.shadow, owing_cells[k], o);
+    std::memcpy(o.bytes, &w, sizeof w);
+    o.size = text.size;
     o.attr = live.shadow.model.attr;
     o.owed = true;
 }
@@ -196,10 +221,10 @@ void settle_shadow(live_screen& live, const call_stats& stats) {
 void note_line(live_screen& live, const call_stats& stats, const line_changes& changes, std::string_view line) {
     // As paint_line_texts writes them, in its order; the order matters only where one
     // of them is not owed.
-    if (changes.caller_number) write_or_owe(live, 0, stats.caller_number.view());
+    if (changes.caller_number) write_or_owe(live, 0, stats.caller_number);
     if (changes.call_time) {
-        write_or_owe(live, 1, stats.last_date.view());
-        write_or_owe(live, 2, stats.last_time.view());
+        write_or_owe(live, 1, stats.last_date);
+        write_or_owe(live, 2, stats.last_time);
     }
     if (changes.door_line) write_or_owe(live, 3, line);
     // Owed at every transfer line that changed it; written when the shadow is next read.
