@@ -145,7 +145,7 @@ void write_or_owe(live_screen& live, std::size_t k, std::string_view text) {
 }
 
 // The same for a record's text of at most eight characters, read as one word.
-void write_or_owe(live_screen& live, std::size_t k, const fixed_text<8>& text) {
+[[gnu::always_inline]] inline void write_or_owe(live_screen& live, std::size_t k, const fixed_text<8>& text) {
     static_assert(sizeof text.data >= 8);
     static_assert(cells::caller_number.right - cells::caller_number.left + 1 > 8 &&
                       cells::last_date.right - cells::last_date.left + 1 > 8 &&
