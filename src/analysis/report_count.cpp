@@ -135,8 +135,9 @@ void add(caller_row& total, const caller_row& later) {
 // The row of `name`, or none past the bound (which is then noted).
 template <class Row>
 Row* row_of(rows_by_name<Row>& rows, std::string_view name, std::size_t most, bool& too_many) {
-    if (const auto found = rows.find(name); found != rows.end()) return &found->second;
-    if (rows.size() < most) return &rows.try_emplace(std::string(name)).first->second;
+    const std::size_t hash = rows_by_name<Row>::hash(name);
+    if (const auto found = rows.find(name, hash); found != rows.end()) return &found->second;
+    if (rows.size() < most) return &rows.try_emplace(name, hash).first->second;
     too_many = true;
     return nullptr;
 }
@@ -277,17 +278,16 @@ void add_report_series(report_series& total, report_series&& later) {
     }
     for (const auto& [speed, calls] : later.speeds) add(total.speeds[speed], calls);
     add(total.local_logons, later.local_logons);
-    // A name new to total takes its row along whole (no copy, no allocation).
+    // The names' hashes come along: no name is hashed again.
     auto add_rows = [](auto& rows, auto& later_rows, std::size_t most, bool& too_many, auto add_row) {
-        for (auto at = later_rows.begin(); at != later_rows.end();) {
-            const auto next = std::next(at);
-            if (const auto found = rows.find(at->first); found != rows.end())
+        for (auto at = later_rows.begin(); at != later_rows.end(); ++at) {
+            const std::size_t hash = later_rows.hash_at(at);
+            if (const auto found = rows.find(at->first, hash); found != rows.end())
                 add_row(found->second, at->second);
             else if (rows.size() < most)
-                rows.insert(later_rows.extract(at));
+                rows.try_emplace(at->first, hash).first->second = std::move(at->second);
             else
                 too_many = true;
-            at = next;
         }
     };
     add_rows(total.callers, later.callers, most_report_callers, total.too_many_callers,

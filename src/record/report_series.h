@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "record/call_stats.h"
+#include "record/rows_by_name.h"
 
 namespace talvor {
 
@@ -84,16 +83,6 @@ using rate_histogram = std::array<std::array<std::uint32_t, rate_buckets>, 4>;
 // memory stays bounded whatever the log holds.
 inline constexpr std::size_t most_report_callers = 1'000'000;
 inline constexpr std::size_t most_report_files = 2'000'000;
-
-// The hash of a name, looked up by its text where it stands (no string made for it). Not
-// noexcept: the maps then keep each name's hash, and growing or merging them hashes no
-// name again.
-struct name_hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-template <class Row>
-using rows_by_name = std::unordered_map<std::string, Row, name_hash, std::equal_to<>>;
 
 struct report_series {
     std::map<report_day, day_row> days;

@@ -1,0 +1,117 @@
+// Rows kept by name in one flat table: the rows one after another in the order their
+// names came, and an index of them by the names' hashes (open addressing, at most half
+// full). A new name costs no allocation of its own once the table has grown, and a name
+// is hashed once: growing the index uses the hashes kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace talvor {
+
+template <class Row>
+class rows_by_name {
+public:
+    using value_type = std::pair<const std::string, Row>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    static std::size_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    iterator begin() { return rows_.begin(); }
+    iterator end() { return rows_.end(); }
+    const_iterator begin() const { return rows_.begin(); }
+    const_iterator end() const { return rows_.end(); }
+
+    // Room for `n` names without growing.
+    void reserve(std::size_t n) {
+        rows_.reserve(n);
+        hashes_.reserve(n);
+        if (index_length_for(n) > slots_.size()) reindex(index_length_for(n));
+    }
+
+    iterator find(std::string_view name) { return find(name, hash(name)); }
+    const_iterator find(std::string_view name) const { return find(name, hash(name)); }
+    iterator find(std::string_view name, std::size_t h) {
+        const std::uint32_t at = slots_.empty() ? 0 : slots_[slot_of(name, h)];
+        return at == 0 ? rows_.end() : rows_.begin() + static_cast<std::ptrdiff_t>(at - 1);
+    }
+    const_iterator find(std::string_view name, std::size_t h) const {
+        return const_cast<rows_by_name*>(this)->find(name, h);
+    }
+    std::size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
+
+    Row& at(std::string_view name) {
+        const iterator found = find(name);
+        if (found == end()) throw std::out_of_range("no row of that name");
+        return found->second;
+    }
+    const Row& at(std::string_view name) const { return const_cast<rows_by_name*>(this)->at(name); }
+
+    // The row of `name`, a new empty one if there was none (and whether it is new). Rows
+    // move when the table grows: a row's address holds until the next new name.
+    std::pair<iterator, bool> try_emplace(std::string_view name) { return try_emplace(name, hash(name)); }
+    std::pair<iterator, bool> try_emplace(std::string_view name, std::size_t h) {
+        if (index_length_for(rows_.size() + 1) > slots_.size()) reindex(index_length_for(rows_.size() + 1));
+        const std::size_t slot = slot_of(name, h);
+        if (slots_[slot] != 0) return {rows_.begin() + static_cast<std::ptrdiff_t>(slots_[slot] - 1), false};
+        rows_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+        hashes_.push_back(h);
+        slots_[slot] = static_cast<std::uint32_t>(rows_.size());
+        return {rows_.end() - 1, true};
+    }
+    Row& operator[](std::string_view name) { return try_emplace(name).first->second; }
+
+    // The hash of a row's name, as kept.
+    std::size_t hash_at(const_iterator row) const { return hashes_[static_cast<std::size_t>(row - rows_.begin())]; }
+
+    // The same names with the same rows, in any order.
+    friend bool operator==(const rows_by_name& a, const rows_by_name& b) {
+        if (a.size() != b.size()) return false;
+        for (const_iterator row = a.begin(); row != a.end(); ++row) {
+            const const_iterator other = b.find(row->first, a.hash_at(row));
+            if (other == b.end() || !(other->second == row->second)) return false;
+        }
+        return true;
+    }
+
+private:
+    static std::size_t index_length_for(std::size_t names) {
+        std::size_t length = 16;
+        while (length < names * 2) length *= 2;
+        return length;
+    }
+
+    // The slot that holds `name`, or the free one where it would go.
+    std::size_t slot_of(std::string_view name, std::size_t h) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t at = slots_[slot];
+            if (at == 0 || (hashes_[at - 1] == h && rows_[at - 1].first == name)) return slot;
+        }
+    }
+
+    void reindex(std::size_t length) {
+        slots_.assign(length, 0);
+        const std::size_t mask = length - 1;
+        for (std::size_t k = 0; k < hashes_.size(); ++k) {
+            std::size_t slot = hashes_[k] & mask;
+            while (slots_[slot] != 0) slot = (slot + 1) & mask;
+            slots_[slot] = static_cast<std::uint32_t>(k + 1);
+        }
+    }
+
+    std::vector<value_type> rows_;
+    std::vector<std::size_t> hashes_;   // of each row's name
+    std::vector<std::uint32_t> slots_;  // the row at each place, plus 1 (0: free)
+};
+
+}  // namespace talvor
