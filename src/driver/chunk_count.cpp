@@ -16,15 +16,24 @@ chunk_counter::chunk_counter() {
 
 namespace {
 
+void start_report(const chunk_counter& counter, const log_chunk& chunk, report_part& report) {
+    report = report_part{};
+    report.base = chunk.from;
+    report.series.callers.reserve(counter.report_callers);
+    report.series.files.reserve(counter.report_files);
+}
+
+void note_report_size(chunk_counter& counter, const report_part& report) {
+    counter.report_callers = report.series.callers.size();
+    counter.report_files = report.series.files.size();
+}
+
 template <bool reporting>
 void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
                        chunk_count& out) {
     counted_part& part = out.counted;
     part = counted_part{};
-    if constexpr (reporting) {
-        out.report = report_part{};
-        out.report.base = chunk.from;
-    }
+    if constexpr (reporting) start_report(counter, chunk, out.report);
     out.complete = true;
     start_part_traces(counter.con, out.traces);
 
@@ -58,6 +67,7 @@ void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, s
     for (speed_class c : rated_classes)
         part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
     finish_part_traces(out.traces, counter.con, stats);
+    if constexpr (reporting) note_report_size(counter, out.report);
     out.end = log.ended;
     out.error = log.error;
 }
@@ -67,10 +77,7 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
                         const date_window& window, chunk_count& out) {
     counted_part& part = out.counted;
     part = counted_part{};
-    if constexpr (reporting) {
-        out.report = report_part{};
-        out.report.base = chunk.from;
-    }
+    if constexpr (reporting) start_report(counter, chunk, out.report);
     out.complete = true;
     start_part_traces(counter.con, out.traces);
     call_stats as_class[5];
@@ -158,6 +165,7 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
     for (speed_class c : rated_classes)
         part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
     finish_part_traces(out.traces, counter.con, stats);
+    if constexpr (reporting) note_report_size(counter, out.report);
     out.end = log.ended;
     out.error = log.error;
 }

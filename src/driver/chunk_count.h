@@ -42,6 +42,9 @@ struct chunk_count {
 struct chunk_counter {
     console con;
     log_reader reader;
+    // The report's names in the thread's last chunk: the next chunk's tables are made
+    // that large at once (growing moves every row).
+    std::size_t report_callers = 0, report_files = 0;
     chunk_counter();
 };
 

@@ -31,6 +31,29 @@ constexpr std::chrono::milliseconds key_look_wait{5};
 
 }  // namespace
 
+namespace {
+
+// The threads' sums added up into the first, in rounds of pairs added at once.
+void add_thread_series(std::vector<report_series>& added) {
+    for (std::size_t step = 1; step < added.size(); step *= 2) {
+        std::vector<std::thread> adders;
+        {
+            const signals_kept_from_new_threads blocked;
+            for (std::size_t t = 0; t + step < added.size(); t += 2 * step) {
+                auto add_pair = [&added, t, step] { add_report_series(added[t], std::move(added[t + step])); };
+                try {
+                    adders.emplace_back(add_pair);
+                } catch (const std::system_error&) {
+                    add_pair();
+                }
+            }
+        }
+        for (std::thread& adder : adders) adder.join();
+    }
+}
+
+}  // namespace
+
 std::int64_t chunk_size_for(std::int64_t length, int threads) {
     return std::clamp(length / (std::max(threads, 1) * chunks_per_thread), smallest_chunk, largest_chunk);
 }
@@ -211,11 +234,12 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             note_put_back(con, live, stats, step.rates_changed);
         }
     }
-    if (report != nullptr)  // what is left, and what each thread added up
-        for (std::size_t t = 0; t < added.size(); ++t) {
-            add_merged_series(t);
-            add_report_series(report->series, std::move(added[t]));
-        }
+    if (report != nullptr) {  // what is left, and what each thread added up
+        for (std::size_t t = 0; t < added.size(); ++t) add_merged_series(t);
+        add_thread_series(added);
+        add_report_series(added[0], std::move(report->series));
+        report->series = std::move(added[0]);
+    }
     paint_live_screen(con, live, stats, merged.position);
     return result;
 }
