@@ -177,13 +177,37 @@ const day_cache& day_of(day_cache& cache, const call_moment& moment) {
     return cache;
 }
 
+day_row& day_row_of(report_series& s, report_day day) {
+    settle_memo& memo = s.memo;
+    if (memo.day_row_of == nullptr || memo.day != day) {
+        memo.day = day;
+        memo.day_row_of = &s.days[day];
+    }
+    return *memo.day_row_of;
+}
+
+// The count of connects at `speed` (digits), through the memo for the first speeds seen.
+std::uint32_t& speed_count(report_series& s, std::string_view speed) {
+    constexpr std::size_t most_digits = 17, most_kept = 64;  // 10^17 * 32 fits 64 bits
+    if (speed.size() > most_digits) return s.speeds[std::string(speed)];
+    std::uint64_t key = 0;
+    for (const char digit : speed) key = key * 10 + static_cast<std::uint64_t>(digit - '0');
+    key = key * 32 + speed.size();
+    std::vector<settle_memo::speed_count>& kept = s.memo.speeds;
+    for (const settle_memo::speed_count& k : kept)
+        if (k.key == key) return *k.count;
+    std::uint32_t& count = s.speeds[std::string(speed)];
+    if (kept.size() < most_kept) kept.push_back({key, &count});
+    return count;
+}
+
 // The call `piece` is over: what it did goes into the series (its rates settled already).
 void settle(report_series& s, call_piece& piece, day_cache& cache) {
     if (!piece.open) return;
     piece.open = false;
     const day_cache& dated = day_of(cache, piece.moment);
     const std::optional<report_day> day = dated.day;
-    day_row& row = !piece.begun ? s.before_calls : day ? s.days[*day] : s.undated;
+    day_row& row = !piece.begun ? s.before_calls : day ? day_row_of(s, *day) : s.undated;
     add(row, piece.counts);
     if (!(piece.doors == door_month{})) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
     if (piece.begun) {
@@ -222,7 +246,7 @@ void settle(report_series& s, call_piece& piece, day_cache& cache) {
             add(file->uploads, 1);
     add(s.unnamed_downloads, piece.unnamed_downloads);
     add(s.unnamed_uploads, piece.unnamed_uploads);
-    for (std::size_t k = 0; k < piece.speeds.size(); ++k) add(s.speeds[std::string(piece.speeds[k])], 1);
+    for (std::size_t k = 0; k < piece.speeds.size(); ++k) add(speed_count(s, piece.speeds[k]), 1);
     add(s.local_logons, piece.local_logons);
     add_rates(s.rates, piece);
 }
