@@ -6,6 +6,7 @@
 #include "analysis/call_fields.h"
 #include "analysis/day_span.h"
 #include "analysis/phrase_finder.h"
+#include "analysis/line_rules.h"
 #include "analysis/phrase_dispatch.h"
 #include "analysis/sample_rate.h"
 
@@ -42,12 +43,16 @@ bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) {
     return a.size == b.size && ((word_at(a.data) ^ word_at(b.data)) & kept) == 0;
 }
 
-[[gnu::noinline]] void capture_caller(call_stats& stats, std::string_view line) {
+}  // namespace
+
+namespace line_rules {
+
+void capture_caller(call_stats& stats, std::string_view line) {
     // The first "#" of the line: the phrase's own unless an earlier one stands before it.
     stats.caller_number.assign(piece_at(line, first_hash_mark(line) + 1, 8));
 }
 
-[[gnu::noinline]] void capture_call_time(call_stats& stats, std::string_view line, std::size_t at) {
+void capture_call_time(call_stats& stats, std::string_view line, std::size_t at) {
     const fixed_text<8> date_before = stats.last_date;
     stats.last_time.assign(piece_at(line, at + call_time_offset, call_field_length));
     stats.last_date.assign(piece_at(line, at + call_date_offset, call_field_length));
@@ -61,37 +66,9 @@ bool same_text(const fixed_text<8>& a, const fixed_text<8>& b) {
     stats.day_span = days_of_calls(stats);
 }
 
-// The rules whose lines are captured from, and the rules that count.
-constexpr std::uint64_t captured = std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule;
-// Bits past the last rule are never set in a line's matches: kept in the mask, they let
-// it fold away where every rule of a word counts.
-constexpr auto counting = [] {
-    auto bits = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
-    bits[1] |= ~std::uint64_t{0} << (phrase_count - 64);
-    return bits;
-}();
+}  // namespace line_rules
 
-// Every matching rule acts, in table order: the caller number and the call time first,
-// then one counter each.
-[[gnu::always_inline]] inline rules_acted apply_matches(call_stats& stats, std::string_view line,
-                                                        const phrase_matches& found) {
-    if ((found.low & captured) != 0) [[unlikely]] {
-        if (found.has(caller_rule)) capture_caller(stats, line);
-        if (found.has(call_time_rule)) capture_call_time(stats, line, static_cast<std::size_t>(found.called_at));
-    }
-    auto act = [&](int r) {
-        const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
-        bump(stats.counts[rule.counter]);
-        if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
-    };
-    for (std::uint64_t bits = found.low & counting[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
-    for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1) act(64 + __builtin_ctzll(bits));
-    rules_acted acted{found.low, found.high};
-    if (sample_rate(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
-    return acted;
-}
-
-}  // namespace
+using line_rules::apply_matches;
 
 rules_acted count_line(call_stats& stats, std::string_view line) {
     return apply_matches(stats, line, find_phrases(line));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/count_line.h"
+#include "analysis/line_rules.h"
 #include "analysis/date_window.h"
 #include "analysis/day_span.h"
 #include "analysis/phrase_finder.h"
@@ -73,53 +74,73 @@ struct scan_end {
 // Returns whether a key stopped the scan. With `hand_back`, a pause that ends hands the
 // rest of the log back to the threads, from the first line after it that begins afresh
 // (the start of a line, and through a window the first line of a call), unread.
+// The read loop's steps around the counting of a line (count_lines runs them): next()
+// hands out the next line to count, or ends the scan; counted() takes it back counted.
 template <bool windowed, bool reporting>
-scan_end scan_log(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
-                  report_part* report, report_part* open_report, bool hand_back) {
-    std::string_view line;
+struct read_loop {
+    console& con;
+    live_screen& live;
+    call_stats& stats;
+    log_reader& log;
+    call_filter* filter;
+    report_part* report;
+    report_part* open_report;
+    bool hand_back;
     bool first = true;
     int lines_to_look = lines_between_frame_looks;
     std::int64_t position = log_position(log);  // after the last piece read
-    bool resumed = false;        // a pause has ended: the threads take the log back
+    bool resumed = false;         // a pause has ended: the threads take the log back
     bool after_line_end = false;  // ... at the first piece after a line feed (and a call's first)
-    look_for_keys(con);
-    while (read_piece(log, line)) {
-        const std::int64_t start = position;
-        position = log_position(log);
-        if (resumed) [[unlikely]] {
-            if (after_line_end && (!windowed || begins_call(line))) return {false, start};
-            after_line_end = ends_at_line_feed(log);
-        }
-        if (kbhit(con)) [[unlikely]] {
-            paint_live_screen(con, live, stats, position);
-            show_progress(con, progress_percent(position, stats.log_length));
-            if (upper_case(getch(con)) != 'P') {
-                if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
-                return {true};
+    bool ended_early = false;     // a key or a hand back ended the scan, as `end` says
+    scan_end end{};
+
+    TALVOR_INLINE bool next(std::string_view& line) {
+        for (;;) {
+            if (!read_piece(log, line)) return false;
+            const std::int64_t start = position;
+            position = log_position(log);
+            if (resumed) [[unlikely]] {
+                if (after_line_end && (!windowed || begins_call(line))) return stop({false, start});
+                after_line_end = ends_at_line_feed(log);
             }
-            getch(con);
-            resumed = hand_back;
-            after_line_end = ends_at_line_feed(log);
-        }
-        bump(stats.line_number);
-        bool counts = true;
-        if constexpr (windowed) {
-            const filter_step step = filter_line(*filter, stats, line);
-            if (step.put_back) {
-                note_put_back(con, live, stats, step.rates_changed);
-                if constexpr (reporting) drop_open_call(*open_report);
+            if (kbhit(con)) [[unlikely]] {
+                paint_live_screen(con, live, stats, position);
+                show_progress(con, progress_percent(position, stats.log_length));
+                if (upper_case(getch(con)) != 'P') {
+                    if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
+                    return stop({true});
+                }
+                getch(con);
+                resumed = hand_back;
+                after_line_end = ends_at_line_feed(log);
             }
-            open_report = report;  // the open call, settled at the first line
-            counts = step.counts;
-        }
-        if (counts) {
-            const rules_acted acted = count_padded_line(stats, line);
-            if constexpr (reporting) report_line(*report, stats, line, acted);
-            if (leaves_traces(acted) || first) [[unlikely]] {
-                note_line(live, stats, changes_of(acted), line);
-                first = false;
+            bump(stats.line_number);
+            if constexpr (windowed) {
+                const filter_step step = filter_line(*filter, stats, line);
+                if (step.put_back) {
+                    note_put_back(con, live, stats, step.rates_changed);
+                    if constexpr (reporting) drop_open_call(*open_report);
+                }
+                open_report = report;  // the open call, settled at the first line
+                if (!step.counts) {
+                    look();
+                    continue;
+                }
             }
+            return true;
         }
+    }
+
+    TALVOR_INLINE void counted(std::string_view line, const rules_acted& acted) {
+        if constexpr (reporting) report_line(*report, stats, line, acted);
+        if (leaves_traces(acted) || first) [[unlikely]] {
+            note_line(live, stats, changes_of(acted), line);
+            first = false;
+        }
+        look();
+    }
+
+    TALVOR_INLINE void look() {
         if (--lines_to_look == 0) [[unlikely]] {
             lines_to_look = lines_between_frame_looks;
             look_for_keys(con);
@@ -129,8 +150,40 @@ scan_end scan_log(console& con, live_screen& live, call_stats& stats, log_reader
             }
         }
     }
-    if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
-    paint_live_screen(con, live, stats, position);
+
+    bool stop(scan_end how) {
+        ended_early = true;
+        end = how;
+        return false;
+    }
+};
+
+// One iteration per piece the log delivers (from where the threads left it, with the
+// live screen as they left it), until the end of the text or a key other
+// than P. P pauses until the next key, which is then thrown away. A line updates the
+// record only; the screen is painted from it when a frame is due, when a key is handled
+// (with the progress of the piece just read, which is not counted yet) and at the end
+// (with the progress after the last piece: bytes after it that make none, such as
+// carriage returns before the end of the file, are not shown as read). The keyboard is
+// looked at before the first line and at every look for a frame; it is asked for a
+// waiting key at every line.
+// With a date window (`windowed`), each line goes through the call filter first: the
+// lines of calls outside it are not counted, and the record is put back where a call
+// turns out not to count.
+// With `reporting`, the report's series are counted into `report` beside the record; the
+// call open when the scan begins is in `open_report`.
+// Returns whether a key stopped the scan. With `hand_back`, a pause that ends hands the
+// rest of the log back to the threads, from the first line after it that begins afresh
+// (the start of a line, and through a window the first line of a call), unread.
+template <bool windowed, bool reporting>
+scan_end scan_log(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
+                  report_part* report, report_part* open_report, bool hand_back) {
+    read_loop<windowed, reporting> loop{con, live, stats, log, filter, report, open_report, hand_back};
+    look_for_keys(con);
+    line_rules::count_lines(loop);
+    if (loop.ended_early) return loop.end;
+    if constexpr (windowed) finish_window(con, live, stats, loop.position, *filter, loop.open_report);
+    paint_live_screen(con, live, stats, loop.position);
     return {false};
 }
 

@@ -1,0 +1,84 @@
+// How the matches of a line act on the record, inline: for count_line.cpp, and for the
+// read loop, which count_lines runs with the whole classifier (the pass, the
+// verification and the rules) in its own body.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/count_line.h"
+#include "analysis/phrase_finder.h"
+#include "analysis/phrase_dispatch.h"
+#include "analysis/phrase_pass_wide.h"
+#include "analysis/sample_rate.h"
+
+namespace talvor::line_rules {
+
+// The captures of the two rules that take text from the line (count_line.cpp).
+[[gnu::noinline]] void capture_caller(call_stats& stats, std::string_view line);
+[[gnu::noinline]] void capture_call_time(call_stats& stats, std::string_view line, std::size_t at);
+
+// The rules whose lines are captured from, and the rules that count.
+inline constexpr std::uint64_t captured = std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule;
+// Bits past the last rule are never set in a line's matches: kept in the mask, they let
+// it fold away where every rule of a word counts.
+inline constexpr auto counting = [] {
+    auto bits = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
+    bits[1] |= ~std::uint64_t{0} << (phrase_count - 64);
+    return bits;
+}();
+
+// Every matching rule acts, in table order: the caller number and the call time first,
+// then one counter each.
+TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line, const phrase_matches& found) {
+    if ((found.low & captured) != 0) [[unlikely]] {
+        if (found.has(caller_rule)) capture_caller(stats, line);
+        if (found.has(call_time_rule)) capture_call_time(stats, line, static_cast<std::size_t>(found.called_at));
+    }
+    auto act = [&](int r) {
+        const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
+        bump(stats.counts[rule.counter]);
+        if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
+    };
+    for (std::uint64_t bits = found.low & counting[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
+    for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1) act(64 + __builtin_ctzll(bits));
+    rules_acted acted{found.low, found.high};
+    if (sample_rate(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
+    return acted;
+}
+
+#if TALVOR_HAVE_AVX2_PATH
+template <class Lines>
+__attribute__((target("avx2"))) void count_lines_wide(Lines& lines) {
+    std::string_view line;
+    while (lines.next(line)) {
+        const phrase_matches found = phrase_search::find_padded_wide(
+            {reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())});
+        lines.counted(line, apply_matches(lines.stats, line, found));
+    }
+}
+#endif
+
+template <class Lines>
+void count_lines_portable(Lines& lines) {
+    std::string_view line;
+    while (lines.next(line)) lines.counted(line, count_padded_line(lines.stats, line));
+}
+
+// Counts each line that `lines.next(line)` hands out (each may be read up to
+// line_padding bytes past its end) into `lines.stats`, and hands it back with what
+// acted to `lines.counted(line, acted)`, until next() is false. Built for AVX2 where the
+// processor has it, with next() and counted() inlined into the same function as the
+// pass, so that the finder's tables stay in registers from line to line.
+template <class Lines>
+void count_lines(Lines& lines) {
+#if TALVOR_HAVE_AVX2_PATH
+    if (phrase_search::wide_pass_runs) [[likely]] {
+        count_lines_wide(lines);
+        return;
+    }
+#endif
+    count_lines_portable(lines);
+}
+
+}  // namespace talvor::line_rules
