@@ -28,18 +28,40 @@ void note_report_size(chunk_counter& counter, const report_part& report) {
     counter.report_files = report.series.files.size();
 }
 
+// A chunk's count begins empty, its samples before the first class-setting line kept in
+// records of their own, one per class.
 template <bool reporting>
-void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
-                       chunk_count& out) {
-    counted_part& part = out.counted;
-    part = counted_part{};
+void start_chunk(chunk_counter& counter, const log_chunk& chunk, chunk_count& out, call_stats (&as_class)[5]) {
+    out.counted = counted_part{};
     if constexpr (reporting) start_report(counter, chunk, out.report);
     out.complete = true;
     start_part_traces(counter.con, out.traces);
-
-    // Records of their own for the samples before the first class-setting line, one per class.
-    call_stats as_class[5];
     for (speed_class c : rated_classes) as_class[static_cast<int>(c)].speed_class = c;
+}
+
+// The rates each class took before the part knew its class.
+void keep_rates_before_first_class(const call_stats (&as_class)[5], counted_part& part) {
+    for (speed_class c : rated_classes)
+        part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
+}
+
+template <bool reporting>
+void finish_chunk(chunk_counter& counter, const call_stats (&as_class)[5], chunk_count& out) {
+    counted_part& part = out.counted;
+    part.stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
+    keep_rates_before_first_class(as_class, part);
+    finish_part_traces(out.traces, counter.con, part.stats);
+    if constexpr (reporting) note_report_size(counter, out.report);
+    out.end = counter.reader.ended;
+    out.error = counter.reader.error;
+}
+
+template <bool reporting>
+void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                       chunk_count& out) {
+    call_stats as_class[5];
+    start_chunk<reporting>(counter, chunk, out, as_class);
+    counted_part& part = out.counted;
 
     log_reader& log = counter.reader;
     open_span(log, fd, chunk.from, chunk.to, block_size);
@@ -63,25 +85,15 @@ void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, s
         if (part.lines == 1) [[unlikely]]
             note_first_part_line(out.traces, stats);
     }
-    stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
-    for (speed_class c : rated_classes)
-        part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
-    finish_part_traces(out.traces, counter.con, stats);
-    if constexpr (reporting) note_report_size(counter, out.report);
-    out.end = log.ended;
-    out.error = log.error;
+    finish_chunk<reporting>(counter, as_class, out);
 }
 
 template <bool reporting>
 void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
                         const date_window& window, chunk_count& out) {
-    counted_part& part = out.counted;
-    part = counted_part{};
-    if constexpr (reporting) start_report(counter, chunk, out.report);
-    out.complete = true;
-    start_part_traces(counter.con, out.traces);
     call_stats as_class[5];
-    for (speed_class c : rated_classes) as_class[static_cast<int>(c)].speed_class = c;
+    start_chunk<reporting>(counter, chunk, out, as_class);
+    counted_part& part = out.counted;
     call_stats as_class_at_call[5];  // as they stood where the current call began
     for (int c = 0; c < 5; ++c) as_class_at_call[c] = as_class[c];
     bool as_class_changed = false;   // ... and since then they took a sample
@@ -157,17 +169,10 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
         before.stats = filter.at_start;  // the part where the call began
         before.lines = part.lines;
         before.has_caller_line = caller_set_at_call;
-        for (speed_class c : rated_classes)
-            before.before_first_class[static_cast<int>(c)] = *rates_of(as_class_at_call[static_cast<int>(c)], c);
+        keep_rates_before_first_class(as_class_at_call, before);
     }
     part.has_caller_line = caller_set;
-    stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
-    for (speed_class c : rated_classes)
-        part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
-    finish_part_traces(out.traces, counter.con, stats);
-    if constexpr (reporting) note_report_size(counter, out.report);
-    out.end = log.ended;
-    out.error = log.error;
+    finish_chunk<reporting>(counter, as_class, out);
 }
 
 }  // namespace
