@@ -132,12 +132,14 @@ void add(caller_row& total, const caller_row& later) {
     total.days = std::move(both);
 }
 
-// The row of `name`, or none past the bound (which is then noted).
+// The row of `name`, or none past the bound (which is then noted). With `taken`, the
+// bound counts the names of other tables too.
 template <class Row>
-Row* row_of(rows_by_name<Row>& rows, std::string_view name, std::size_t most, bool& too_many) {
-    const std::size_t hash = rows_by_name<Row>::hash(name);
+Row* row_of(rows_by_name<Row>& rows, std::string_view name, std::size_t hash, std::size_t most, bool& too_many,
+            std::atomic<std::size_t>* taken = nullptr) {
     if (const auto found = rows.find(name, hash); found != rows.end()) return &found->second;
-    if (rows.size() < most) return &rows.try_emplace(name, hash).first->second;
+    if (taken != nullptr ? taken->fetch_add(1, std::memory_order_relaxed) < most : rows.size() < most)
+        return &rows.try_emplace(name, hash).first->second;
     too_many = true;
     return nullptr;
 }
@@ -201,8 +203,49 @@ std::uint32_t& speed_count(report_series& s, std::string_view speed) {
     return count;
 }
 
-// The call `piece` is over: what it did goes into the series (its rates settled already).
-void settle(report_series& s, call_piece& piece, day_cache& cache) {
+// A call of the caller `name` added to its row.
+void add_caller_call(report_series& s, std::string_view name, const caller_call& call,
+                     std::atomic<std::size_t>* taken = nullptr) {
+    caller_row* caller = row_of(s.callers, name, call.hash, most_report_callers, s.too_many_callers, taken);
+    if (caller == nullptr) return;
+    if (caller->calls == 0 || call.key < caller->first_key) {
+        caller->first = call.moment;
+        caller->first_key = call.key;
+    }
+    if (caller->calls == 0 || call.key > caller->last_key) {
+        caller->last = call.moment;
+        caller->last_key = call.key;
+    }
+    add(caller->calls, 1);
+    caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << call.node);
+    if (call.dated) add_day(caller->days, call.day);
+}
+
+void add_files(report_series& s, const hashed_names& files, bool uploads, std::atomic<std::size_t>* taken) {
+    for (std::size_t k = 0; k < files.names.size(); ++k)
+        if (file_row* file = row_of(s.files, files.names[k], files.hashes[k], most_report_files, s.too_many_files, taken))
+            add(uploads ? file->uploads : file->downloads, 1);
+}
+
+void add_file(report_series& s, std::string_view name, bool upload) {
+    if (file_row* file = row_of(s.files, name, rows_by_name<file_row>::hash(name), most_report_files, s.too_many_files))
+        add(upload ? file->uploads : file->downloads, 1);
+}
+
+// The files of a call kept in the shares of their names.
+void share_files(std::vector<named_events>& shares, const name_list& files, bool uploads) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::size_t hash = rows_by_name<file_row>::hash(files[k]);
+        named_events& share = shares[share_of(hash, shares.size())];
+        hashed_names& kept = uploads ? share.uploads : share.downloads;
+        kept.names.add(files[k]);
+        kept.hashes.push_back(hash);
+    }
+}
+
+// The call `piece` is over: what it did goes into the series (its rates settled already),
+// its rows by name into the shares of `names` where they are kept for later.
+void settle(report_series& s, call_piece& piece, day_cache& cache, std::vector<named_events>* names = nullptr) {
     if (!piece.open) return;
     piece.open = false;
     const day_cache& dated = day_of(cache, piece.moment);
@@ -223,27 +266,25 @@ void settle(report_series& s, call_piece& piece, day_cache& cache) {
         if (hour >= 0) add(s.hours[static_cast<std::size_t>(hour)], 1);
         if (day && hour >= 0) add(s.week_hours[weekday][static_cast<std::size_t>(hour)], 1);
         if (hour < 0 && piece.called_at) add(s.calls_bad_time, 1);
-        if (piece.called_at)
-            if (caller_row* caller = row_of(s.callers, piece.name, most_report_callers, s.too_many_callers)) {
-                if (caller->calls == 0 || piece.key < caller->first_key) {
-                    caller->first = piece.moment;
-                    caller->first_key = piece.key;
-                }
-                if (caller->calls == 0 || piece.key > caller->last_key) {
-                    caller->last = piece.moment;
-                    caller->last_key = piece.key;
-                }
-                add(caller->calls, 1);
-                caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << piece.node);
-                if (day) add_day(caller->days, *day);
+        if (piece.called_at) {
+            const caller_call call{rows_by_name<caller_row>::hash(piece.name), piece.moment, piece.key,
+                                   day.value_or(0), day.has_value(), static_cast<std::uint8_t>(piece.node)};
+            if (names != nullptr) {
+                named_events& share = (*names)[share_of(call.hash, names->size())];
+                share.callers.add(piece.name);
+                share.calls.push_back(call);
+            } else {
+                add_caller_call(s, piece.name, call);
             }
+        }
     }
-    for (std::size_t k = 0; k < piece.downloads.size(); ++k)
-        if (file_row* file = row_of(s.files, piece.downloads[k], most_report_files, s.too_many_files))
-            add(file->downloads, 1);
-    for (std::size_t k = 0; k < piece.uploads.size(); ++k)
-        if (file_row* file = row_of(s.files, piece.uploads[k], most_report_files, s.too_many_files))
-            add(file->uploads, 1);
+    if (names != nullptr) {
+        share_files(*names, piece.downloads, false);
+        share_files(*names, piece.uploads, true);
+    } else {
+        for (std::size_t k = 0; k < piece.downloads.size(); ++k) add_file(s, piece.downloads[k], false);
+        for (std::size_t k = 0; k < piece.uploads.size(); ++k) add_file(s, piece.uploads[k], true);
+    }
     add(s.unnamed_downloads, piece.unnamed_downloads);
     add(s.unnamed_uploads, piece.unnamed_uploads);
     for (std::size_t k = 0; k < piece.speeds.size(); ++k) add(speed_count(s, piece.speeds[k]), 1);
@@ -270,12 +311,9 @@ void append(call_piece& piece, call_piece&& later) {
     if (piece.node == 0) piece.node = later.node;
     add(piece.counts, later.counts);
     add(piece.doors, later.doors);
-    auto take = [](name_list& to, const name_list& from) {
-        for (std::size_t k = 0; k < from.size(); ++k) to.add(from[k]);
-    };
-    take(piece.downloads, later.downloads);
-    take(piece.uploads, later.uploads);
-    take(piece.speeds, later.speeds);
+    piece.downloads.add_all(later.downloads);
+    piece.uploads.add_all(later.uploads);
+    piece.speeds.add_all(later.speeds);
     add(piece.unnamed_downloads, later.unnamed_downloads);
     add(piece.unnamed_uploads, later.unnamed_uploads);
     add(piece.local_logons, later.local_logons);
@@ -392,7 +430,7 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
     if ((acted.low >> caller_rule & 1) != 0) {  // a new call
         if (part.has_call && part.tail.open) {
             if (part.tail.rated) add(part.series_unclassed, part.tail.unclassed);
-            settle(part.series, part.tail, part.days);
+            settle(part.series, part.tail, part.days, part.names.empty() ? nullptr : &part.names);
         }
         part.has_call = true;
         restart(part.tail, true);
@@ -466,17 +504,31 @@ void drop_open_call(report_part& part) {
     piece.open = false;
 }
 
-void add_report_part(report_part& total, speed_class earlier_class, report_part&& part, report_series* series) {
+std::size_t share_of(std::size_t hash, std::size_t shares) {
+    // The hash's high bits: the tables' slots go by the low ones.
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) >> 32) * shares >> 32);
+}
+
+void add_named_events(report_series& total, const named_events& events, names_taken* taken) {
+    for (std::size_t k = 0; k < events.calls.size(); ++k)
+        add_caller_call(total, events.callers[k], events.calls[k], taken != nullptr ? &taken->callers : nullptr);
+    add_files(total, events.downloads, false, taken != nullptr ? &taken->files : nullptr);
+    add_files(total, events.uploads, true, taken != nullptr ? &taken->files : nullptr);
+}
+
+void add_report_part(report_part& total, speed_class earlier_class, report_part&& part,
+                     std::vector<named_events>* names) {
     settle_class(part.head, earlier_class);
     settle_class(part.series.rates, part.series_unclassed, earlier_class);
     settle_class(part.tail, earlier_class);
     append(total.has_call ? total.tail : total.head, std::move(part.head));
     if (!part.has_call) return;
     if (total.has_call) settle(total.series, total.tail, total.days);
-    if (series != nullptr)
-        *series = std::move(part.series);
+    add_report_series(total.series, std::move(part.series));
+    if (names != nullptr)
+        std::swap(*names, part.names);
     else
-        add_report_series(total.series, std::move(part.series));
+        for (const named_events& share : part.names) add_named_events(total.series, share);
     total.tail = std::move(part.tail);
     total.has_call = true;
 }

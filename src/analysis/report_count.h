@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,11 +36,63 @@ struct name_list {
         bytes.append(name);
         ends.push_back(static_cast<std::uint32_t>(bytes.size()));
     }
+    void add_all(const name_list& more) {
+        const auto before = static_cast<std::uint32_t>(bytes.size());
+        bytes.append(more.bytes);
+        for (const std::uint32_t end : more.ends) ends.push_back(before + end);
+    }
     std::size_t size() const { return ends.size(); }
     std::string_view operator[](std::size_t k) const {
         const std::uint32_t from = k == 0 ? 0 : ends[k - 1];
         return std::string_view(bytes).substr(from, ends[k] - from);
     }
+};
+
+// What a call settled gave its caller's row: the row by name, added up later.
+struct caller_call {
+    std::size_t hash = 0;  // of the caller's name (rows_by_name::hash)
+    call_moment moment;
+    call_key key;
+    report_day day = 0;
+    bool dated = false;  // `day` is a real day
+    std::uint8_t node = 0;
+};
+
+// Names with their hashes (rows_by_name::hash), one after another.
+struct hashed_names {
+    name_list names;
+    std::vector<std::size_t> hashes;
+    void clear() {
+        names.clear();
+        hashes.clear();
+    }
+};
+
+// The rows by name that settled calls gave, kept in the order they came, to be added to
+// a series later (add_named_events).
+struct named_events {
+    name_list callers;
+    std::vector<caller_call> calls;  // calls[k] is a call of callers[k]
+    hashed_names downloads, uploads;
+    void clear() {
+        callers.clear();
+        calls.clear();
+        downloads.clear();
+        uploads.clear();
+    }
+};
+
+// A thread counting a chunk keeps its rows by name so, shared out by the names' hashes
+// into one share per thread: thread t adds up share t of every chunk merged, so that each
+// name's row is added to by one thread only, in a table of a few names, and the threads'
+// tables hold no name twice.
+std::size_t share_of(std::size_t hash, std::size_t shares);
+
+// Distinct names taken by the tables of several threads, which hold no name twice: the
+// report's bounds hold for all of them together.
+struct names_taken {
+    std::atomic<std::size_t> callers{0};
+    std::atomic<std::size_t> files{0};
 };
 
 // What the lines of one call (or of the lines before any call) did, until it is settled.
@@ -82,6 +135,9 @@ struct report_part {
     rate_histogram series_unclassed{};  // the series' rates as each class would take them
     call_piece tail;
     day_cache days;
+    // Where there are shares, the rows by name of the calls seen whole go to them
+    // (share_of) instead of into the series.
+    std::vector<named_events> names;
     report_part() { head.open = true; }
 };
 
@@ -94,10 +150,14 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
 void drop_open_call(report_part& part);
 
 // Adds `part` to `total`, the parts before it, which left the record's speed class at
-// `earlier_class`. With `series`, the calls the part saw whole go there instead of into
-// total's series, to be added later (add_report_series): series add in any order.
+// `earlier_class`. With `names`, the shares of rows by name that the part kept are moved
+// there, to be added later (add_named_events); without, they are added at once.
 void add_report_part(report_part& total, speed_class earlier_class, report_part&& part,
-                     report_series* series = nullptr);
+                     std::vector<named_events>* names = nullptr);
+
+// Adds the rows by name kept from calls seen whole, in any order. With `taken`, the
+// bounds count the names of every table that shares it.
+void add_named_events(report_series& total, const named_events& events, names_taken* taken = nullptr);
 
 // Adds the series of calls seen whole by other parts, in any order.
 void add_report_series(report_series& total, report_series&& later);

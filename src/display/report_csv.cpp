@@ -116,12 +116,16 @@ std::string csv_text(std::string_view utf8) {
     return out + '"';
 }
 
+csv_table report_csv_table(const report_series& s, std::size_t k) {
+    constexpr std::array<std::string (*)(const report_series&), csv_leaves.size()> tables = {
+        days_table, hours_table, speeds_table, callers_table, files_table};
+    return {csv_leaves[k], tables[k](s)};
+}
+
 std::array<csv_table, 5> report_csv(const report_series& s) {
-    return {{{csv_leaves[0], days_table(s)},
-             {csv_leaves[1], hours_table(s)},
-             {csv_leaves[2], speeds_table(s)},
-             {csv_leaves[3], callers_table(s)},
-             {csv_leaves[4], files_table(s)}}};
+    std::array<csv_table, 5> all;
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = report_csv_table(s, k);
+    return all;
 }
 
 }  // namespace talvor

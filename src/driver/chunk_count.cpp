@@ -16,16 +16,12 @@ chunk_counter::chunk_counter() {
 
 namespace {
 
-void start_report(const chunk_counter& counter, const log_chunk& chunk, report_part& report) {
+void start_report(chunk_counter& counter, const log_chunk& chunk, report_part& report) {
     report = report_part{};
     report.base = chunk.from;
-    report.series.callers.reserve(counter.report_callers);
-    report.series.files.reserve(counter.report_files);
-}
-
-void note_report_size(chunk_counter& counter, const report_part& report) {
-    counter.report_callers = report.series.callers.size();
-    counter.report_files = report.series.files.size();
+    std::swap(report.names, counter.spare_names);
+    report.names.resize(counter.name_shares);
+    for (named_events& share : report.names) share.clear();
 }
 
 // A chunk's count begins empty, its samples before the first class-setting line kept in
@@ -45,13 +41,11 @@ void keep_rates_before_first_class(const call_stats (&as_class)[5], counted_part
         part.before_first_class[static_cast<int>(c)] = *rates_of(as_class[static_cast<int>(c)], c);
 }
 
-template <bool reporting>
 void finish_chunk(chunk_counter& counter, const call_stats (&as_class)[5], chunk_count& out) {
     counted_part& part = out.counted;
     part.stats.line_number = wrapping_add(1, static_cast<std::int32_t>(part.lines));
     keep_rates_before_first_class(as_class, part);
     finish_part_traces(out.traces, counter.con, part.stats);
-    if constexpr (reporting) note_report_size(counter, out.report);
     out.end = counter.reader.ended;
     out.error = counter.reader.error;
 }
@@ -85,7 +79,7 @@ void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, s
         if (part.lines == 1) [[unlikely]]
             note_first_part_line(out.traces, stats);
     }
-    finish_chunk<reporting>(counter, as_class, out);
+    finish_chunk(counter, as_class, out);
 }
 
 template <bool reporting>
@@ -172,7 +166,7 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
         keep_rates_before_first_class(as_class_at_call, before);
     }
     part.has_caller_line = caller_set;
-    finish_chunk<reporting>(counter, as_class, out);
+    finish_chunk(counter, as_class, out);
 }
 
 }  // namespace
@@ -199,7 +193,7 @@ bool ends_text(const chunk_count& chunk) {
 }
 
 void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report, call_filter* filter, report_series* series) {
+                 report_part* report, call_filter* filter, std::vector<named_events>* names) {
     if (chunk.counted.lines == 0) return;
     if (filter != nullptr) {  // the open call ends where the chunk's first call begins
         if (const filter_step step = finish_call_filter(*filter, total); step.put_back) {
@@ -208,7 +202,7 @@ void merge_chunk(console& con, live_screen& live, call_stats& total, merged_line
         }
     }
     const call_stats earlier = total;
-    if (report != nullptr) add_report_part(*report, earlier.speed_class, std::move(chunk.report), series);
+    if (report != nullptr) add_report_part(*report, earlier.speed_class, std::move(chunk.report), names);
     add_counted_part(total, merged.lines, chunk.counted);
     merge_part_traces(live, earlier, total, chunk.traces, !live.started && chunk.traces.has_counted_line);
     if (filter != nullptr && chunk.open_call != call_filter::call::none_yet) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analysis/count_merge.h"
 #include "analysis/date_window.h"
@@ -42,9 +43,11 @@ struct chunk_count {
 struct chunk_counter {
     console con;
     log_reader reader;
-    // The report's names in the thread's last chunk: the next chunk's tables are made
-    // that large at once (growing moves every row).
-    std::size_t report_callers = 0, report_files = 0;
+    // With a report, the shares its chunks keep their rows by name in (share_of), one per
+    // thread, and buffers for them, given back once added up: the next chunk keeps its
+    // names in them without growing them again.
+    std::size_t name_shares = 1;
+    std::vector<named_events> spare_names;
     chunk_counter();
 };
 
@@ -78,10 +81,11 @@ struct merged_lines {
 // is added to it. Through a date window, `filter` holds the call left open by the chunks
 // before: the chunk's first line, which begins a call, settles it first (the record put
 // back where it does not count, as the read loop puts it back); the chunk's own last
-// call is then the open one. With `series`, the calls the chunk saw whole go there
-// instead of into `report` (add_report_series adds them to it in any order).
+// call is then the open one. A chunk keeps the rows by name of the calls it saw whole
+// for later: with `names`, they are moved there (add_named_events adds them in any
+// order), without, added to `report` at once.
 void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
                  report_part* report = nullptr, call_filter* filter = nullptr,
-                 report_series* series = nullptr);
+                 std::vector<named_events>* names = nullptr);
 
 }  // namespace talvor

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +16,7 @@
 #include "driver/chunk_count.h"
 #include "driver/log_chunks.h"
 #include "driver/log_io.h"
+#include "driver/side_by_side.h"
 
 namespace talvor {
 
@@ -33,23 +35,17 @@ constexpr std::chrono::milliseconds key_look_wait{5};
 
 namespace {
 
-// The threads' sums added up into the first, in rounds of pairs added at once.
+// The threads' tables, which hold no name twice, and the rest of the series, added up
+// into the first.
 void add_thread_series(std::vector<report_series>& added) {
-    for (std::size_t step = 1; step < added.size(); step *= 2) {
-        std::vector<std::thread> adders;
-        {
-            const signals_kept_from_new_threads blocked;
-            for (std::size_t t = 0; t + step < added.size(); t += 2 * step) {
-                auto add_pair = [&added, t, step] { add_report_series(added[t], std::move(added[t + step])); };
-                try {
-                    adders.emplace_back(add_pair);
-                } catch (const std::system_error&) {
-                    add_pair();
-                }
-            }
-        }
-        for (std::thread& adder : adders) adder.join();
+    std::size_t callers = 0, files = 0;
+    for (const report_series& s : added) {
+        callers += s.callers.size();
+        files += s.files.size();
     }
+    added[0].callers.reserve(callers);
+    added[0].files.reserve(files);
+    for (std::size_t t = 1; t < added.size(); ++t) add_report_series(added[0], std::move(added[t]));
 }
 
 }  // namespace
@@ -86,26 +82,36 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
         std::size_t merged = 0;           // chunks merged: slots up to merged + ahead are free
         std::size_t needed = 0;           // chunks from here on are past the end of the text
         int waiting = 0;                  // threads waiting for a free slot
-        // The report's series of the chunks merged, by the thread that counted them, for
-        // it to add up (series add in any order; memory is given back by the thread that
-        // took it), and which thread counted the chunk of each slot.
-        std::vector<std::deque<report_series>> merged_series;
-        std::vector<std::size_t> counted_by;
+        // Share t of the rows by name of each chunk merged, for thread t to add to its
+        // own series (they add in any order), and the buffers of the shares added.
+        std::vector<std::deque<named_events>> merged_names;
+        std::vector<named_events> free_names;
     } shared;
-    shared.merged_series.resize(static_cast<std::size_t>(threads));
-    shared.counted_by.assign(ahead, 0);
-    std::vector<report_series> added(static_cast<std::size_t>(threads));  // by thread
-    // Thread t adds up the series handed back to it so far, one at a time, outside the lock.
-    auto add_merged_series = [&](std::size_t t) {
+    const auto shares = static_cast<std::size_t>(threads);
+    shared.merged_names.resize(shares);
+    std::vector<report_series> added(shares);  // by thread: the names of its share
+    names_taken taken;
+    // Thread t adds the share handed to it of each chunk merged so far, one chunk's at a
+    // time, outside the lock; the buffers go back for the chunks still to count.
+    auto add_merged_names = [&](std::size_t t) {
+        named_events share;
         for (;;) {
-            report_series next;
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
-                if (shared.merged_series[t].empty()) return;
-                next = std::move(shared.merged_series[t].front());
-                shared.merged_series[t].pop_front();
+                if (!share.calls.empty() || !share.downloads.hashes.empty() || !share.uploads.hashes.empty())
+                    shared.free_names.push_back(std::move(share));
+                if (shared.merged_names[t].empty()) return;
+                share = std::move(shared.merged_names[t].front());
+                shared.merged_names[t].pop_front();
             }
-            add_report_series(added[t], std::move(next));
+            add_named_events(added[t], share, &taken);
+        }
+    };
+    // The buffers a thread's next chunk keeps its shares in.
+    auto take_free_names = [&](std::vector<named_events>& spare) {
+        while (spare.size() < shares && !shared.free_names.empty()) {
+            spare.push_back(std::move(shared.free_names.back()));
+            shared.free_names.pop_back();
         }
     };
     shared.filled.assign(ahead, 0);
@@ -115,10 +121,11 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
     auto work = [&](std::size_t t) {
         std::unique_ptr<chunk_counter> counter;
         for (;;) {
-            if (report != nullptr) add_merged_series(t);
+            if (report != nullptr) add_merged_names(t);
             std::size_t k;
             {
                 std::unique_lock<std::mutex> lock(shared.mutex);
+                if (counter && report != nullptr) take_free_names(counter->spare_names);
                 k = shared.next++;
                 ++shared.waiting;
                 shared.freed.wait(lock, [&] { return k >= shared.needed || k < shared.merged + ahead; });
@@ -127,7 +134,10 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             }
             chunk_count& slot = slots[k % ahead];
             try {
-                if (!counter) counter = std::make_unique<chunk_counter>();
+                if (!counter) {
+                    counter = std::make_unique<chunk_counter>();
+                    counter->name_shares = shares;
+                }
                 if (window != nullptr)
                     count_chunk_in_window(*counter, fd, chunks[k], worker_block, *window, slot, report != nullptr);
                 else
@@ -138,7 +148,6 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
                 shared.filled[k % ahead] = k + 1;
-                shared.counted_by[k % ahead] = t;
             }
             shared.counted.notify_one();
         }
@@ -198,11 +207,11 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             stop_at(k);
             break;
         }
-        report_series chunk_series;
-        merge_chunk(con, live, stats, merged, chunk, report, filter, report != nullptr ? &chunk_series : nullptr);
-        if (report != nullptr) {
+        std::vector<named_events> chunk_names;
+        merge_chunk(con, live, stats, merged, chunk, report, filter, report != nullptr ? &chunk_names : nullptr);
+        if (!chunk_names.empty()) {
             const std::lock_guard<std::mutex> lock(shared.mutex);
-            shared.merged_series[shared.counted_by[k % ahead]].push_back(std::move(chunk_series));
+            for (std::size_t t = 0; t < shares; ++t) shared.merged_names[t].push_back(std::move(chunk_names[t]));
         }
         next_from = window != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
         if (chunk.end == reader_end::read_error) {
@@ -234,8 +243,12 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             note_put_back(con, live, stats, step.rates_changed);
         }
     }
-    if (report != nullptr) {  // what is left, and what each thread added up
-        for (std::size_t t = 0; t < added.size(); ++t) add_merged_series(t);
+    if (report != nullptr) {  // what is left, each thread's at once, and what each thread added up
+        std::vector<std::function<void()>> rest;
+        for (std::size_t t = 0; t < added.size(); ++t)
+            if (!shared.merged_names[t].empty())
+                rest.emplace_back([&add_merged_names, t] { add_merged_names(t); });
+        run_side_by_side(rest);
         add_thread_series(added);
         add_report_series(added[0], std::move(report->series));
         report->series = std::move(added[0]);

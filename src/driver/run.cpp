@@ -1,7 +1,9 @@
 #include "driver/run.h"
 
+#include <array>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
+#include "driver/side_by_side.h"
 #include "driver/usage.h"
 #include "record/call_stats.h"
 #include "screen/averages.h"
@@ -335,12 +338,21 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     write_display_files(con, stats, files);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
     facts.generated_at = utc_now();
-    if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_record(stats, facts));
-    if (!opts.report_file.empty()) file_write_bytes(files.report, report_page(stats, series, facts));
-    if (!opts.csv_dir.empty()) {
-        const std::array<csv_table, 5> tables = report_csv(series);
+    // The JSON record, the report's page and its tables built side by side, from the
+    // record and the series as they stand.
+    std::vector<std::function<void()>> outputs;
+    std::string json_text, page_text;
+    std::array<csv_table, csv_leaves.size()> tables;
+    if (!opts.json_file.empty() && !json_to_stdout) outputs.emplace_back([&] { json_text = json_record(stats, facts); });
+    if (!opts.report_file.empty()) outputs.emplace_back([&] { page_text = report_page(stats, series, facts); });
+    if (!opts.csv_dir.empty())
+        for (std::size_t k = 0; k < tables.size(); ++k)
+            outputs.emplace_back([&, k] { tables[k] = report_csv_table(series, k); });
+    run_side_by_side(outputs);
+    if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_text);
+    if (!opts.report_file.empty()) file_write_bytes(files.report, page_text);
+    if (!opts.csv_dir.empty())
         for (std::size_t k = 0; k < tables.size(); ++k) file_write_bytes(files.csv[k], tables[k].text);
-    }
     draw_closing_screen(con, stats, [&] {
         fail_if(close_display_files(files));
         note_file_problems(files.set.problems, notes);

@@ -23,10 +23,12 @@ std::vector<std::string> lines_of(const std::string& log) {
 }
 
 // The lines counted from `from` to `to` into a part of their own, as a thread counts a chunk.
-report_part count_part(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+report_part count_part(const std::vector<std::string>& lines, std::size_t from, std::size_t to,
+                       std::size_t name_shares = 0) {
     call_stats stats;
     report_part part;
     part.base = static_cast<std::int64_t>(from);
+    part.names.resize(name_shares);
     for (std::size_t k = from; k < to; ++k) report_line(part, stats, lines[k], count_line(stats, lines[k]));
     return part;
 }
@@ -39,20 +41,27 @@ speed_class class_after(const std::vector<std::string>& lines, std::size_t n) {
 }
 
 // The series of the log cut before each of `cuts` (ascending), the parts merged in order;
-// with `backwards`, the calls each part saw whole are added last, the last part's first.
+// with `backwards`, each part keeps the rows by name of the calls it saw whole in three
+// shares, as threads do, and they are added last, the last part's first, each share to a
+// table of its own; the tables are then added up.
 report_series series_in_parts(const std::vector<std::string>& lines, const std::vector<std::size_t>& cuts,
                               bool backwards = false) {
     report_part total;
     std::size_t from = 0;
     std::vector<std::size_t> ends = cuts;
     ends.push_back(lines.size());
-    std::vector<report_series> whole_calls(ends.size());
+    constexpr std::size_t shares = 3;
+    std::vector<std::vector<named_events>> kept(ends.size());
     for (std::size_t k = 0; k < ends.size(); ++k) {
-        add_report_part(total, class_after(lines, from), count_part(lines, from, ends[k]),
-                        backwards ? &whole_calls[k] : nullptr);
+        report_part part = count_part(lines, from, ends[k], backwards ? shares : 0);
+        add_report_part(total, class_after(lines, from), std::move(part), backwards ? &kept[k] : nullptr);
         from = ends[k];
     }
-    for (std::size_t k = whole_calls.size(); k-- > 0;) add_report_series(total.series, std::move(whole_calls[k]));
+    std::array<report_series, shares> tables;
+    names_taken taken;
+    for (std::size_t k = kept.size(); k-- > 0;)
+        for (std::size_t t = 0; t < kept[k].size(); ++t) add_named_events(tables[t], kept[k][t], &taken);
+    for (report_series& table : tables) add_report_series(total.series, std::move(table));
     return finish_report(std::move(total));
 }
 
