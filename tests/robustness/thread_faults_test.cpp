@@ -1,0 +1,58 @@
+// Threads that cannot be started: the run counts and builds its outputs on the threads
+// it has, down to none but its own, and writes what a run with every thread writes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fault_runs.h"
+#include "support/shell_run.h"
+#include "support/temp_dir.h"
+
+namespace talvor {
+namespace {
+
+using testing::read_file;
+using testing::shell;
+using testing::temp_dir;
+
+// The files of a report run, the moment they were made left out.
+std::string outputs_of(const temp_dir& dir, const std::string& name) {
+    std::string all;
+    for (const char* leaf : {".BBS", ".CLR", ".html", ".json", "/days.csv", "/hours.csv", "/speeds.csv",
+                             "/callers.csv", "/files.csv"}) {
+        std::string text = read_file(dir / (name + leaf));
+        for (const char* stamp : {"\"generated_at\": \"", "<footer>Made by talvor "})
+            if (const std::size_t at = text.find(stamp); at != std::string::npos)
+                text.erase(at, text.find('\n', at) - at);
+        all += std::string(leaf) + "\n" + text;
+    }
+    return all;
+}
+
+TEST(ThreadFaults, ThreadsThatCannotStartLeaveTheFilesOfEveryThread) {
+    if (!testing::strace_installed()) GTEST_SKIP() << "strace is not installed";
+    temp_dir dir;
+    ASSERT_EQ(shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 11 --size 5M --days 30 -o gen.log"), 0);
+    auto report_run = [&](const std::string& name, const std::string& tracing) {
+        const std::string run = "\"$T\" --threads 4 --report " + name + ".html --csv " + name + " --json " + name +
+                                ".json gen.log " + name + " </dev/null >/dev/null 2>" + name + ".err";
+        return shell(dir, "mkdir " + name + " && " + tracing + run);
+    };
+    ASSERT_EQ(report_run("all", ""), 0);
+    const std::string expected = outputs_of(dir, "all");
+    // Every thread refused from the first (one thread reads the log and builds every
+    // output), or from the third (two threads count; adding up and building the outputs
+    // cannot start one).
+    for (const char* first_refused : {"1", "3"}) {
+        SCOPED_TRACE(std::string("threads refused from start ") + first_refused);
+        const std::string name = std::string("refused") + first_refused;
+        const std::string tracing = "strace -f -o " + name + ".trace -e trace=clone,clone3 " +
+                                    "-e inject=clone,clone3:error=EAGAIN:when=" + first_refused + "+ ";
+        ASSERT_EQ(report_run(name, tracing), 0) << read_file(dir / (name + ".err"));
+        EXPECT_NE(read_file(dir / (name + ".trace")).find("(INJECTED)"), std::string::npos);
+        EXPECT_EQ(outputs_of(dir, name), expected);
+    }
+}
+
+}  // namespace
+}  // namespace talvor
