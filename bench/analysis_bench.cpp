@@ -162,7 +162,8 @@ std::vector<std::string> forty_byte_lines(int phrases) {
         std::string text = line + " -- area 3, 42 minutes left ............";
         text.resize(40);
         const talvor::phrase_matches m = talvor::find_phrases(text);
-        if (__builtin_popcountll(m.low) + __builtin_popcountll(m.high) == phrases) lines.push_back(text);
+        const std::uint64_t high_rules = m.high & ~(std::uint64_t{1} << (talvor::speed_word_bit - 64));
+        if (__builtin_popcountll(m.low) + __builtin_popcountll(high_rules) == phrases) lines.push_back(text);
         if (lines.size() == (1u << 14)) break;
     }
     lines.resize(1u << 14, lines.front());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "analysis/phrase_finder.h"
 #include "analysis/phrase_rules.h"
 #include "record/call_stats.h"
 #include "record/line_changes.h"
@@ -14,14 +15,16 @@
 namespace talvor {
 
 // Bit r for each rule r that acted (low: rules 0 to 63, high: 64 and up), then one for a
-// transfer line (a Z or E line) that changed what the rate line shows, or the first one.
+// transfer line (a Z or E line) that changed what the rate line shows, or the first one,
+// and the finder's speed_word_bit (phrase_finder.h).
 struct rules_acted {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
 };
 
 inline constexpr int transfer_line_bit = phrase_count;
-static_assert(transfer_line_bit >= 64, "the transfer line's bit is kept in the high word");
+static_assert(transfer_line_bit >= 64 && transfer_line_bit != speed_word_bit,
+              "the transfer line's bit is kept in the high word");
 
 // The rules whose lines are echoed on the door row.
 inline constexpr std::array<std::uint64_t, 2> door_row_rules =

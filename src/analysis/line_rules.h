@@ -20,13 +20,17 @@ namespace talvor::line_rules {
 
 // The rules whose lines are captured from, and the rules that count.
 inline constexpr std::uint64_t captured = std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule;
-// Bits past the last rule are never set in a line's matches: kept in the mask, they let
-// it fold away where every rule of a word counts.
-inline constexpr auto counting = [] {
-    auto bits = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
-    bits[1] |= ~std::uint64_t{0} << (phrase_count - 64);
-    return bits;
-}();
+inline constexpr auto counting = rule_bits(phrase_rules, [](const phrase_rule& r) { return r.counter != counter::end; });
+
+// The rules past the first word are the door letters, tails of "Executed Door": found
+// only with it.
+constexpr bool only_door_letters_past_the_first_word() {
+    for (std::size_t r = 64; r < phrase_rules.size(); ++r)
+        if (phrase_rules[r].tail_after == 0 || phrase_rules[r].stem() != phrase_rules[executed_door_rule].phrase)
+            return false;
+    return true;
+}
+static_assert(only_door_letters_past_the_first_word());
 
 // Every matching rule acts, in table order: the caller number and the call time first,
 // then one counter each.
@@ -41,7 +45,9 @@ TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line
         if (rule.sets_class != speed_class::none) stats.speed_class = rule.sets_class;
     };
     for (std::uint64_t bits = found.low & counting[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
-    for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1) act(64 + __builtin_ctzll(bits));
+    if (found.has(executed_door_rule)) [[unlikely]]
+        for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1)
+            act(64 + __builtin_ctzll(bits));
     rules_acted acted{found.low, found.high};
     if (sample_rate(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
     return acted;

@@ -80,6 +80,7 @@ consteval int family_of(std::string_view stem) {
 constexpr int called_at_family = family_of(phrase_rules[call_time_rule].phrase);
 // Every "bps" of a line is a candidate: sample_rate reads the transfer rate after the first.
 constexpr int bps_family = family_of(" bps");
+constexpr int baud_family = family_of(" baud");
 
 constexpr std::size_t max_stem = 32;
 constexpr int max_tails = 32;

@@ -11,9 +11,15 @@
 
 namespace talvor {
 
+// Past the rules' bits and the one count_line.h keeps for a transfer line: set where
+// " baud" or " bps" stands in the line, so that the report looks for the speeds that
+// end there only in such lines.
+inline constexpr int speed_word_bit = phrase_count + 1;
+static_assert(speed_word_bit < 128, "the speed word's bit is kept in the high word");
+
 struct phrase_matches {
     std::uint64_t low = 0;   // rules 0 to 63, bit r for rule r
-    std::uint64_t high = 0;  // rules 64 and up, bit r - 64
+    std::uint64_t high = 0;  // rules 64 and up, bit r - 64; and speed_word_bit
     int called_at = -1;      // where the first " called at " begins
     int first_bps = -1;      // where the first "bps" begins (the rate of a transfer line follows it)
 

@@ -223,6 +223,8 @@ constexpr anchor_entry make_entry(const anchor& a) {
     e.length = static_cast<int>(f.stem.size());
     e.low_bit = rule_bit(f.rule, false);
     e.high_bit = rule_bit(f.rule, true);
+    // A " baud" or " bps" marks the line at no cost: the stem's bits are added anyway.
+    if (a.family == bps_family || a.family == baud_family) e.high_bit |= rule_bit(speed_word_bit, true);
     const int width = e.length >= 8 ? 8 : 4;
     for (std::size_t k = 0; k < 4; ++k) {
         const int at = width * static_cast<int>(k) < e.length - width ? width * static_cast<int>(k) : e.length - width;

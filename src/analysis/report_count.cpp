@@ -13,23 +13,6 @@ namespace talvor {
 
 namespace {
 
-// The rules whose lines the report takes something from.
-constexpr auto report_rules = rule_bits(phrase_rules, [](const phrase_rule& r) {
-    switch (r.counter) {
-    case counter::new_callers:
-    case counter::downloads:
-    case counter::uploads:
-    case counter::doors_run:
-    case counter::messages_left:
-    case counter::bad_returns:
-    case counter::local_logons: return true;
-    default: break;
-    }
-    const auto c = static_cast<std::size_t>(r.counter);
-    return (c >= static_cast<std::size_t>(counter::first_node) && c < static_cast<std::size_t>(counter::error_corr)) ||
-           (c >= static_cast<std::size_t>(counter::first_door) && c < counter_count);
-});
-
 void add(std::uint32_t& total, std::uint32_t later) { total += later; }  // wraps modulo 2^32
 
 void add(day_row& total, const day_row& later) {
@@ -426,7 +409,7 @@ int real_hour(const call_moment& moment) {
     return (t[0] - '0') * 10 + (t[1] - '0');
 }
 
-void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
+void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
     if ((acted.low >> caller_rule & 1) != 0) {  // a new call
         if (part.has_call && part.tail.open) {
             if (part.tail.rated) add(part.series_unclassed, part.tail.unclassed);
@@ -478,7 +461,7 @@ void report_line(report_part& part, const call_stats& stats, std::string_view li
     for (std::uint64_t bits = acted.low & report_rules[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
     for (std::uint64_t bits = acted.high & report_rules[1]; bits != 0; bits &= bits - 1)
         act(64 + __builtin_ctzll(bits));
-    take_speeds(piece, line);
+    if ((acted.high >> (speed_word_bit - 64) & 1) != 0) take_speeds(piece, line);
     if (is_transfer_line(line)) {
         const std::size_t bps = line.find("bps");
         const std::uint32_t sample = transfer_sample(line, bps == std::string_view::npos ? -1 : static_cast<int>(bps));

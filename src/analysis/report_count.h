@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "analysis/count_line.h"
+#include "analysis/phrase_rules.h"
+#include "analysis/sample_rate.h"
 #include "record/call_stats.h"
 #include "record/report_series.h"
 
@@ -141,9 +143,39 @@ struct report_part {
     report_part() { head.open = true; }
 };
 
+// The rules whose lines the report takes something from.
+inline constexpr auto report_rules = rule_bits(phrase_rules, [](const phrase_rule& r) {
+    switch (r.counter) {
+    case counter::new_callers:
+    case counter::downloads:
+    case counter::uploads:
+    case counter::doors_run:
+    case counter::messages_left:
+    case counter::bad_returns:
+    case counter::local_logons: return true;
+    default: break;
+    }
+    const auto c = static_cast<std::size_t>(r.counter);
+    return (c >= static_cast<std::size_t>(counter::first_node) && c < static_cast<std::size_t>(counter::error_corr)) ||
+           (c >= static_cast<std::size_t>(counter::first_door) && c < counter_count);
+});
+
+// The lines that may do something for the report: those of its rules, a call's first
+// line and its " called at " line, those where a speed may end (" baud", " bps"), and the
+// transfer lines.
+inline constexpr std::array<std::uint64_t, 2> report_line_bits = {
+    report_rules[0] | std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule,
+    report_rules[1] | std::uint64_t{1} << (speed_word_bit - 64)};
+
+// report_line for a line that may do something.
+void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
+
 // Counts `line` into `part`; `stats` is the part's record just after count_line counted
-// the line, `acted` what it said.
-void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
+// the line, `acted` what it said. Most lines do nothing for the report: they cost a test.
+inline void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
+    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0 || is_transfer_line(line))
+        count_report_line(part, stats, line, acted);
+}
 
 // The date window put the record back: the lines of the open call (or before any call)
 // do not count.

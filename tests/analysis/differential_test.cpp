@@ -123,6 +123,8 @@ phrase_matches plain_matches(const std::string& line) {
     if (at != std::string::npos) m.called_at = static_cast<int>(at);
     const std::size_t bps = line.find("bps");
     if (bps != std::string::npos) m.first_bps = static_cast<int>(bps);
+    if (line.find(" baud") != std::string::npos || line.find(" bps") != std::string::npos)
+        m.high |= std::uint64_t{1} << (speed_word_bit - 64);
     return m;
 }
 
@@ -154,6 +156,37 @@ TEST(differential, phrases_are_found_at_every_position_of_lines_of_every_length)
                 ASSERT_EQ(find_phrases_portable(copy.view), expected) << "line [" << text << "]";
                 ASSERT_EQ(find_phrases_padded(padded_copy(text).view), expected) << "line [" << text << "]";
             }
+    }
+}
+
+// The speed word's bit, set by every pass: where " baud" or " bps" stands, whatever
+// stands before it, with or without a rule, and nowhere else; past the length the wide
+// passes take in one round and past the length copied for them.
+TEST(differential, the_speed_word_is_marked_where_baud_or_bps_follows_a_blank) {
+    const std::string far(200, '.');
+    const struct {
+        std::string line;
+        bool marked;
+    } cases[] = {
+        {"Connected at 28800 baud", true},   {"Connected at 057600 bps using Node 2", true},
+        {"Connected at 2400 baud", true},    {" bps", true},
+        {" baud", true},                     {"Zmodem 7200 bps: 687 cps", true},
+        {"Connected at 9600 bau", false},    {"Connected at 9600 bp", false},
+        {"at 9600baud, 9600bps", false},     {"at 9600 BAUD or Bps", false},
+        {"baud", false},                     {"bps", false},
+        {"", false},                         {far + " baud", true},
+        {far + " bau", false},               {far + "bps bps", true},
+        {far.substr(0, 60) + " bps", true},  {far.substr(0, 61) + " bau", false},
+    };
+    for (const auto& c : cases) {
+        const exact_copy copy(c.line);
+        const padded_copy padded(c.line);
+        const phrase_matches found[] = {find_phrases(copy.view), find_phrases_portable(copy.view),
+                                        find_phrases_padded(padded.view)};
+        for (const phrase_matches& m : found) {
+            EXPECT_EQ((m.high >> (speed_word_bit - 64) & 1) != 0, c.marked) << "line [" << c.line << "]";
+            EXPECT_EQ(m, plain_matches(c.line)) << "line [" << c.line << "]";
+        }
     }
 }
 

@@ -118,15 +118,16 @@ TEST(ReportSeries, EverySpeedBeforeBaudOrBps) {
         "CALLER #1\nConnected at 57600 bps using Node 3\n"
         "CALLER #2\nConnected at 115200 baud\n"
         "CALLER #3\nConnected at 2400 baud then at 28800 bps\n"
-        "CALLER #4\nLOCAL LOG ON\nat baud, 9600 bps, at 0300 baud, at 1200baud\n");
+        "CALLER #4\nLOCAL LOG ON\nat baud, 9600 bps, at 0300 baud, at 1200baud\n"
+        "CALLER #5\nConnected at 057600 bps\nConnected at 9600 bau\nat 14400 bpsat 300 b\n");
     const std::map<std::string, std::uint32_t> speeds = {
-        {"57600", 1}, {"115200", 1}, {"2400", 1}, {"28800", 1}, {"0300", 1}};
+        {"57600", 1}, {"115200", 1}, {"2400", 1}, {"28800", 1}, {"0300", 1}, {"057600", 1}, {"14400", 1}};
     EXPECT_EQ(s.speeds, speeds);
     EXPECT_EQ(s.local_logons, 1u);
     EXPECT_EQ(s.undated.node_calls[3], 1u);
-    EXPECT_EQ(s.undated.node_calls[0], 3u);
-    EXPECT_EQ(s.undated.calls, 4u);
-    EXPECT_EQ(s.calls_without_date, 4u);
+    EXPECT_EQ(s.undated.node_calls[0], 4u);
+    EXPECT_EQ(s.undated.calls, 5u);
+    EXPECT_EQ(s.calls_without_date, 5u);
     std::vector<std::string> order = {"115200", "28800", "0300", "2400", "57600", "300"};
     std::sort(order.begin(), order.end(), speed_order);
     EXPECT_EQ(order, (std::vector<std::string>{"300", "0300", "2400", "28800", "57600", "115200"}));
