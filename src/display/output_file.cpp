@@ -1,5 +1,7 @@
 #include "display/output_file.h"
 
+#include <utility>
+
 namespace talvor {
 
 void file_write(output_file& file, std::string_view text) {
@@ -10,5 +12,12 @@ void file_write(output_file& file, std::string_view text) {
 }
 
 void file_write_bytes(output_file& file, std::string_view bytes) { file.text += bytes; }
+
+void file_take_bytes(output_file& file, std::string&& bytes) {
+    if (file.text.empty())
+        file.text = std::move(bytes);
+    else
+        file.text += bytes;
+}
 
 }  // namespace talvor

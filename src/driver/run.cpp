@@ -338,8 +338,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     write_display_files(con, stats, files);
     if (!opts.html_file.empty()) write_html_display(stats, files.html);
     facts.generated_at = utc_now();
-    // The JSON record, the report's page and its tables built side by side, from the
-    // record and the series as they stand.
+    // The JSON record, the report's page and its tables built side by side (one after
+    // another with --threads 1), from the record and the series as they stand.
     std::vector<std::function<void()>> outputs;
     std::string json_text, page_text;
     std::array<csv_table, csv_leaves.size()> tables;
@@ -348,11 +348,14 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     if (!opts.csv_dir.empty())
         for (std::size_t k = 0; k < tables.size(); ++k)
             outputs.emplace_back([&, k] { tables[k] = report_csv_table(series, k); });
-    run_side_by_side(outputs);
-    if (!opts.json_file.empty() && !json_to_stdout) file_write_bytes(files.json, json_text);
-    if (!opts.report_file.empty()) file_write_bytes(files.report, page_text);
+    if (opts.threads == 1)
+        for (const std::function<void()>& output : outputs) output();
+    else
+        run_side_by_side(outputs);
+    if (!opts.json_file.empty() && !json_to_stdout) file_take_bytes(files.json, std::move(json_text));
+    if (!opts.report_file.empty()) file_take_bytes(files.report, std::move(page_text));
     if (!opts.csv_dir.empty())
-        for (std::size_t k = 0; k < tables.size(); ++k) file_write_bytes(files.csv[k], tables[k].text);
+        for (std::size_t k = 0; k < tables.size(); ++k) file_take_bytes(files.csv[k], std::move(tables[k].text));
     draw_closing_screen(con, stats, [&] {
         fail_if(close_display_files(files));
         note_file_problems(files.set.problems, notes);
