@@ -6,6 +6,7 @@
 
 #include "analysis/call_fields.h"
 #include "analysis/date_window.h"
+#include "analysis/line_words.h"
 #include "analysis/phrase_rules.h"
 #include "analysis/sample_rate.h"
 
@@ -352,44 +353,9 @@ void add_report_series(report_series& total, report_series&& later) {
 
 namespace {
 
-// The first word after `phrase` in the line; false where the phrase is not followed by one.
-// The phrase mostly begins the line.
-bool word_after(std::string_view line, std::string_view phrase, std::string_view& word) {
-    const std::size_t at = line.substr(0, phrase.size()) == phrase ? 0 : line.find(phrase);
-    if (at == std::string_view::npos) return false;
-    const std::string_view rest = line.substr(at + phrase.size());
-    std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ') ++end;
-    word = rest.substr(0, end);
-    return !word.empty();
-}
-
-// The speed that ends where the " baud" or " bps" whose "b" is at `at` begins, if any.
-[[gnu::noinline]] void take_speed_at(call_piece& piece, std::string_view line, std::size_t at) {
-    if (at == 0 || line[at - 1] != ' ') return;
-    const std::string_view rest = line.substr(at);
-    if (rest.substr(0, 4) != "baud" && rest.substr(0, 3) != "bps") return;
-    std::size_t from = at - 1;
-    while (from > 0 && line[from - 1] >= '0' && line[from - 1] <= '9') --from;
-    if (from == at - 1 || from < 3 || line.substr(from - 3, 3) != "at ") return;
-    piece.speeds.add(line.substr(from, at - 1 - from));
-}
-
-// Every number between "at " and " baud" or " bps": each "b" of the line where at least
-// "at 0 " stands before it and "ps" could follow it.
-void take_speeds(call_piece& piece, std::string_view line) {
-    constexpr std::size_t least_before = 5, least_after = 2;
-    if (line.size() < least_before + 1 + least_after) return;
-    const char* const begin = line.data();
-    const char* const end = begin + line.size() - least_after;
-    for (const char* b = begin + least_before;
-         (b = static_cast<const char*>(std::memchr(b, 'b', static_cast<std::size_t>(end - b)))) != nullptr; ++b)
-        take_speed_at(piece, line, static_cast<std::size_t>(b - begin));
-}
-
 void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, std::string_view phrase) {
     std::string_view word;
-    if (word_after(line, phrase, word))
+    if (line_words::word_after(line, phrase, word))
         names.add(word);
     else
         add(unnamed, 1);
@@ -459,12 +425,13 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
             piece.node = static_cast<int>(k - static_cast<std::size_t>(counter::first_node)) + 1;
     };
     for (std::uint64_t bits = acted.low & report_rules[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
-    for (std::uint64_t bits = acted.high & report_rules[1]; bits != 0; bits &= bits - 1)
-        act(64 + __builtin_ctzll(bits));
-    if ((acted.high >> (speed_word_bit - 64) & 1) != 0) take_speeds(piece, line);
+    if ((acted.low >> executed_door_rule & 1) != 0)  // the door letters come with it (line_rules.h)
+        for (std::uint64_t bits = acted.high & report_rules[1]; bits != 0; bits &= bits - 1)
+            act(64 + __builtin_ctzll(bits));
+    if ((acted.high >> (speed_word_bit - 64) & 1) != 0)
+        line_words::each_speed(line, [&](std::string_view speed) { piece.speeds.add(speed); });
     if (is_transfer_line(line)) {
-        const std::size_t bps = line.find("bps");
-        const std::uint32_t sample = transfer_sample(line, bps == std::string_view::npos ? -1 : static_cast<int>(bps));
+        const std::uint32_t sample = transfer_sample(line, line_words::first_bps(line));
         if (stats.speed_class != speed_class::none) {
             if (const int b = rate_bucket(stats.speed_class, sample); b >= 0) {
                 const auto k = static_cast<std::size_t>(stats.speed_class) - 1;

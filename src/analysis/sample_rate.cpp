@@ -26,18 +26,6 @@ void add_sample(rate_class& rates, std::uint32_t sample) {
     rates.average = static_cast<std::uint32_t>(rates.sum / rates.samples);
 }
 
-// The read loop's own copies, inlined where every transfer line is sampled.
-rate_window window_in(speed_class c) {
-    switch (c) {
-    case speed_class::s1200: return {50, 200};
-    case speed_class::s2400: return {80, 500};
-    case speed_class::s9600: return {500, 1250};
-    case speed_class::s14400: return {800, 4500};
-    case speed_class::none: break;
-    }
-    return {1, 0};  // none: no rate fits
-}
-
 [[gnu::always_inline]] inline std::uint32_t rate_of(std::string_view line, int first_bps) {
     if (first_bps < 0) return 0;
     const auto bps = static_cast<std::size_t>(first_bps);
@@ -47,15 +35,13 @@ rate_window window_in(speed_class c) {
 
 }  // namespace
 
-rate_window window_of(speed_class c) { return window_in(c); }
-
 std::uint32_t transfer_sample(std::string_view line, int first_bps) { return rate_of(line, first_bps); }
 
 bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bps) {
     bool changed = !stats.have_transfer_line;
     stats.have_transfer_line = true;
     const std::uint32_t sample = rate_of(line, first_bps);
-    const rate_window window = window_in(stats.speed_class);
+    const rate_window window = window_of(stats.speed_class);
     if (rate_class* rates = rates_of(stats, stats.speed_class); rates != nullptr)
         if (sample >= window.lowest && sample <= window.highest) {
             const rate_class before = *rates;

@@ -14,7 +14,16 @@ struct rate_window {
     std::uint32_t lowest;
     std::uint32_t highest;
 };
-rate_window window_of(speed_class c);
+inline rate_window window_of(speed_class c) {
+    switch (c) {
+    case speed_class::s1200: return {50, 200};
+    case speed_class::s2400: return {80, 500};
+    case speed_class::s9600: return {500, 1250};
+    case speed_class::s14400: return {800, 4500};
+    case speed_class::none: break;
+    }
+    return {1, 0};  // none: no rate fits
+}
 
 // The rate a transfer line gives, as it is sampled: up to four characters from four after
 // the first "bps" (at `first_bps`, -1: none) read as atol would; taken as unsigned, a
