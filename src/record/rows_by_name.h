@@ -6,10 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,30 @@ public:
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
 
-    static std::size_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    // The name's length, then its bytes eight at a time, each word mixed in by a multiply;
+    // the high bits folded down at the end, as the slots go by the low ones.
+    static std::size_t hash(std::string_view name) {
+        std::uint64_t h = 0x9e3779b97f4a7c15u;
+        auto mix = [&h](std::uint64_t word) {
+            h = (h ^ word) * 0xbf58476d1ce4e5b9u;
+            h ^= h >> 31;
+        };
+        mix(name.size());
+        const char* p = name.data();
+        std::size_t left = name.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        if (left > 0) {
+            std::uint64_t word = 0;
+            for (std::size_t k = 0; k < left; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+            mix(word);
+        }
+        h *= 0x94d049bb133111ebu;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
