@@ -114,12 +114,28 @@ private:
         return length;
     }
 
+    // Whether two names are the same: those of 4 to 16 bytes (most names in a log) by two
+    // loads of each that together cover it, the rest by the library.
+    static bool same_name(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        if (n != b.size()) return false;
+        auto same = [&](std::size_t at, auto word) {
+            decltype(word) x, y;
+            std::memcpy(&x, a.data() + at, sizeof x);
+            std::memcpy(&y, b.data() + at, sizeof y);
+            return x == y;
+        };
+        if (n >= 8 && n <= 16) return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+        if (n >= 4 && n < 8) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+        return a == b;
+    }
+
     // The slot that holds `name`, or the free one where it would go.
     std::size_t slot_of(std::string_view name, std::size_t h) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t at = slots_[slot];
-            if (at == 0 || (hashes_[at - 1] == h && rows_[at - 1].first == name)) return slot;
+            if (at == 0 || (hashes_[at - 1] == h && same_name(rows_[at - 1].first, name))) return slot;
         }
     }
 
