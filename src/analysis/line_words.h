@@ -38,7 +38,8 @@ struct step {
     static constexpr std::size_t size = 16, width = 4;
     static std::uint64_t equal(const char* p, char c) {
         const uint8x16_t same = vceqq_u8(vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)), vdupq_n_u8(static_cast<std::uint8_t>(c)));
-        return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(same), 4)), 0);
+        // Four bits for each byte, the top one kept: one bit a position.
+        return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(same), 4)), 0) & 0x8888888888888888u;
     }
 };
 #else
@@ -91,21 +92,23 @@ inline bool begins_with(std::string_view line, std::string_view phrase) {
            load8(line.data() + n - 8) == load8(phrase.data() + n - 8);
 }
 
-// Calls take(speed) for each number that stands between "at " and " baud" or " bps".
+// Calls take(speed) for each number that stands between "at " and " baud" or " bps",
+// from each "at " on: few lines have one, most lines with " baud" or " bps" have a
+// number before it.
 template <class Take>
 void each_speed(std::string_view line, Take take) {
     const char* const text = line.data();
     const std::size_t n = line.size();
-    // Each "b" with a blank before it.
-    auto hits = [](const char* p) { return step::equal(p, 'b') & step::equal(p - 1, ' '); };
-    each_hit(line, 1, 0, hits, [&](std::size_t at) {
-        const bool baud = n - at >= 4 && text[at + 1] == 'a' && text[at + 2] == 'u' && text[at + 3] == 'd';
-        const bool bps = n - at >= 3 && text[at + 1] == 'p' && text[at + 2] == 's';
-        if (!baud && !bps) return false;
-        std::size_t from = at - 1;
-        while (from > 0 && static_cast<unsigned char>(text[from - 1] - '0') < 10) --from;
-        if (from != at - 1 && from >= 3 && text[from - 3] == 'a' && text[from - 2] == 't' && text[from - 1] == ' ')
-            take(line.substr(from, at - 1 - from));
+    auto hits = [](const char* p) { return step::equal(p, 'a') & step::equal(p + 1, 't') & step::equal(p + 2, ' '); };
+    each_hit(line, 0, 2, hits, [&](std::size_t at) {
+        const std::size_t from = at + 3;
+        std::size_t end = from;
+        while (end < n && static_cast<unsigned char>(text[end] - '0') < 10) ++end;
+        const std::size_t rest = n - end;
+        if (end > from && rest >= 4 && text[end] == ' ' && text[end + 1] == 'b' &&
+            ((text[end + 2] == 'p' && text[end + 3] == 's') ||
+             (rest >= 5 && text[end + 2] == 'a' && text[end + 3] == 'u' && text[end + 4] == 'd')))
+            take(line.substr(from, end - from));
         return false;
     });
 }
@@ -129,12 +132,8 @@ inline bool word_after(std::string_view line, std::string_view phrase, std::stri
     const std::size_t at = begins_with(line, phrase) ? 0 : line.find(phrase);
     if (at == std::string_view::npos) return false;
     const std::size_t from = at + phrase.size();
-    std::size_t end = line.size();  // the first blank from `from` on (the whole line searched: one step or two)
-    each_hit(line, 0, 0, [](const char* p) { return step::equal(p, ' '); }, [&](std::size_t blank) {
-        if (blank < from) return false;
-        end = blank;
-        return true;
-    });
+    const void* blank = std::memchr(line.data() + from, ' ', line.size() - from);
+    const std::size_t end = blank == nullptr ? line.size() : static_cast<std::size_t>(static_cast<const char*>(blank) - line.data());
     word = line.substr(from, end - from);
     return !word.empty();
 }
