@@ -439,7 +439,7 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
                 piece.rated_buckets |= std::uint64_t{1} << (k * rate_buckets + static_cast<std::size_t>(b));
             }
         } else {
-            for (speed_class c : {speed_class::s1200, speed_class::s2400, speed_class::s9600, speed_class::s14400})
+            for (const speed_class c : report_rate_classes)
                 if (const int b = rate_bucket(c, sample); b >= 0) {
                     add(piece.unclassed[static_cast<std::size_t>(c) - 1][static_cast<std::size_t>(b)], 1);
                     piece.rated = true;
