@@ -49,7 +49,10 @@ TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line
         for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1)
             act(64 + __builtin_ctzll(bits));
     rules_acted acted{found.low, found.high};
-    if (sample_rate(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
+    if (is_transfer_line(line)) [[unlikely]] {
+        if (sample_transfer_line(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
+        acted.high |= transfer_bps_bits(found.first_bps);
+    }
     return acted;
 }
 

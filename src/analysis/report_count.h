@@ -162,10 +162,12 @@ inline constexpr auto report_rules = rule_bits(phrase_rules, [](const phrase_rul
 
 // The lines that may do something for the report: those of its rules, a call's first
 // line and its " called at " line, those where a speed may end (" baud", " bps"), and the
-// transfer lines.
+// transfer lines with a "bps" (without one, a line's rate is 0, below every class's window).
 inline constexpr std::array<std::uint64_t, 2> report_line_bits = {
     report_rules[0] | std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule,
-    report_rules[1] | std::uint64_t{1} << (speed_word_bit - 64)};
+    report_rules[1] | std::uint64_t{1} << (speed_word_bit - 64) | std::uint64_t{0xff} << (transfer_bps_bit - 64)};
+static_assert(window_of(speed_class::s1200).lowest > 0 && window_of(speed_class::s2400).lowest > 0 &&
+              window_of(speed_class::s9600).lowest > 0 && window_of(speed_class::s14400).lowest > 0);
 
 // report_line for a line that may do something.
 void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
@@ -173,7 +175,7 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
 // Counts `line` into `part`; `stats` is the part's record just after count_line counted
 // the line, `acted` what it said. Most lines do nothing for the report: they cost a test.
 inline void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
-    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0 || is_transfer_line(line))
+    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0)
         count_report_line(part, stats, line, acted);
 }
 

@@ -14,7 +14,7 @@ struct rate_window {
     std::uint32_t lowest;
     std::uint32_t highest;
 };
-inline rate_window window_of(speed_class c) {
+constexpr rate_window window_of(speed_class c) {
     switch (c) {
     case speed_class::s1200: return {50, 200};
     case speed_class::s2400: return {80, 500};

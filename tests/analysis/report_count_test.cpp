@@ -169,6 +169,9 @@ TEST(ReportSeries, TransferRatesFallInTheSamplersBuckets) {
     const report_series s = series_of(
         "CALLER #1\nConnected at 2400 baud\nZ 2400 bps: 80 cps\nZ 2400 bps: 122 cps\nZ 2400 bps: 123 cps\n"
         "E 2400 bps: 500 cps\nZ 2400 bps: 501 cps\nZ 2400 bps: 79 cps\n"
+        "Error Correction Connection\ne x2400bps: 300 cps\nZ " +
+        std::string(300, '.') +  // a "bps" far into a long line
+        " 2400 bps: 200 cps\n"
         "CALLER #2\nConnected at 57600 bps\nZ 57600 bps:4500 cps\n"  // 57600 sets no class: 2400 still
         "Connected at 14400 bps\nZ 14400 bps:4500 cps\n");
     EXPECT_EQ(rate_bucket_bounds(speed_class::s2400, 0), (std::pair<std::uint32_t, std::uint32_t>{80, 122}));
@@ -178,6 +181,8 @@ TEST(ReportSeries, TransferRatesFallInTheSamplersBuckets) {
     expected[1][0] = 2;  // 80, 122
     expected[1][1] = 1;  // 123
     expected[1][9] = 1;  // 500
+    expected[1][5] = 1;  // 300: a "bps" with no blank before it
+    expected[1][2] = 1;  // 200: a "bps" far into a long line
     expected[3][9] = 1;  // 4500 at 14400
     EXPECT_EQ(s.rates, expected);
     for (int c = 0; c < 4; ++c)
