@@ -26,12 +26,16 @@ std::int64_t next_line_feed(int fd, std::int64_t from, std::int64_t length) {
 
 }  // namespace
 
-std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size, std::int64_t from) {
-    if (chunk_size < 1) chunk_size = 1;
+std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size, std::int64_t from,
+                                 std::int64_t end_size, std::int64_t end_bytes) {
+    auto size_at = [&](std::int64_t at) {
+        const std::int64_t size = end_size > 0 && length - at <= end_bytes ? end_size : chunk_size;
+        return size < 1 ? 1 : size;
+    };
     std::vector<log_chunk> chunks;
-    while (length - from > chunk_size) {
-        // The chunk's last byte is the first line feed from its chunk_size-th byte on.
-        const std::int64_t feed = next_line_feed(fd, from + chunk_size - 1, length);
+    for (std::int64_t size = size_at(from); length - from > size; size = size_at(from)) {
+        // The chunk's last byte is the first line feed from its size-th byte on.
+        const std::int64_t feed = next_line_feed(fd, from + size - 1, length);
         if (feed < 0 || feed + 1 >= length) break;
         chunks.push_back({from, feed + 1});
         from = feed + 1;

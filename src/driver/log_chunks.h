@@ -22,7 +22,9 @@ struct log_chunk {
 // from its chunk_size-th byte on, the last one at the end of the file, so that a log that
 // grows while it is read is read to its end. Reads the bytes after each chunk's first
 // chunk_size bytes with pread; where that fails, the chunks end there and the last one
-// takes the rest.
-std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size, std::int64_t from = 0);
+// takes the rest. With `end_size`, the chunks that begin where at most `end_bytes` of the
+// log are left are at least end_size bytes instead.
+std::vector<log_chunk> split_log(int fd, std::int64_t length, std::int64_t chunk_size, std::int64_t from = 0,
+                                 std::int64_t end_size = 0, std::int64_t end_bytes = 0);
 
 }  // namespace talvor

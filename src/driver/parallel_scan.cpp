@@ -60,10 +60,17 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
     if (log.gz || (from == 0 && !is_regular_file_at_start(log.fd))) return {};
     if (threads <= 0) threads = available_cores();
     const std::int64_t length = stats.log_length;
-    if (chunk_bytes <= 0) chunk_bytes = chunk_size_for(length, threads);
+    // Chunks of the size for the log, the last ones (as many as there are threads) a
+    // quarter as long: the threads run out of chunks at nearly the same moment.
+    std::int64_t end_size = 0;
+    if (chunk_bytes <= 0) {
+        chunk_bytes = chunk_size_for(length, threads);
+        if (chunk_bytes / 4 >= smallest_chunk) end_size = chunk_bytes / 4;
+    }
     if (threads == 1 || length - from <= chunk_bytes) return {};
 
-    const std::vector<log_chunk> chunks = split_log(log.fd, length, chunk_bytes, from);
+    const std::vector<log_chunk> chunks =
+        split_log(log.fd, length, chunk_bytes, from, end_size, end_size * 4 * threads);
     const std::size_t count = chunks.size();
     if (static_cast<std::size_t>(threads) > count) threads = static_cast<int>(count);
     if (threads <= 1) return {};

@@ -85,6 +85,9 @@ TEST(LogChunks, ChunksBeginAfterLineFeedsAndCoverTheLog) {
     EXPECT_EQ(split_log(file.fd, 14, 4), (std::vector<log_chunk>{{0, 8}, {8, to_end_of_file}}));
     EXPECT_EQ(split_log(file.fd, 14, 100), (std::vector<log_chunk>{{0, to_end_of_file}}));
     EXPECT_EQ(split_log(file.fd, 0, 1), (std::vector<log_chunk>{{0, to_end_of_file}}));
+    // The chunks that begin where at most 6 bytes are left are at least 1 byte long.
+    EXPECT_EQ(split_log(file.fd, 14, 4, 0, 1, 6),
+              (std::vector<log_chunk>{{0, 8}, {8, 9}, {9, 11}, {11, to_end_of_file}}));
     // A log with no line feed is one chunk however small they are asked to be.
     open_file one_line(std::string(1000, 'z'));
     EXPECT_EQ(split_log(one_line.fd, 1000, 3), (std::vector<log_chunk>{{0, to_end_of_file}}));
