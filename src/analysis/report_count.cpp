@@ -490,9 +490,22 @@ report_series finish_report(report_part&& total) {
 }
 
 std::map<report_day, std::uint32_t> callers_by_day(const report_series& s) {
-    std::map<report_day, std::uint32_t> days;
+    // Counted in a row of the days from the first to the last called on, then kept by day.
+    bool any = false;
+    report_day first = 0, last = 0;
     for (const auto& [name, row] : s.callers)
-        for (const report_day day : row.days) add(days[day], 1);
+        if (!row.days.empty()) {
+            first = any ? std::min(first, row.days.front()) : row.days.front();
+            last = any ? std::max(last, row.days.back()) : row.days.back();
+            any = true;
+        }
+    std::map<report_day, std::uint32_t> days;
+    if (!any) return days;
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(std::int64_t{last} - first + 1));
+    for (const auto& [name, row] : s.callers)
+        for (const report_day day : row.days) add(counts[static_cast<std::size_t>(day - first)], 1);
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k] != 0) days.emplace_hint(days.end(), first + static_cast<report_day>(k), counts[k]);
     return days;
 }
 

@@ -97,6 +97,19 @@ TEST(ReportSeries, HoursAndWeekdaysOfEachCall) {
     EXPECT_EQ(s.callers.at("Ann").days, (std::vector<report_day>{day("1993-10-04"), day("1993-10-10")}));
 }
 
+// The distinct callers of each day, whichever side of 1970 the days lie and however far apart.
+TEST(ReportSeries, CallersByDayCountEachCallerOnceADay) {
+    const report_series s = series_of(
+        "CALLER #1\nAnn called at 10:00:00 on 12-31-69\nCALLER #2\nBob called at 10:00:00 on 12-31-69\n"
+        "CALLER #3\nAnn called at 11:00:00 on 12-31-69\nCALLER #4\nAnn called at 10:00:00 on 01-01-70\n"
+        "CALLER #5\nCy called at 10:00:00 on 06-15-45\nCALLER #6\nBob called at 10:00:00 on 01-02-68\n"
+        "CALLER #7\nDee called at 10:00:00 on 13-40-93\n");
+    const std::map<report_day, std::uint32_t> expected = {
+        {day("1969-12-31"), 2}, {day("1970-01-01"), 1}, {day("2045-06-15"), 1}, {day("2068-01-02"), 1}};
+    EXPECT_EQ(callers_by_day(s), expected);
+    EXPECT_TRUE(callers_by_day(series_of("CALLER #1\nAnn called at 10:00:00 on 13-40-93\n")).empty());
+}
+
 TEST(ReportSeries, NamesAreTheLogsBytes) {
     // A name is everything before " called at ": leading blanks, code page 437 letters,
     // quotes, commas, markup and a control byte are all kept.
