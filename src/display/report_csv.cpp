@@ -1,6 +1,7 @@
 #include "display/report_csv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "analysis/date_window.h"
@@ -21,7 +22,23 @@ struct csv_row {
         out += field;
         return *this;
     }
-    csv_row& operator<<(std::uint64_t n) { return *this << std::string_view(std::to_string(n)); }
+    csv_row& operator<<(std::uint64_t n) {
+        char digits[20];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+    }
+    // A name of the log (code page 437) as a text field in UTF-8.
+    csv_row& name(std::string_view cp437) {
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        const std::size_t from = out.size();
+        append_utf8_of_cp437(out, cp437);
+        for (std::size_t at = out.find('"', from); at != std::string::npos; at = out.find('"', at + 2))
+            out.insert(at, 1, '"');
+        out += '"';
+        return *this;
+    }
     ~csv_row() { out += "\r\n"; }
 };
 
@@ -81,7 +98,7 @@ std::string callers_table(const report_series& s) {
                 if (!nodes.empty()) nodes += ' ';
                 nodes += std::to_string(n);
             }
-        csv_row{out} << std::string_view(csv_text(utf8_of_cp437(caller->first))) << r.calls << r.days.size()
+        csv_row{out}.name(caller->first) << r.calls << r.days.size()
                      << std::string_view(iso_moment(r.first)) << std::string_view(iso_moment(r.last))
                      << std::string_view(csv_text(nodes));
     }
@@ -89,19 +106,24 @@ std::string callers_table(const report_series& s) {
 }
 
 std::string files_table(const report_series& s) {
-    std::vector<const std::pair<const std::string, file_row>*> rows;
+    // Most downloads first, then most uploads, then by name: the counts in one key beside
+    // each row, so that most comparisons look at the key alone.
+    struct sorted_row {
+        std::uint64_t key;  // downloads and uploads, each counted down from the most
+        const std::pair<const std::string, file_row>* row;
+    };
+    std::vector<sorted_row> rows;
     rows.reserve(s.files.size());
-    for (const auto& row : s.files) rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) {
-        if (a->second.downloads != b->second.downloads) return a->second.downloads > b->second.downloads;
-        if (a->second.uploads != b->second.uploads) return a->second.uploads > b->second.uploads;
-        return a->first < b->first;
+    for (const auto& row : s.files)
+        rows.push_back({(std::uint64_t{~row.second.downloads} << 32) | ~row.second.uploads, &row});
+    std::sort(rows.begin(), rows.end(), [](const sorted_row& a, const sorted_row& b) {
+        return a.key != b.key ? a.key < b.key : a.row->first < b.row->first;
     });
     std::string out;
+    out.reserve(32 * (rows.size() + 1));
     csv_row{out} << "name" << "downloads" << "uploads";
-    for (const auto* file : rows)
-        csv_row{out} << std::string_view(csv_text(utf8_of_cp437(file->first))) << file->second.downloads
-                     << file->second.uploads;
+    for (const sorted_row& file : rows)
+        csv_row{out}.name(file.row->first) << file.row->second.downloads << file.row->second.uploads;
     return out;
 }
 
