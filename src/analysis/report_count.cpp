@@ -106,6 +106,7 @@ void add(caller_row& total, const caller_row& later) {
     add(total.calls, later.calls);
     total.nodes |= later.nodes;
     if (later.days.empty()) return;
+    total.day_added = later.day_added;
     if (total.days.empty() || total.days.back() < later.days.front()) {
         total.days.insert(total.days.end(), later.days.begin(), later.days.end());
         return;
@@ -202,7 +203,11 @@ void add_caller_call(report_series& s, std::string_view name, const caller_call&
     }
     add(caller->calls, 1);
     caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << call.node);
-    if (call.dated) add_day(caller->days, call.day);
+    // Most calls are on the day of the caller's call before: the days are not looked at.
+    if (call.dated && (caller->days.empty() || caller->day_added != call.day)) {
+        add_day(caller->days, call.day);
+        caller->day_added = call.day;
+    }
 }
 
 void add_files(report_series& s, const hashed_names& files, bool uploads, std::atomic<std::size_t>* taken) {

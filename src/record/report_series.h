@@ -53,6 +53,7 @@ struct caller_row {
     call_key first_key, last_key;     // where they stand
     std::uint16_t nodes = 0;          // bit n: a call on node n (bit 0: no node line)
     std::vector<report_day> days;     // the real days called on, ascending, each once
+    report_day day_added = 0;         // one of them, where there are any: the last added
     // The same figures (the keys say only where the parts were cut).
     bool operator==(const caller_row& o) const {
         return calls == o.calls && first == o.first && last == o.last && nodes == o.nodes && days == o.days;

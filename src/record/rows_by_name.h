@@ -65,7 +65,7 @@ public:
     iterator find(std::string_view name) { return find(name, hash(name)); }
     const_iterator find(std::string_view name) const { return find(name, hash(name)); }
     iterator find(std::string_view name, std::size_t h) {
-        const std::uint32_t at = slots_.empty() ? 0 : slots_[slot_of(name, h)];
+        const std::uint32_t at = slots_.empty() ? 0 : row_in(slots_[slot_of(name, h)]);
         return at == 0 ? rows_.end() : rows_.begin() + static_cast<std::ptrdiff_t>(at - 1);
     }
     const_iterator find(std::string_view name, std::size_t h) const {
@@ -86,10 +86,11 @@ public:
     std::pair<iterator, bool> try_emplace(std::string_view name, std::size_t h) {
         if (index_length_for(rows_.size() + 1) > slots_.size()) reindex(index_length_for(rows_.size() + 1));
         const std::size_t slot = slot_of(name, h);
-        if (slots_[slot] != 0) return {rows_.begin() + static_cast<std::ptrdiff_t>(slots_[slot] - 1), false};
+        if (const std::uint32_t at = row_in(slots_[slot]); at != 0)
+            return {rows_.begin() + static_cast<std::ptrdiff_t>(at - 1), false};
         rows_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
         hashes_.push_back(h);
-        slots_[slot] = static_cast<std::uint32_t>(rows_.size());
+        slots_[slot] = slot_for(rows_.size(), h);
         return {rows_.end() - 1, true};
     }
     Row& operator[](std::string_view name) { return try_emplace(name).first->second; }
@@ -130,12 +131,22 @@ private:
         return a == b;
     }
 
+    // A slot holds its row's place plus 1 (0: free) in its low half and the high half of
+    // the row's hash in its high half: a name is compared only with rows whose hash
+    // begins the same, and no other array is read to know.
+    static std::uint64_t slot_for(std::size_t row_plus_1, std::size_t h) {
+        return (static_cast<std::uint64_t>(h) >> 32 << 32) | static_cast<std::uint32_t>(row_plus_1);
+    }
+    static std::uint32_t row_in(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+
     // The slot that holds `name`, or the free one where it would go.
     std::size_t slot_of(std::string_view name, std::size_t h) const {
         const std::size_t mask = slots_.size() - 1;
+        const std::uint64_t tag = static_cast<std::uint64_t>(h) >> 32;
         for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t at = slots_[slot];
-            if (at == 0 || (hashes_[at - 1] == h && same_name(rows_[at - 1].first, name))) return slot;
+            const std::uint64_t here = slots_[slot];
+            const std::uint32_t at = row_in(here);
+            if (at == 0 || ((here >> 32) == tag && same_name(rows_[at - 1].first, name))) return slot;
         }
     }
 
@@ -145,13 +156,13 @@ private:
         for (std::size_t k = 0; k < hashes_.size(); ++k) {
             std::size_t slot = hashes_[k] & mask;
             while (slots_[slot] != 0) slot = (slot + 1) & mask;
-            slots_[slot] = static_cast<std::uint32_t>(k + 1);
+            slots_[slot] = slot_for(k + 1, hashes_[k]);
         }
     }
 
     std::vector<value_type> rows_;
     std::vector<std::size_t> hashes_;   // of each row's name
-    std::vector<std::uint32_t> slots_;  // the row at each place, plus 1 (0: free)
+    std::vector<std::uint64_t> slots_;  // the row at each place (slot_for)
 };
 
 }  // namespace talvor
