@@ -210,10 +210,18 @@ void add_caller_call(report_series& s, std::string_view name, const caller_call&
     }
 }
 
+// How many names ahead the rows of a batch are asked for: the slot `ahead` names before
+// a name is looked up, its row half as many before.
+constexpr std::size_t prefetch_ahead = 16;
+
 void add_files(report_series& s, const hashed_names& files, bool uploads, std::atomic<std::size_t>* taken) {
-    for (std::size_t k = 0; k < files.names.size(); ++k)
+    const std::size_t n = files.names.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + prefetch_ahead < n) s.files.prefetch_slot(files.hashes[k + prefetch_ahead]);
+        if (k + prefetch_ahead / 2 < n) s.files.prefetch_row(files.hashes[k + prefetch_ahead / 2]);
         if (file_row* file = row_of(s.files, files.names[k], files.hashes[k], most_report_files, s.too_many_files, taken))
             add(uploads ? file->uploads : file->downloads, 1);
+    }
 }
 
 void add_file(report_series& s, std::string_view name, bool upload) {
@@ -385,6 +393,10 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
         if (part.has_call && part.tail.open) {
             if (part.tail.rated) add(part.series_unclassed, part.tail.unclassed);
             settle(part.series, part.tail, part.days, part.names.empty() ? nullptr : &part.names);
+            if (part.names_kept_for > 0 && part.names[0].calls.size() >= part.names_kept_for) {
+                add_named_events(part.series, part.names[0]);
+                part.names[0].clear();
+            }
         }
         part.has_call = true;
         restart(part.tail, true);
@@ -465,8 +477,12 @@ std::size_t share_of(std::size_t hash, std::size_t shares) {
 }
 
 void add_named_events(report_series& total, const named_events& events, names_taken* taken) {
-    for (std::size_t k = 0; k < events.calls.size(); ++k)
+    const std::size_t n = events.calls.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + prefetch_ahead < n) total.callers.prefetch_slot(events.calls[k + prefetch_ahead].hash);
+        if (k + prefetch_ahead / 2 < n) total.callers.prefetch_row(events.calls[k + prefetch_ahead / 2].hash);
         add_caller_call(total, events.callers[k], events.calls[k], taken != nullptr ? &taken->callers : nullptr);
+    }
     add_files(total, events.downloads, false, taken != nullptr ? &taken->files : nullptr);
     add_files(total, events.uploads, true, taken != nullptr ? &taken->files : nullptr);
 }

@@ -140,6 +140,9 @@ struct report_part {
     // Where there are shares, the rows by name of the calls seen whole go to them
     // (share_of) instead of into the series.
     std::vector<named_events> names;
+    // With one share, the part adds it to its own series once it holds this many calls
+    // (0: it is added elsewhere): in batches, whose rows are asked for ahead of use.
+    std::size_t names_kept_for = 0;
     report_part() { head.open = true; }
 };
 

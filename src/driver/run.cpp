@@ -201,6 +201,8 @@ scan_end scan_log_as_asked(console& con, live_screen& live, call_stats& stats, l
     const speed_class earlier_class = stats.speed_class;
     report_part part;
     part.base = log_position(log);  // after the chunks the threads counted, if any
+    part.names.resize(1);           // its rows by name added a batch of calls at a time
+    part.names_kept_for = 1024;
     report_part* const open = filter != nullptr && filter->current != call_filter::call::none_yet ? report : &part;
     if (open == report) drop_open_call(part);  // the part begins with a call: nothing before it
     const scan_end end = filter != nullptr ? scan_log<true, true>(con, live, stats, log, filter, &part, open, hand_back)

@@ -95,6 +95,18 @@ public:
     }
     Row& operator[](std::string_view name) { return try_emplace(name).first->second; }
 
+    // Asks for the memory a look-up of a name of hash `h` will read, some time before it:
+    // the first slot it reads, and the row that slot holds (which only a slot already
+    // in the cache tells at no cost: this is for a later look-up than the first).
+    void prefetch_slot(std::size_t h) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    }
+    void prefetch_row(std::size_t h) const {
+        if (slots_.empty()) return;
+        if (const std::uint32_t at = row_in(slots_[h & (slots_.size() - 1)]); at != 0)
+            __builtin_prefetch(&rows_[at - 1]);
+    }
+
     // The hash of a row's name, as kept.
     std::size_t hash_at(const_iterator row) const { return hashes_[static_cast<std::size_t>(row - rows_.begin())]; }
 
