@@ -46,8 +46,9 @@ TEST(ThreadFaults, ThreadsThatCannotStartLeaveTheFilesOfEveryThread) {
     for (const char* first_refused : {"1", "3"}) {
         SCOPED_TRACE(std::string("threads refused from start ") + first_refused);
         const std::string name = std::string("refused") + first_refused;
-        const std::string tracing = "strace -f -o " + name + ".trace -e trace=clone,clone3 " +
-                                    "-e inject=clone,clone3:error=EAGAIN:when=" + first_refused + "+ ";
+        const std::string tracing = "ASAN_OPTIONS='" + testing::traced_asan_options() + "' strace -f -o " + name +
+                                    ".trace -e trace=clone,clone3 -e inject=clone,clone3:error=EAGAIN:when=" +
+                                    first_refused + "+ ";
         ASSERT_EQ(report_run(name, tracing), 0) << read_file(dir / (name + ".err"));
         EXPECT_NE(read_file(dir / (name + ".trace")).find("(INJECTED)"), std::string::npos);
         EXPECT_EQ(outputs_of(dir, name), expected);
