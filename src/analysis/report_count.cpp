@@ -214,19 +214,20 @@ void add_caller_call(report_series& s, std::string_view name, const caller_call&
 // a name is looked up, its row half as many before.
 constexpr std::size_t prefetch_ahead = 16;
 
+// A download or upload of the file `name` (of hash `hash`) added to its row.
+void add_file(report_series& s, std::string_view name, std::size_t hash, bool upload,
+              std::atomic<std::size_t>* taken = nullptr) {
+    if (file_row* file = row_of(s.files, name, hash, most_report_files, s.too_many_files, taken))
+        add(upload ? file->uploads : file->downloads, 1);
+}
+
 void add_files(report_series& s, const hashed_names& files, bool uploads, std::atomic<std::size_t>* taken) {
     const std::size_t n = files.names.size();
     for (std::size_t k = 0; k < n; ++k) {
         if (k + prefetch_ahead < n) s.files.prefetch_slot(files.hashes[k + prefetch_ahead]);
         if (k + prefetch_ahead / 2 < n) s.files.prefetch_row(files.hashes[k + prefetch_ahead / 2]);
-        if (file_row* file = row_of(s.files, files.names[k], files.hashes[k], most_report_files, s.too_many_files, taken))
-            add(uploads ? file->uploads : file->downloads, 1);
+        add_file(s, files.names[k], files.hashes[k], uploads, taken);
     }
-}
-
-void add_file(report_series& s, std::string_view name, bool upload) {
-    if (file_row* file = row_of(s.files, name, rows_by_name<file_row>::hash(name), most_report_files, s.too_many_files))
-        add(upload ? file->uploads : file->downloads, 1);
 }
 
 // The files of a call kept in the shares of their names.
@@ -279,8 +280,10 @@ void settle(report_series& s, call_piece& piece, day_cache& cache, std::vector<n
         share_files(*names, piece.downloads, false);
         share_files(*names, piece.uploads, true);
     } else {
-        for (std::size_t k = 0; k < piece.downloads.size(); ++k) add_file(s, piece.downloads[k], false);
-        for (std::size_t k = 0; k < piece.uploads.size(); ++k) add_file(s, piece.uploads[k], true);
+        for (std::size_t k = 0; k < piece.downloads.size(); ++k)
+            add_file(s, piece.downloads[k], rows_by_name<file_row>::hash(piece.downloads[k]), false);
+        for (std::size_t k = 0; k < piece.uploads.size(); ++k)
+            add_file(s, piece.uploads[k], rows_by_name<file_row>::hash(piece.uploads[k]), true);
     }
     add(s.unnamed_downloads, piece.unnamed_downloads);
     add(s.unnamed_uploads, piece.unnamed_uploads);

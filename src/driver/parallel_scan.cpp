@@ -102,11 +102,10 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
     // time, outside the lock; the buffers go back for the chunks still to count.
     auto add_merged_names = [&](std::size_t t) {
         named_events share;
-        for (;;) {
+        for (bool added_one = false;; added_one = true) {
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
-                if (!share.calls.empty() || !share.downloads.hashes.empty() || !share.uploads.hashes.empty())
-                    shared.free_names.push_back(std::move(share));
+                if (added_one) shared.free_names.push_back(std::move(share));
                 if (shared.merged_names[t].empty()) return;
                 share = std::move(shared.merged_names[t].front());
                 shared.merged_names[t].pop_front();
