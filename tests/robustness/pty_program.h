@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,15 +27,21 @@ extern char** environ;
 
 namespace talvor::testing {
 
-// The first child of process `pid`; -1 when it has none (or is gone).
-inline pid_t first_child(pid_t pid) {
+// The children of process `pid`'s main thread, oldest first; none when it is gone.
+inline std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
     const std::string name = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
     FILE* f = std::fopen(name.c_str(), "r");
-    if (f == nullptr) return -1;
-    int child = -1;
-    if (std::fscanf(f, "%d", &child) != 1) child = -1;
+    if (f == nullptr) return children;
+    for (int child; std::fscanf(f, "%d", &child) == 1;) children.push_back(child);
     std::fclose(f);
-    return child;
+    return children;
+}
+
+// The first child of process `pid`; -1 when it has none (or is gone).
+inline pid_t first_child(pid_t pid) {
+    const std::vector<pid_t> children = children_of(pid);
+    return children.empty() ? -1 : children.front();
 }
 
 struct pty_options {
@@ -168,9 +175,20 @@ struct pty_program {
         master = slave = -1;
     }
 
-    // The first child of the program (a program that runs another, such as a tracer); -1
-    // when there is none.
-    pid_t traced_child() const { return first_child(pid); }
+    // The child of the program (a program that runs another, such as a tracer) that runs
+    // `binary`; -1 while there is none. A tracer forks short-lived children of its own
+    // (probes of what the kernel can do) before the traced program, and a child that has
+    // not yet run exec is still a copy of the tracer: neither may be taken for it.
+    pid_t traced_child(const char* binary = TALVOR_BINARY) const {
+        std::error_code error;
+        const std::filesystem::path wanted = std::filesystem::canonical(binary, error);
+        if (error) return -1;
+        for (pid_t child : children_of(pid)) {
+            const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && exe == wanted) return child;
+        }
+        return -1;
+    }
 
     termios modes_now() const {
         termios t{};

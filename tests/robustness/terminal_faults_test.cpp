@@ -83,7 +83,7 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
                         "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY, logs.str(), out / "B"};
         pty_program program(options);
         pid_t talvor = -1;
-        for (int waited = 0; talvor <= 0 && waited < 5000; waited += 10) {
+        for (int waited = 0; talvor <= 0 && waited < 20000; waited += 10) {
             program.pump(10);
             talvor = program.traced_child();
         }
