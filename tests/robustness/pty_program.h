@@ -38,10 +38,19 @@ inline std::vector<pid_t> children_of(pid_t pid) {
     return children;
 }
 
-// The first child of process `pid`; -1 when it has none (or is gone).
-inline pid_t first_child(pid_t pid) {
-    const std::vector<pid_t> children = children_of(pid);
-    return children.empty() ? -1 : children.front();
+// The child of process `parent` that runs `binary`; -1 while there is none. A tracer
+// forks short-lived children of its own (probes of what the kernel can do) before the
+// program it runs, and a child that has not yet run exec is still a copy of its parent:
+// neither may be taken for the program.
+inline pid_t child_running(pid_t parent, const char* binary) {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(binary, error);
+    if (error) return -1;
+    for (pid_t child : children_of(parent)) {
+        const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+        if (!error && exe == wanted) return child;
+    }
+    return -1;
 }
 
 struct pty_options {
@@ -176,19 +185,8 @@ struct pty_program {
     }
 
     // The child of the program (a program that runs another, such as a tracer) that runs
-    // `binary`; -1 while there is none. A tracer forks short-lived children of its own
-    // (probes of what the kernel can do) before the traced program, and a child that has
-    // not yet run exec is still a copy of the tracer: neither may be taken for it.
-    pid_t traced_child(const char* binary = TALVOR_BINARY) const {
-        std::error_code error;
-        const std::filesystem::path wanted = std::filesystem::canonical(binary, error);
-        if (error) return -1;
-        for (pid_t child : children_of(pid)) {
-            const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-            if (!error && exe == wanted) return child;
-        }
-        return -1;
-    }
+    // the program's binary; -1 while there is none.
+    pid_t traced_child() const { return child_running(pid, TALVOR_BINARY); }
 
     termios modes_now() const {
         termios t{};
