@@ -38,18 +38,27 @@ inline std::vector<pid_t> children_of(pid_t pid) {
     return children;
 }
 
-// The child of process `parent` that runs `binary`; -1 while there is none. A tracer
-// forks short-lived children of its own (probes of what the kernel can do) before the
-// program it runs, and a child that has not yet run exec is still a copy of its parent:
-// neither may be taken for the program.
-inline pid_t child_running(pid_t parent, const char* binary) {
-    std::error_code error;
-    const std::filesystem::path wanted = std::filesystem::canonical(binary, error);
-    if (error) return -1;
-    for (pid_t child : children_of(parent)) {
-        const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-        if (!error && exe == wanted) return child;
-    }
+// The first child of process `pid`; -1 when it has none (or is gone).
+inline pid_t first_child(pid_t pid) {
+    const std::vector<pid_t> children = children_of(pid);
+    return children.empty() ? -1 : children.front();
+}
+
+// The first child of process `parent` that has run a program of its own: its executable
+// is not its parent's. -1 while there is none. A tracer forks short-lived copies of itself
+// (probes of what the kernel can do) before the program it runs, and the program's
+// process is a copy of the tracer until it has run exec: neither may be taken for the
+// program. (Under qemu-user the program's executable is the emulator.)
+inline pid_t child_that_ran_exec(pid_t parent) {
+    auto executable = [](pid_t pid) {
+        std::error_code error;
+        auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        return error ? std::filesystem::path() : exe;
+    };
+    const std::filesystem::path own = executable(parent);
+    if (own.empty()) return -1;
+    for (pid_t child : children_of(parent))
+        if (const auto exe = executable(child); !exe.empty() && exe != own) return child;
     return -1;
 }
 
@@ -184,9 +193,9 @@ struct pty_program {
         master = slave = -1;
     }
 
-    // The child of the program (a program that runs another, such as a tracer) that runs
-    // the program's binary; -1 while there is none.
-    pid_t traced_child() const { return child_running(pid, TALVOR_BINARY); }
+    // The program that the program runs (a program that runs another, such as a tracer);
+    // -1 while there is none.
+    pid_t traced_child() const { return child_that_ran_exec(pid); }
 
     termios modes_now() const {
         termios t{};

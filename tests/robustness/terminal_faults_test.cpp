@@ -118,7 +118,7 @@ TEST(TerminalFaults, ASuspendedRunCanBeEnded) {
     pane.send_keys(shell_quoted(std::string(TALVOR_BINARY) + " " + logs.str() + " " + (out / "B")) + " Enter");
     ASSERT_TRUE(wait_until([&] { return pane.capture().find("Calls by Node and Speed") != std::string::npos; }));
     const pid_t shell = std::stoi("0" + pane.format("#{pane_pid}"));
-    const pid_t talvor = child_running(shell, TALVOR_BINARY);
+    const pid_t talvor = first_child(shell);  // the job: under qemu-user, the emulator running it
     ASSERT_GT(talvor, 0);
     pane.send_keys("C-z");
     ASSERT_TRUE(wait_until([&] { return process_state(talvor) == 'T'; })) << "not suspended";
