@@ -17,29 +17,28 @@ namespace talvor {
 
 // Bit r for each rule r that acted (low: rules 0 to 63, high: 64 and up), then one for a
 // transfer line (a Z or E line) that changed what the rate line shows, or the first one,
-// the finder's speed_word_bit (phrase_finder.h), and for a transfer line where its first
-// "bps" begins (transfer_bps_of).
+// the finder's speed_word_bit (phrase_finder.h), and a transfer line's sample
+// (transfer_sample_of).
 struct rules_acted {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
 };
 
 inline constexpr int transfer_line_bit = phrase_count;
-// Eight bits from here: a transfer line's first "bps" plus one (0: none, or not a transfer
-// line; 255: at 254 or later).
-inline constexpr int transfer_bps_bit = speed_word_bit + 1;
-static_assert(transfer_line_bit >= 64 && transfer_line_bit != speed_word_bit && transfer_bps_bit + 8 <= 128,
+// Sixteen bits from here: the rate a transfer line gives as it is sampled
+// (transfer_taken), or 65535 for any rate from there up; 0 for a line that is no
+// transfer line.
+inline constexpr int transfer_sample_bit = speed_word_bit + 1;
+inline constexpr std::uint32_t transfer_sample_mask = 0xffff;
+static_assert(transfer_line_bit >= 64 && transfer_line_bit != speed_word_bit && transfer_sample_bit + 16 <= 128,
               "the line's own bits are kept in the high word");
 
-inline std::uint64_t transfer_bps_bits(int first_bps) {
-    return std::uint64_t{std::min(static_cast<std::uint32_t>(first_bps + 1), 255u)} << (transfer_bps_bit - 64);
+inline std::uint64_t transfer_sample_bits(std::uint32_t sample) {
+    return std::uint64_t{std::min(sample, transfer_sample_mask)} << (transfer_sample_bit - 64);
 }
 
-// Where the first "bps" of a transfer line begins, as `acted` tells: -1 for none, -2 for
-// one at 254 or later (to be looked for).
-inline int transfer_bps_of(const rules_acted& acted) {
-    const int bits = static_cast<int>(acted.high >> (transfer_bps_bit - 64) & 0xff);
-    return bits == 255 ? -2 : bits - 1;
+inline std::uint32_t transfer_sample_of(const rules_acted& acted) {
+    return static_cast<std::uint32_t>(acted.high >> (transfer_sample_bit - 64)) & transfer_sample_mask;
 }
 
 // The rules whose lines are echoed on the door row.

@@ -50,8 +50,9 @@ TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line
             act(64 + __builtin_ctzll(bits));
     rules_acted acted{found.low, found.high};
     if (is_transfer_line(line)) [[unlikely]] {
-        if (sample_transfer_line(stats, line, found.first_bps)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
-        acted.high |= transfer_bps_bits(found.first_bps);
+        const transfer_taken taken = sample_transfer_line(stats, line, found.first_bps);
+        if (taken.changed) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
+        acted.high |= transfer_sample_bits(taken.sample);
     }
     return acted;
 }

@@ -1,6 +1,6 @@
-// The words the report takes from a line: the speeds before " baud" and " bps", the
-// word after a phrase, the first "bps". Sixteen bytes a step where the processor has
-// vectors, eight elsewhere; every read inside the line.
+// The words the report takes from a line: the speeds before " baud" and " bps", and the
+// word after a phrase. Sixteen bytes a step where the processor has vectors, eight
+// elsewhere; every read inside the line.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +57,7 @@ struct step {
 
 // Calls take(k) for each position k of the line, in order, where hits(p) marks it:
 // hits(p) gives the positions p to p + step::size - 1 as step::equal does, reading from
-// `before` bytes before p to `after` bytes past them, and matches no zero byte. take(k)
-// returns true to stop.
+// `before` bytes before p to `after` bytes past them, and matches no zero byte.
 template <class Hits, class Take>
 void each_hit(std::string_view line, std::size_t before, std::size_t after, Hits hits, Take take) {
     constexpr std::size_t size = step::size, width = step::width;
@@ -66,9 +65,7 @@ void each_hit(std::string_view line, std::size_t before, std::size_t after, Hits
     const std::size_t n = line.size();
     if (n < before + 1 + after) return;
     auto take_all = [&](std::size_t at, std::uint64_t bits) {
-        for (; bits != 0; bits &= bits - 1)
-            if (take(at + static_cast<std::size_t>(__builtin_ctzll(bits)) / width)) return true;
-        return false;
+        for (; bits != 0; bits &= bits - 1) take(at + static_cast<std::size_t>(__builtin_ctzll(bits)) / width);
     };
     if (n < before + size + after) {  // shorter than one step: a copy, the zeros after it match nothing
         char copy[3 * size] = {};
@@ -77,8 +74,7 @@ void each_hit(std::string_view line, std::size_t before, std::size_t after, Hits
         return;
     }
     std::size_t at = before;
-    for (; at + size + after <= n; at += size)
-        if (take_all(at, hits(text + at))) return;
+    for (; at + size + after <= n; at += size) take_all(at, hits(text + at));
     if (at + after < n) {  // the last step ends at the line's end, the positions already seen masked off
         const std::size_t back = n - size - after;
         take_all(back, hits(text + back) & (~std::uint64_t{0} << (width * (at - back))));
@@ -109,21 +105,7 @@ void each_speed(std::string_view line, Take take) {
             ((text[end + 2] == 'p' && text[end + 3] == 's') ||
              (rest >= 5 && text[end + 2] == 'a' && text[end + 3] == 'u' && text[end + 4] == 'd')))
             take(line.substr(from, end - from));
-        return false;
     });
-}
-
-// Where the first "bps" of the line begins; -1: nowhere.
-inline int first_bps(std::string_view line) {
-    int first = -1;
-    auto hits = [](const char* p) {
-        return step::equal(p, 'b') & step::equal(p + 1, 'p') & step::equal(p + 2, 's');
-    };
-    each_hit(line, 0, 2, hits, [&](std::size_t at) {
-        first = static_cast<int>(at);
-        return true;
-    });
-    return first;
 }
 
 // The first word after `phrase` (8 to 16 bytes) in the line, up to a blank or the line's

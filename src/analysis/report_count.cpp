@@ -450,8 +450,7 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
             act(64 + __builtin_ctzll(bits));
     if ((acted.high >> (speed_word_bit - 64) & 1) != 0)
         line_words::each_speed(line, [&](std::string_view speed) { piece.speeds.add(speed); });
-    if (const int bps = transfer_bps_of(acted); bps != -1) {  // a transfer line with a "bps"
-        const std::uint32_t sample = transfer_sample(line, bps >= 0 ? bps : line_words::first_bps(line));
+    if (const std::uint32_t sample = transfer_sample_of(acted); sample != 0) {  // a transfer line's rate
         if (stats.speed_class != speed_class::none) {
             if (const int b = rate_bucket(stats.speed_class, sample); b >= 0) {
                 const auto k = static_cast<std::size_t>(stats.speed_class) - 1;

@@ -165,12 +165,18 @@ inline constexpr auto report_rules = rule_bits(phrase_rules, [](const phrase_rul
 
 // The lines that may do something for the report: those of its rules, a call's first
 // line and its " called at " line, those where a speed may end (" baud", " bps"), and the
-// transfer lines with a "bps" (without one, a line's rate is 0, below every class's window).
+// transfer lines whose rate is not 0. A rate of 0 is below every class's window, and one
+// of 65535 (any rate from there up) above it.
 inline constexpr std::array<std::uint64_t, 2> report_line_bits = {
     report_rules[0] | std::uint64_t{1} << caller_rule | std::uint64_t{1} << call_time_rule,
-    report_rules[1] | std::uint64_t{1} << (speed_word_bit - 64) | std::uint64_t{0xff} << (transfer_bps_bit - 64)};
+    report_rules[1] | std::uint64_t{1} << (speed_word_bit - 64) |
+        std::uint64_t{transfer_sample_mask} << (transfer_sample_bit - 64)};
 static_assert(window_of(speed_class::s1200).lowest > 0 && window_of(speed_class::s2400).lowest > 0 &&
               window_of(speed_class::s9600).lowest > 0 && window_of(speed_class::s14400).lowest > 0);
+static_assert(window_of(speed_class::s1200).highest < transfer_sample_mask &&
+              window_of(speed_class::s2400).highest < transfer_sample_mask &&
+              window_of(speed_class::s9600).highest < transfer_sample_mask &&
+              window_of(speed_class::s14400).highest < transfer_sample_mask);
 
 // report_line for a line that may do something.
 void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);

@@ -35,9 +35,7 @@ void add_sample(rate_class& rates, std::uint32_t sample) {
 
 }  // namespace
 
-std::uint32_t transfer_sample(std::string_view line, int first_bps) { return rate_of(line, first_bps); }
-
-bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bps) {
+transfer_taken sample_transfer_line(call_stats& stats, std::string_view line, int first_bps) {
     bool changed = !stats.have_transfer_line;
     stats.have_transfer_line = true;
     const std::uint32_t sample = rate_of(line, first_bps);
@@ -48,7 +46,7 @@ bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bp
             add_sample(*rates, sample);
             changed = changed || rates->average != before.average || rates->max != before.max;
         }
-    return changed;
+    return {sample, changed};
 }
 
 }  // namespace talvor

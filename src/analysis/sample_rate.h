@@ -25,11 +25,6 @@ constexpr rate_window window_of(speed_class c) {
     return {1, 0};  // none: no rate fits
 }
 
-// The rate a transfer line gives, as it is sampled: up to four characters from four after
-// the first "bps" (at `first_bps`, -1: none) read as atol would; taken as unsigned, a
-// negative rate lies above every window.
-std::uint32_t transfer_sample(std::string_view line, int first_bps);
-
 // Only lines that begin with Z or E (either case) are transfer lines; the test for
 // that is made inline, as sample_rate runs for every line.
 inline bool is_transfer_line(std::string_view line) {
@@ -37,14 +32,21 @@ inline bool is_transfer_line(std::string_view line) {
     const char first = static_cast<char>(line.front() & ~0x20);  // the letter in upper case
     return first == 'Z' || first == 'E';
 }
-// True when the figures of the rate line (a class's average or largest rate) changed, or
-// for the first transfer line. `first_bps`: where the first "bps" of the line begins
-// (-1: nowhere), as the phrase finder saw it.
-bool sample_transfer_line(call_stats& stats, std::string_view line, int first_bps);
+// A transfer line taken: the rate it gives as it is sampled (up to four characters from
+// four after the first "bps" read as atol would; taken as unsigned, a negative rate lies
+// above every window; 0 without a "bps"), and whether the figures of the rate line (a
+// class's average or largest rate) changed, as they do for the first transfer line.
+// `first_bps`: where the first "bps" of the line begins (-1: nowhere), as the phrase
+// finder saw it.
+struct transfer_taken {
+    std::uint32_t sample;
+    bool changed;
+};
+transfer_taken sample_transfer_line(call_stats& stats, std::string_view line, int first_bps);
 inline bool sample_rate(call_stats& stats, std::string_view line, int first_bps) {
     if (!is_transfer_line(line)) [[likely]]
         return false;
-    return sample_transfer_line(stats, line, first_bps);
+    return sample_transfer_line(stats, line, first_bps).changed;
 }
 // The same, looking for the "bps" itself.
 inline bool sample_rate(call_stats& stats, std::string_view line) {

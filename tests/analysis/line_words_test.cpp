@@ -36,11 +36,6 @@ std::vector<std::string> plain_speeds(const std::string& line) {
     return speeds;
 }
 
-int plain_first_bps(const std::string& line) {
-    const std::size_t at = line.find("bps");
-    return at == std::string::npos ? -1 : static_cast<int>(at);
-}
-
 // The first word after the phrase, up to a blank; "" where there is none (or no phrase).
 std::string found_word(std::string_view line, std::string_view phrase) {
     std::string_view word;
@@ -57,7 +52,6 @@ std::string plain_word(const std::string& line, const std::string& phrase) {
 void expect_all_the_same(const std::string& text) {
     const exact_copy copy(text);
     EXPECT_EQ(speeds_found(copy.view), plain_speeds(text)) << "line [" << text << "]";
-    EXPECT_EQ(line_words::first_bps(copy.view), plain_first_bps(text)) << "line [" << text << "]";
     for (const char* phrase : {"Downloaded ", "Uploaded "})
         EXPECT_EQ(found_word(copy.view, phrase), plain_word(text, phrase)) << "line [" << text << "]";
 }
