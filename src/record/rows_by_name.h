@@ -59,7 +59,7 @@ public:
     void reserve(std::size_t n) {
         rows_.reserve(n);
         hashes_.reserve(n);
-        if (index_length_for(n) > slots_.size()) reindex(index_length_for(n));
+        if (!index_holds(n)) reindex(index_length_for(n));
     }
 
     iterator find(std::string_view name) { return find(name, hash(name)); }
@@ -84,7 +84,8 @@ public:
     // move when the table grows: a row's address holds until the next new name.
     std::pair<iterator, bool> try_emplace(std::string_view name) { return try_emplace(name, hash(name)); }
     std::pair<iterator, bool> try_emplace(std::string_view name, std::size_t h) {
-        if (index_length_for(rows_.size() + 1) > slots_.size()) reindex(index_length_for(rows_.size() + 1));
+        if (!index_holds(rows_.size() + 1)) [[unlikely]]
+            reindex(index_length_for(rows_.size() + 1));
         const std::size_t slot = slot_of(name, h);
         if (const std::uint32_t at = row_in(slots_[slot]); at != 0)
             return {rows_.begin() + static_cast<std::ptrdiff_t>(at - 1), false};
@@ -121,10 +122,16 @@ public:
     }
 
 private:
+    static constexpr std::size_t least_index_length = 16;
     static std::size_t index_length_for(std::size_t names) {
-        std::size_t length = 16;
+        std::size_t length = least_index_length;
         while (length < names * 2) length *= 2;
         return length;
+    }
+    // Whether the index is as long as index_length_for(names): it is a power of two from
+    // the least length up, or empty.
+    bool index_holds(std::size_t names) const {
+        return slots_.size() >= least_index_length && slots_.size() >= names * 2;
     }
 
     // Whether two names are the same: those of 4 to 16 bytes (most names in a log) by two
