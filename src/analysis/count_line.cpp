@@ -76,17 +76,21 @@ rules_acted count_line(call_stats& stats, std::string_view line) {
 
 namespace {
 
+template <bool for_report>
 struct apply_found {
     TALVOR_INLINE rules_acted operator()(call_stats& stats, std::string_view line, const phrase_matches& found) const {
-        return apply_matches(stats, line, found);
+        return apply_matches<for_report>(stats, line, found);
     }
 };
 
 }  // namespace
 
+template <bool for_report>
 rules_acted count_padded_line(call_stats& stats, std::string_view line) {
     // The pass, the verification and the rules in one function, for the read loop.
-    return phrase_search::use_padded_matches<apply_found>(stats, line);
+    return phrase_search::use_padded_matches<apply_found<for_report>>(stats, line);
 }
+template rules_acted count_padded_line<true>(call_stats&, std::string_view);
+template rules_acted count_padded_line<false>(call_stats&, std::string_view);
 
 }  // namespace talvor

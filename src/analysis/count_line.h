@@ -17,8 +17,8 @@ namespace talvor {
 
 // Bit r for each rule r that acted (low: rules 0 to 63, high: 64 and up), then one for a
 // transfer line (a Z or E line) that changed what the rate line shows, or the first one,
-// the finder's speed_word_bit (phrase_finder.h), and a transfer line's sample
-// (transfer_sample_of).
+// the finder's speed_word_bit (phrase_finder.h), a transfer line's sample
+// (transfer_sample_of), and where a call-time line's " called at " stands (called_at_of).
 struct rules_acted {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
@@ -26,7 +26,7 @@ struct rules_acted {
 
 inline constexpr int transfer_line_bit = phrase_count;
 // Sixteen bits from here: the rate a transfer line gives as it is sampled
-// (transfer_taken), or 65535 for any rate from there up; 0 for a line that is no
+// (transfer_sample), or 65535 for any rate from there up; 0 for a line that is no
 // transfer line.
 inline constexpr int transfer_sample_bit = speed_word_bit + 1;
 inline constexpr std::uint32_t transfer_sample_mask = 0xffff;
@@ -39,6 +39,22 @@ inline std::uint64_t transfer_sample_bits(std::uint32_t sample) {
 
 inline std::uint32_t transfer_sample_of(const rules_acted& acted) {
     return static_cast<std::uint32_t>(acted.high >> (transfer_sample_bit - 64)) & transfer_sample_mask;
+}
+
+// Sixteen bits from here: where the first " called at " of a call-time line begins, plus
+// one; 65535 for one at 65534 or later (to be looked for), 0 for any other line.
+inline constexpr int called_at_bit = transfer_sample_bit + 16;
+inline constexpr std::uint32_t called_at_mask = 0xffff;
+static_assert(called_at_bit + 16 <= 128, "the line's own bits are kept in the high word");
+
+inline std::uint64_t called_at_bits(std::size_t called_at) {
+    return std::uint64_t{std::min<std::size_t>(called_at + 1, called_at_mask)} << (called_at_bit - 64);
+}
+
+// Where the first " called at " of a call-time line begins; npos for one to be looked for.
+inline std::size_t called_at_of(const rules_acted& acted) {
+    const auto bits = static_cast<std::uint32_t>(acted.high >> (called_at_bit - 64)) & called_at_mask;
+    return bits == called_at_mask ? std::string_view::npos : bits - 1;
 }
 
 // The rules whose lines are echoed on the door row.
@@ -73,7 +89,11 @@ inline line_changes changes_of(const rules_acted& acted) {
 rules_acted count_line(call_stats& stats, std::string_view line);
 
 // The same for a line that may be read up to line_padding (phrase_finder.h) bytes past
-// its end, as the pieces of the log reader can.
+// its end, as the pieces of the log reader can. Without `for_report`, what acted leaves
+// out what only the report reads (transfer_sample_of, called_at_of).
+template <bool for_report = true>
 rules_acted count_padded_line(call_stats& stats, std::string_view line);
+extern template rules_acted count_padded_line<true>(call_stats&, std::string_view);
+extern template rules_acted count_padded_line<false>(call_stats&, std::string_view);
 
 }  // namespace talvor

@@ -33,11 +33,18 @@ constexpr bool only_door_letters_past_the_first_word() {
 static_assert(only_door_letters_past_the_first_word());
 
 // Every matching rule acts, in table order: the caller number and the call time first,
-// then one counter each.
+// then one counter each. With `for_report`, what acted also tells what the report takes
+// from the line and the record found already: a transfer line's sample, where " called at "
+// stands (count_line.h).
+template <bool for_report = true>
 TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line, const phrase_matches& found) {
+    std::uint64_t call_time_bits = 0;
     if ((found.low & captured) != 0) [[unlikely]] {
         if (found.has(caller_rule)) capture_caller(stats, line);
-        if (found.has(call_time_rule)) capture_call_time(stats, line, static_cast<std::size_t>(found.called_at));
+        if (found.has(call_time_rule)) {
+            capture_call_time(stats, line, static_cast<std::size_t>(found.called_at));
+            if constexpr (for_report) call_time_bits = called_at_bits(static_cast<std::size_t>(found.called_at));
+        }
     }
     auto act = [&](int r) {
         const phrase_rule& rule = phrase_rules[static_cast<std::size_t>(r)];
@@ -48,11 +55,11 @@ TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line
     if (found.has(executed_door_rule)) [[unlikely]]
         for (std::uint64_t bits = found.high & counting[1]; bits != 0; bits &= bits - 1)
             act(64 + __builtin_ctzll(bits));
-    rules_acted acted{found.low, found.high};
+    rules_acted acted{found.low, found.high | call_time_bits};
     if (is_transfer_line(line)) [[unlikely]] {
-        const transfer_taken taken = sample_transfer_line(stats, line, found.first_bps);
-        if (taken.changed) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
-        acted.high |= transfer_sample_bits(taken.sample);
+        const std::uint32_t sample = transfer_sample(line, found.first_bps);
+        if (add_transfer_sample(stats, sample)) acted.high |= std::uint64_t{1} << (transfer_line_bit - 64);
+        if constexpr (for_report) acted.high |= transfer_sample_bits(sample);
     }
     return acted;
 }
@@ -64,7 +71,7 @@ __attribute__((target("avx2"))) void count_lines_wide(Lines& lines) {
     while (lines.next(line)) {
         const phrase_matches found = phrase_search::find_padded_wide(
             {reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())});
-        lines.counted(line, apply_matches(lines.stats, line, found));
+        lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
     }
 }
 #endif
@@ -72,7 +79,7 @@ __attribute__((target("avx2"))) void count_lines_wide(Lines& lines) {
 template <class Lines>
 void count_lines_portable(Lines& lines) {
     std::string_view line;
-    while (lines.next(line)) lines.counted(line, count_padded_line(lines.stats, line));
+    while (lines.next(line)) lines.counted(line, count_padded_line<Lines::for_report>(lines.stats, line));
 }
 
 // Counts each line that `lines.next(line)` hands out (each may be read up to

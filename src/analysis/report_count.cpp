@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "analysis/call_fields.h"
 #include "analysis/date_window.h"
 #include "analysis/line_words.h"
 #include "analysis/phrase_rules.h"
@@ -367,18 +366,6 @@ void add_report_series(report_series& total, report_series&& later) {
     total.too_many_files = total.too_many_files || later.too_many_files;
 }
 
-namespace {
-
-void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, std::string_view phrase) {
-    std::string_view word;
-    if (line_words::word_after(line, phrase, word))
-        names.add(word);
-    else
-        add(unnamed, 1);
-}
-
-}  // namespace
-
 std::optional<report_day> real_day(const call_moment& moment) { return parse_day(moment.date.view()); }
 
 int real_hour(const call_moment& moment) {
@@ -391,29 +378,76 @@ int real_hour(const call_moment& moment) {
     return (t[0] - '0') * 10 + (t[1] - '0');
 }
 
-void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
-    if ((acted.low >> caller_rule & 1) != 0) {  // a new call
-        if (part.has_call && part.tail.open) {
-            if (part.tail.rated) add(part.series_unclassed, part.tail.unclassed);
-            settle(part.series, part.tail, part.days, part.names.empty() ? nullptr : &part.names);
-            if (part.names_kept_for > 0 && part.names[0].calls.size() >= part.names_kept_for) {
-                add_named_events(part.series, part.names[0]);
-                part.names[0].clear();
-            }
+namespace {
+
+// The rarer doings of a line, out of count_report_line's way: most lines that come to it
+// only count.
+
+// A "CALLER #" line: the call before it is over.
+[[gnu::noinline]] void begin_call(report_part& part) {
+    if (part.has_call && part.tail.open) {
+        if (part.tail.rated) add(part.series_unclassed, part.tail.unclassed);
+        settle(part.series, part.tail, part.days, part.names.empty() ? nullptr : &part.names);
+        if (part.names_kept_for > 0 && part.names[0].calls.size() >= part.names_kept_for) {
+            add_named_events(part.series, part.names[0]);
+            part.names[0].clear();
         }
-        part.has_call = true;
-        restart(part.tail, true);
-        part.tail.key = {part.base, part.calls_begun++};
     }
+    part.has_call = true;
+    restart(part.tail, true);
+    part.tail.key = {part.base, part.calls_begun++};
+}
+
+// The call's first " called at " line (its " called at " at `at`, npos: to be looked
+// for): the caller's name, and the time and the date, which the record has just taken
+// from the line.
+[[gnu::noinline]] void take_call_time(call_piece& piece, std::string_view line, const call_stats& stats,
+                                      std::size_t at) {
+    if (at == std::string_view::npos) at = line.find(phrase_rules[call_time_rule].phrase);
+    piece.called_at = true;
+    piece.name.assign(line.substr(0, at));
+    piece.moment.time = stats.last_time;
+    piece.moment.date = stats.last_date;
+}
+
+void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, std::string_view phrase) {
+    std::string_view word;
+    if (line_words::word_after(line, phrase, word))
+        names.add(word);
+    else
+        add(unnamed, 1);
+}
+
+[[gnu::noinline]] void take_speeds(call_piece& piece, std::string_view line) {
+    line_words::each_speed(line, [&](std::string_view speed) { piece.speeds.add(speed); });
+}
+
+// A transfer line's rate, in the bucket of the record's speed class, or kept as each
+// class would take it while the class is not known.
+[[gnu::noinline]] void take_rate(call_piece& piece, speed_class known, std::uint32_t sample) {
+    if (known != speed_class::none) {
+        if (const int b = rate_bucket(known, sample); b >= 0) {
+            const auto k = static_cast<std::size_t>(known) - 1;
+            add(piece.rates[k][static_cast<std::size_t>(b)], 1);
+            piece.rated_buckets |= std::uint64_t{1} << (k * rate_buckets + static_cast<std::size_t>(b));
+        }
+        return;
+    }
+    for (const speed_class c : report_rate_classes)
+        if (const int b = rate_bucket(c, sample); b >= 0) {
+            add(piece.unclassed[static_cast<std::size_t>(c) - 1][static_cast<std::size_t>(b)], 1);
+            piece.rated = true;
+        }
+}
+
+}  // namespace
+
+void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
+    if ((acted.low >> caller_rule & 1) != 0) begin_call(part);
     call_piece& piece = part.has_call ? part.tail : part.head;
     if (!piece.open) return;  // dropped by the date window
-    if ((acted.low >> call_time_rule & 1) != 0 && !piece.called_at) {
-        const std::size_t at = line.find(phrase_rules[call_time_rule].phrase);
-        piece.called_at = true;
-        piece.name.assign(line.substr(0, at));
-        piece.moment.time.assign(piece_at(line, at + call_time_offset, call_field_length));
-        piece.moment.date.assign(piece_at(line, at + call_date_offset, call_field_length));
-    }
+    if ((acted.low >> call_time_rule & 1) != 0 && !piece.called_at)
+        take_call_time(piece, line, stats, called_at_of(acted));
     auto act = [&](int r) {
         const counter c = phrase_rules[static_cast<std::size_t>(r)].counter;
         const auto k = static_cast<std::size_t>(c);
@@ -448,23 +482,8 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
     if ((acted.low >> executed_door_rule & 1) != 0)  // the door letters come with it (line_rules.h)
         for (std::uint64_t bits = acted.high & report_rules[1]; bits != 0; bits &= bits - 1)
             act(64 + __builtin_ctzll(bits));
-    if ((acted.high >> (speed_word_bit - 64) & 1) != 0)
-        line_words::each_speed(line, [&](std::string_view speed) { piece.speeds.add(speed); });
-    if (const std::uint32_t sample = transfer_sample_of(acted); sample != 0) {  // a transfer line's rate
-        if (stats.speed_class != speed_class::none) {
-            if (const int b = rate_bucket(stats.speed_class, sample); b >= 0) {
-                const auto k = static_cast<std::size_t>(stats.speed_class) - 1;
-                add(piece.rates[k][static_cast<std::size_t>(b)], 1);
-                piece.rated_buckets |= std::uint64_t{1} << (k * rate_buckets + static_cast<std::size_t>(b));
-            }
-        } else {
-            for (const speed_class c : report_rate_classes)
-                if (const int b = rate_bucket(c, sample); b >= 0) {
-                    add(piece.unclassed[static_cast<std::size_t>(c) - 1][static_cast<std::size_t>(b)], 1);
-                    piece.rated = true;
-                }
-        }
-    }
+    if ((acted.high >> (speed_word_bit - 64) & 1) != 0) take_speeds(piece, line);
+    if (const std::uint32_t sample = transfer_sample_of(acted); sample != 0) take_rate(piece, stats.speed_class, sample);
 }
 
 void drop_open_call(report_part& part) {

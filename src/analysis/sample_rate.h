@@ -32,21 +32,32 @@ inline bool is_transfer_line(std::string_view line) {
     const char first = static_cast<char>(line.front() & ~0x20);  // the letter in upper case
     return first == 'Z' || first == 'E';
 }
-// A transfer line taken: the rate it gives as it is sampled (up to four characters from
-// four after the first "bps" read as atol would; taken as unsigned, a negative rate lies
-// above every window; 0 without a "bps"), and whether the figures of the rate line (a
-// class's average or largest rate) changed, as they do for the first transfer line.
-// `first_bps`: where the first "bps" of the line begins (-1: nowhere), as the phrase
-// finder saw it.
-struct transfer_taken {
-    std::uint32_t sample;
-    bool changed;
-};
-transfer_taken sample_transfer_line(call_stats& stats, std::string_view line, int first_bps);
+// The rate a transfer line gives, as it is sampled: up to four characters from four after
+// the first "bps" (at `first_bps`, -1: none, as the phrase finder saw it) read as atol
+// would; taken as unsigned, a negative rate lies above every window; 0 without a "bps".
+inline std::uint32_t transfer_sample(std::string_view line, int first_bps) {
+    if (first_bps < 0) return 0;
+    const auto bps = static_cast<std::size_t>(first_bps);
+    if (bps + 4 >= line.size()) return 0;
+    const std::string_view text = line.substr(bps + 4, 4);
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t i = 0;
+    while (i < text.size() && blank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return static_cast<std::uint32_t>(negative ? -value : value);
+}
+
+// A transfer line's sample added to the record. True when the figures of the rate line
+// (a class's average or largest rate) changed, or for the first transfer line.
+bool add_transfer_sample(call_stats& stats, std::uint32_t sample);
+
 inline bool sample_rate(call_stats& stats, std::string_view line, int first_bps) {
     if (!is_transfer_line(line)) [[likely]]
         return false;
-    return sample_transfer_line(stats, line, first_bps).changed;
+    return add_transfer_sample(stats, transfer_sample(line, first_bps));
 }
 // The same, looking for the "bps" itself.
 inline bool sample_rate(call_stats& stats, std::string_view line) {

@@ -65,7 +65,7 @@ void count_chunk_lines(chunk_counter& counter, int fd, const log_chunk& chunk, s
     while (read_piece(log, line)) {
         out.position = log_position(log);
         ++part.lines;
-        const rules_acted acted = count_padded_line(stats, line);
+        const rules_acted acted = count_padded_line<reporting>(stats, line);
         if constexpr (reporting) report_line(out.report, stats, line, acted);
         if (leaves_traces(acted)) [[unlikely]] {
             const line_changes changes = changes_of(acted);
@@ -140,7 +140,7 @@ void count_window_lines(chunk_counter& counter, int fd, const log_chunk& chunk, 
             caller_set_at_call = caller_set;
         }
         if (!step.counts) continue;
-        const rules_acted acted = count_padded_line(stats, line);
+        const rules_acted acted = count_padded_line<reporting>(stats, line);
         if constexpr (reporting) report_line(out.report, stats, line, acted);
         if (leaves_traces(acted)) [[unlikely]] {
             const line_changes changes = changes_of(acted);

@@ -81,6 +81,7 @@ struct scan_end {
 // hands out the next line to count, or ends the scan; counted() takes it back counted.
 template <bool windowed, bool reporting>
 struct read_loop {
+    static constexpr bool for_report = reporting;
     console& con;
     live_screen& live;
     call_stats& stats;
