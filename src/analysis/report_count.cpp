@@ -137,7 +137,8 @@ void restart(call_piece& p, bool begun) {
     p.moment = {};
     p.node = 0;
     p.counts = {};
-    p.doors = {};
+    if (p.door_lines) p.doors = {};
+    p.door_lines = false;
     p.downloads.clear();
     p.uploads.clear();
     p.unnamed_downloads = p.unnamed_uploads = 0;
@@ -249,7 +250,7 @@ void settle(report_series& s, call_piece& piece, day_cache& cache, std::vector<n
     const std::optional<report_day> day = dated.day;
     day_row& row = !piece.begun ? s.before_calls : day ? day_row_of(s, *day) : s.undated;
     add(row, piece.counts);
-    if (!(piece.doors == door_month{})) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
+    if (piece.door_lines) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
     if (piece.begun) {
         add(row.calls, 1);
         add(row.node_calls[static_cast<std::size_t>(piece.node)], 1);
@@ -309,7 +310,10 @@ void append(call_piece& piece, call_piece&& later) {
     }
     if (piece.node == 0) piece.node = later.node;
     add(piece.counts, later.counts);
-    add(piece.doors, later.doors);
+    if (later.door_lines) {
+        add(piece.doors, later.doors);
+        piece.door_lines = true;
+    }
     piece.downloads.add_all(later.downloads);
     piece.uploads.add_all(later.uploads);
     piece.speeds.add_all(later.speeds);
@@ -464,19 +468,23 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
         case counter::doors_run:
             add(piece.counts.doors, 1);
             add(piece.doors.runs, 1);
+            piece.door_lines = true;
             return;
         case counter::messages_left: add(piece.counts.messages, 1); return;
         case counter::bad_returns:
             add(piece.counts.bad_returns, 1);
             add(piece.doors.bad_returns, 1);
+            piece.door_lines = true;
             return;
         case counter::local_logons: add(piece.local_logons, 1); return;
         default: break;
         }
-        if (k >= static_cast<std::size_t>(counter::first_door))
+        if (k >= static_cast<std::size_t>(counter::first_door)) {
             add(piece.doors.letters[k - static_cast<std::size_t>(counter::first_door)], 1);
-        else if (piece.node == 0)
+            piece.door_lines = true;
+        } else if (piece.node == 0) {
             piece.node = static_cast<int>(k - static_cast<std::size_t>(counter::first_node)) + 1;
+        }
     };
     for (std::uint64_t bits = acted.low & report_rules[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
     if ((acted.low >> executed_door_rule & 1) != 0)  // the door letters come with it (line_rules.h)

@@ -120,6 +120,7 @@ struct call_piece {
     call_key key;  // where the call began
     day_row counts;  // calls stays 0 (begun says it)
     door_month doors;
+    bool door_lines = false;  // doors has been counted into
     name_list downloads, uploads;
     std::uint32_t unnamed_downloads = 0, unnamed_uploads = 0;
     name_list speeds;
