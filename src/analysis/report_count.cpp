@@ -143,6 +143,7 @@ void restart(call_piece& p, bool begun) {
     p.uploads.clear();
     p.unnamed_downloads = p.unnamed_uploads = 0;
     p.speeds.clear();
+    p.long_speeds.clear();
     p.local_logons = 0;
     for (std::uint64_t bits = p.rated_buckets; bits != 0; bits &= bits - 1) {
         const auto at = static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -173,17 +174,22 @@ day_row& day_row_of(report_series& s, report_day day) {
     return *memo.day_row_of;
 }
 
-// The count of connects at `speed` (digits), through the memo for the first speeds seen.
-std::uint32_t& speed_count(report_series& s, std::string_view speed) {
-    constexpr std::size_t most_digits = 17, most_kept = 64;  // 10^17 * 32 fits 64 bits
-    if (speed.size() > most_digits) return s.speeds[std::string(speed)];
-    std::uint64_t key = 0;
-    for (const char digit : speed) key = key * 10 + static_cast<std::uint64_t>(digit - '0');
-    key = key * 32 + speed.size();
+// The digits of the speed of `key` (speed_key).
+std::string speed_of_key(std::uint64_t key) {
+    std::string digits(key % 32, '0');
+    for (std::uint64_t value = key / 32, k = digits.size(); k > 0 && value != 0; value /= 10)
+        digits[--k] = static_cast<char>('0' + value % 10);
+    return digits;
+}
+
+// The count of connects at the speed of `key` (speed_key), through the memo for the first
+// speeds seen.
+std::uint32_t& speed_count(report_series& s, std::uint64_t key) {
+    constexpr std::size_t most_kept = 64;
     std::vector<settle_memo::speed_count>& kept = s.memo.speeds;
     for (const settle_memo::speed_count& k : kept)
         if (k.key == key) return *k.count;
-    std::uint32_t& count = s.speeds[std::string(speed)];
+    std::uint32_t& count = s.speeds[speed_of_key(key)];
     if (kept.size() < most_kept) kept.push_back({key, &count});
     return count;
 }
@@ -287,7 +293,8 @@ void settle(report_series& s, call_piece& piece, day_cache& cache, std::vector<n
     }
     add(s.unnamed_downloads, piece.unnamed_downloads);
     add(s.unnamed_uploads, piece.unnamed_uploads);
-    for (std::size_t k = 0; k < piece.speeds.size(); ++k) add(speed_count(s, piece.speeds[k]), 1);
+    for (const std::uint64_t key : piece.speeds) add(speed_count(s, key), 1);
+    for (std::size_t k = 0; k < piece.long_speeds.size(); ++k) add(s.speeds[std::string(piece.long_speeds[k])], 1);
     add(s.local_logons, piece.local_logons);
     add_rates(s.rates, piece);
 }
@@ -316,7 +323,8 @@ void append(call_piece& piece, call_piece&& later) {
     }
     piece.downloads.add_all(later.downloads);
     piece.uploads.add_all(later.uploads);
-    piece.speeds.add_all(later.speeds);
+    piece.speeds.insert(piece.speeds.end(), later.speeds.begin(), later.speeds.end());
+    piece.long_speeds.add_all(later.long_speeds);
     add(piece.unnamed_downloads, later.unnamed_downloads);
     add(piece.unnamed_uploads, later.unnamed_uploads);
     add(piece.local_logons, later.local_logons);
@@ -423,7 +431,12 @@ void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, 
 }
 
 [[gnu::noinline]] void take_speeds(call_piece& piece, std::string_view line) {
-    line_words::each_speed(line, [&](std::string_view speed) { piece.speeds.add(speed); });
+    line_words::each_speed(line, [&](std::string_view speed) {
+        if (speed.size() <= most_speed_digits)
+            piece.speeds.push_back(speed_key(speed));
+        else
+            piece.long_speeds.add(speed);
+    });
 }
 
 // A transfer line's rate, in the bucket of the record's speed class, or kept as each

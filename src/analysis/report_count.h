@@ -109,6 +109,15 @@ struct names_taken {
     std::atomic<std::size_t> files{0};
 };
 
+// A connect speed of at most most_speed_digits digits as one number: its value, then its
+// length, so that leading zeros count ("0300" is not "300").
+inline constexpr std::size_t most_speed_digits = 17;  // 10^17 * 32 fits 64 bits
+inline std::uint64_t speed_key(std::string_view digits) {
+    std::uint64_t key = 0;
+    for (const char digit : digits) key = key * 10 + static_cast<std::uint64_t>(digit - '0');
+    return key * 32 + digits.size();
+}
+
 // What the lines of one call (or of the lines before any call) did, until it is settled.
 struct call_piece {
     bool open = false;    // holds lines not yet settled
@@ -123,7 +132,8 @@ struct call_piece {
     bool door_lines = false;  // doors has been counted into
     name_list downloads, uploads;
     std::uint32_t unnamed_downloads = 0, unnamed_uploads = 0;
-    name_list speeds;
+    std::vector<std::uint64_t> speeds;  // speed_key of each connect speed
+    name_list long_speeds;              // those of more than most_speed_digits digits
     std::uint32_t local_logons = 0;
     rate_histogram rates{};
     std::uint64_t rated_buckets = 0;  // bit 10 c + b: rates[c][b] holds a sample
