@@ -23,25 +23,27 @@ public:
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
 
-    // The name's length, then its bytes eight at a time, each word mixed in by a multiply;
-    // the high bits folded down at the end, as the slots go by the low ones.
+    // The name's length, then its bytes eight at a time, each word mixed in by a multiply,
+    // the last word the name's last eight bytes (overlapping the one before it), and a name
+    // of 4 to 7 bytes as two overlapping halves; the high bits folded down at the end, as
+    // the slots go by the low ones.
     static std::size_t hash(std::string_view name) {
         std::uint64_t h = 0x9e3779b97f4a7c15u;
         auto mix = [&h](std::uint64_t word) {
             h = (h ^ word) * 0xbf58476d1ce4e5b9u;
             h ^= h >> 31;
         };
-        mix(name.size());
         const char* p = name.data();
-        std::size_t left = name.size();
-        for (; left >= 8; p += 8, left -= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            mix(word);
-        }
-        if (left > 0) {
+        const std::size_t n = name.size();
+        mix(n);
+        if (n >= 8) {
+            for (std::size_t at = 0; at + 8 < n; at += 8) mix(load<std::uint64_t>(p + at));
+            mix(load<std::uint64_t>(p + n - 8));
+        } else if (n >= 4) {
+            mix(load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(p + n - 4)} << 32);
+        } else if (n > 0) {
             std::uint64_t word = 0;
-            for (std::size_t k = 0; k < left; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+            for (std::size_t k = 0; k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
             mix(word);
         }
         h *= 0x94d049bb133111ebu;
@@ -122,6 +124,13 @@ public:
     }
 
 private:
+    template <class Word>
+    static Word load(const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+
     static constexpr std::size_t least_index_length = 16;
     static std::size_t index_length_for(std::size_t names) {
         std::size_t length = least_index_length;
