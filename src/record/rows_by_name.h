@@ -143,8 +143,8 @@ private:
         return slots_.size() >= least_index_length && slots_.size() >= names * 2;
     }
 
-    // Whether two names are the same: those of 4 to 16 bytes (most names in a log) by two
-    // loads of each that together cover it, the rest by the library.
+    // Whether two names are the same: those of 4 to 32 bytes (most names in a log) by two
+    // or four loads of each that together cover it, the rest by the library.
     static bool same_name(std::string_view a, std::string_view b) {
         const std::size_t n = a.size();
         if (n != b.size()) return false;
@@ -155,6 +155,9 @@ private:
             return x == y;
         };
         if (n >= 8 && n <= 16) return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+        if (n > 16 && n <= 32)
+            return same(0, std::uint64_t{}) && same(8, std::uint64_t{}) && same(n - 16, std::uint64_t{}) &&
+                   same(n - 8, std::uint64_t{});
         if (n >= 4 && n < 8) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
         return a == b;
     }
