@@ -105,19 +105,32 @@ std::string callers_table(const report_series& s) {
     return out;
 }
 
+// The first eight bytes of a name as a number that orders as the names do (bytes as
+// unsigned, a shorter name first): zeros after a shorter name's end.
+std::uint64_t name_prefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        prefix = prefix << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    return prefix;
+}
+
 std::string files_table(const report_series& s) {
     // Most downloads first, then most uploads, then by name: the counts in one key beside
-    // each row, so that most comparisons look at the key alone.
+    // each row, and the name's first bytes in another, so that most comparisons look at
+    // the keys alone.
     struct sorted_row {
-        std::uint64_t key;  // downloads and uploads, each counted down from the most
+        std::uint64_t key;     // downloads and uploads, each counted down from the most
+        std::uint64_t prefix;  // name_prefix
         const std::pair<const std::string, file_row>* row;
     };
     std::vector<sorted_row> rows;
     rows.reserve(s.files.size());
     for (const auto& row : s.files)
-        rows.push_back({(std::uint64_t{~row.second.downloads} << 32) | ~row.second.uploads, &row});
+        rows.push_back({(std::uint64_t{~row.second.downloads} << 32) | ~row.second.uploads, name_prefix(row.first), &row});
     std::sort(rows.begin(), rows.end(), [](const sorted_row& a, const sorted_row& b) {
-        return a.key != b.key ? a.key < b.key : a.row->first < b.row->first;
+        if (a.key != b.key) return a.key < b.key;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return a.row->first < b.row->first;
     });
     std::string out;
     out.reserve(32 * (rows.size() + 1));
