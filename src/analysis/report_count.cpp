@@ -597,7 +597,10 @@ std::vector<const std::pair<const std::string, caller_row>*> top_callers(const r
         return a->second.calls != b->second.calls ? a->second.calls > b->second.calls : a->first < b->first;
     };
     const std::size_t n = most == 0 ? rows.size() : std::min(most, rows.size());
-    std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), first);
+    if (n == rows.size())  // all of them: a sort, not a heap's
+        std::sort(rows.begin(), rows.end(), first);
+    else
+        std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), first);
     rows.resize(n);
     return rows;
 }
