@@ -149,10 +149,8 @@ private:
         const std::size_t n = a.size();
         if (n != b.size()) return false;
         auto same = [&](std::size_t at, auto word) {
-            decltype(word) x, y;
-            std::memcpy(&x, a.data() + at, sizeof x);
-            std::memcpy(&y, b.data() + at, sizeof y);
-            return x == y;
+            using Word = decltype(word);
+            return load<Word>(a.data() + at) == load<Word>(b.data() + at);
         };
         if (n >= 8 && n <= 16) return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
         if (n > 16 && n <= 32)
