@@ -27,13 +27,22 @@ struct csv_row {
         const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
         return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
     }
+    // A text field (UTF-8): in double quotes, a quote inside doubled.
+    csv_row& text(std::string_view utf8) {
+        return text_field([&] { out += utf8; });
+    }
     // A name of the log (code page 437) as a text field in UTF-8.
     csv_row& name(std::string_view cp437) {
+        return text_field([&] { append_utf8_of_cp437(out, cp437); });
+    }
+    // A text field of what `append` puts at the end of the record.
+    template <class Append>
+    csv_row& text_field(Append append) {
         if (!first) out += ',';
         first = false;
         out += '"';
         const std::size_t from = out.size();
-        append_utf8_of_cp437(out, cp437);
+        append();
         for (std::size_t at = out.find('"', from); at != std::string::npos; at = out.find('"', at + 2))
             out.insert(at, 1, '"');
         out += '"';
@@ -83,7 +92,7 @@ std::string speeds_table(const report_series& s) {
     std::string out;
     csv_row{out} << "speed" << "connects";
     for (const auto* row : rows) csv_row{out} << std::string_view(row->first) << row->second;
-    csv_row{out} << "\"local\"" << s.local_logons;
+    csv_row{out}.text("local") << s.local_logons;
     return out;
 }
 
@@ -98,9 +107,10 @@ std::string callers_table(const report_series& s) {
                 if (!nodes.empty()) nodes += ' ';
                 nodes += std::to_string(n);
             }
-        csv_row{out}.name(caller->first) << r.calls << r.days.size()
-                     << std::string_view(iso_moment(r.first)) << std::string_view(iso_moment(r.last))
-                     << std::string_view(csv_text(nodes));
+        csv_row row{out};
+        row.name(caller->first) << r.calls << r.days.size() << std::string_view(iso_moment(r.first))
+                                << std::string_view(iso_moment(r.last));
+        row.text(nodes);
     }
     return out;
 }
@@ -141,15 +151,6 @@ std::string files_table(const report_series& s) {
 }
 
 }  // namespace
-
-std::string csv_text(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
-}
 
 csv_table report_csv_table(const report_series& s, std::size_t k) {
     constexpr std::array<std::string (*)(const report_series&), csv_leaves.size()> tables = {

@@ -21,7 +21,4 @@ inline constexpr std::array<const char*, 5> csv_leaves = {"days.csv", "hours.csv
 std::array<csv_table, 5> report_csv(const report_series& series);
 csv_table report_csv_table(const report_series& series, std::size_t k);
 
-// A text field: in double quotes, a quote inside doubled.
-std::string csv_text(std::string_view utf8);
-
 }  // namespace talvor
