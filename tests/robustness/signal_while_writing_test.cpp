@@ -103,6 +103,7 @@ TEST(SignalWhileWriting, TheProgramEndsByTheSignalWithItsFilesInPlace) {
     ::kill(talvor, SIGTERM);
     ASSERT_TRUE(program.pump(10000)) << "the program did not end";
     EXPECT_NE(read_file(strace_log).find("killed by SIGTERM"), std::string::npos) << read_file(strace_log);
+    EXPECT_NE(read_file(strace_log).find("(DELAYED)"), std::string::npos) << "no flush was slowed down";
     EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
     EXPECT_EQ(temporaries_in(dir.str()), std::vector<std::string>{});
     EXPECT_EQ(display_lines(dir / "B.BBS").size(), 22u);

@@ -77,9 +77,10 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
             ASSERT_EQ(::mkfifo((logs / "CALLERS.LOG").c_str(), 0600), 0);  // waits for ever
         else
             write_file(logs / "CALLERS.LOG", plain_calls(3));
+        const std::string trace = out / "trace";
         pty_options options;
         options.program = "strace";
-        options.args = {"-o", "/dev/null", "-E", "ASAN_OPTIONS=" + traced_asan_options(), "-e",
+        options.args = {"-o", trace, "-E", "ASAN_OPTIONS=" + traced_asan_options(), "-e",
                         "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY, logs.str(), out / "B"};
         pty_program program(options);
         pid_t talvor = -1;
@@ -99,6 +100,7 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
         else
             EXPECT_TRUE(program.exited_with(0)) << program.how_it_ended();
         EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
+        EXPECT_NE(read_file(trace).find("(DELAYED)"), std::string::npos) << "no change of action was slowed down";
     }
 }
 
