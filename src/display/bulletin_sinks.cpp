@@ -1,6 +1,6 @@
 #include "display/bulletin_sinks.h"
 
-#include "console/cp437.h"
+#include "display/text_views.h"
 
 namespace talvor {
 
@@ -39,33 +39,6 @@ constexpr const char* css_class(ink i) {
 
 }  // namespace
 
-void append_html_text(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += cp437_glyph(static_cast<std::uint8_t>(c));
-        }
-    }
-}
-
-namespace {
-
-constexpr const char* page_head =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"en\">\n"
-    "<head>\n"
-    "<meta charset=\"utf-8\">\n"
-    "<meta name=\"generator\" content=\"talvor\">\n"
-    "<title>";
-constexpr const char* page_foot =
-    "</body>\n"
-    "</html>\n";
-
-}  // namespace
-
 std::string plain_line(const bulletin_line& line) {
     std::string out;
     for (const text_run& run : line) out += run.text;
@@ -94,13 +67,9 @@ const char* const bulletin_css =
     "pre.talvor .magenta { color: #f5f; }\n";
 
 std::string html_page(const bulletin& text, std::string_view title) {
-    std::string out = page_head;
-    append_html_text(out, title);
-    out += "</title>\n<style>\n";
-    out += bulletin_css;
-    out += "</style>\n</head>\n<body>\n";
+    std::string out = html_page_head(title, bulletin_css, /*fits_phones=*/false);
     out += html_bulletin_block(text);
-    out += page_foot;
+    out += html_page_foot;
     return out;
 }
 

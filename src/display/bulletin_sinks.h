@@ -25,7 +25,4 @@ std::string html_page(const bulletin& text, std::string_view title);
 std::string html_bulletin_block(const bulletin& text);
 extern const char* const bulletin_css;
 
-// Code page 437 text as UTF-8 with the characters that HTML gives a meaning escaped.
-void append_html_text(std::string& out, std::string_view text);
-
 }  // namespace talvor

@@ -5,6 +5,7 @@
 #include "analysis/date_window.h"
 #include "analysis/day_span.h"
 #include "display/report_json.h"
+#include "display/text_views.h"
 
 namespace talvor {
 

@@ -7,6 +7,7 @@
 #include "analysis/date_window.h"
 #include "analysis/report_count.h"
 #include "display/report_json.h"
+#include "display/text_views.h"
 
 namespace talvor {
 

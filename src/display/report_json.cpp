@@ -5,7 +5,7 @@
 
 #include "analysis/date_window.h"
 #include "analysis/report_count.h"
-#include "console/cp437.h"
+#include "display/text_views.h"
 
 namespace talvor {
 
@@ -33,34 +33,6 @@ json doors_json(const door_month& d) {
 }
 
 }  // namespace
-
-// The printable ASCII bytes are their own glyphs: most bytes of a name are copied as they are.
-constexpr bool printable_ascii_is_itself = [] {
-    for (int byte = 0x20; byte < 0x7f; ++byte) {
-        const std::string_view glyph = cp437_glyph(static_cast<std::uint8_t>(byte));
-        if (glyph.size() != 1 || glyph[0] != static_cast<char>(byte)) return false;
-    }
-    return true;
-}();
-static_assert(printable_ascii_is_itself);
-
-void append_utf8_of_cp437(std::string& out, std::string_view text) {
-    auto printable = [](char c) { return static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < 0x7f; };
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = at;
-        while (end < text.size() && printable(text[end])) ++end;
-        out.append(text.data() + at, end - at);  // a run of printable ASCII at once
-        if (end < text.size()) out += cp437_glyph(static_cast<std::uint8_t>(text[end++]));
-        at = end;
-    }
-}
-
-std::string utf8_of_cp437(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    append_utf8_of_cp437(out, text);
-    return out;
-}
 
 std::string iso_moment(const call_moment& m) {
     const std::optional<report_day> day = real_day(m);

@@ -11,10 +11,6 @@ namespace talvor {
 
 nlohmann::ordered_json report_json(const report_series& series);
 
-// Log text (code page 437) as UTF-8.
-std::string utf8_of_cp437(std::string_view text);
-void append_utf8_of_cp437(std::string& out, std::string_view text);
-
 // "YYYY-MM-DDTHH:MM:SS" of a call's date and time, when both are real; empty otherwise.
 std::string iso_moment(const call_moment& moment);
 

@@ -9,6 +9,7 @@
 #include "display/bulletin_sinks.h"
 #include "display/report_json.h"
 #include "display/svg_chart.h"
+#include "display/text_views.h"
 
 namespace talvor {
 
@@ -257,11 +258,8 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
     const std::string span = s.days.empty() ? std::string()
                                             : " from " + iso_day(s.days.begin()->first) + " to " +
                                                   iso_day(s.days.rbegin()->first);
-    std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<meta name=\"generator\" content=\"talvor\">\n<title>Board report" +
-        span + "</title>\n<style>\n" + bulletin_css + page_css + "</style>\n</head>\n<body>\n<main>\n";
+    std::string out = html_page_head("Board report" + span, std::string(bulletin_css) + page_css, /*fits_phones=*/true);
+    out += "<main>\n";
     out += "<h1>Board report" + span + "</h1>\n";
     out += "<section class=\"bulletin\">\n<h2 id=\"bulletin\">Bulletin</h2>\n<div class=\"wide\">" +
            html_bulletin_block(compose_bulletin(stats)) + "</div>\n</section>\n";
@@ -280,7 +278,8 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
     out += days_section(s) + hours_section(s) + speeds_section(s) + callers_section(s) + files_section(s) +
            rates_section(s) + doors_section(s) + unattributed_section(s);
     out += "</main>\n<footer>Made by talvor " + xml_text(facts.version) + " at " + xml_text(facts.generated_at) +
-           ".</footer>\n</body>\n</html>\n";
+           ".</footer>\n";
+    out += html_page_foot;
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display/text_views.h"
+
 namespace talvor {
 
 namespace {
@@ -49,22 +51,6 @@ std::uint64_t axis_top(std::uint32_t most) {
 }
 
 }  // namespace
-
-std::string xml_text(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars) {
     constexpr int width = 720, height = 220, left = 44, right = 8, top = 12, bottom = 34;

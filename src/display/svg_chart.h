@@ -17,9 +17,6 @@ struct chart_bar {
     std::string title;  // the tooltip; the label and the value where empty
 };
 
-// Text for XML and HTML alike: & < > " ' escaped.
-std::string xml_text(std::string_view utf8);
-
 // Vertical bars over a value axis; `caption` names the chart for readers of the page
 // that cannot see it.
 std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars);
