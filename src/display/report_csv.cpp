@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
-#include "display/report_json.h"
-#include "display/text_views.h"
+#include "display/report_views.h"
 
 namespace talvor {
 
@@ -60,12 +58,11 @@ std::string days_table(const report_series& s) {
              << "bad_returns";
         for (int n = 0; n <= node_count; ++n) head << std::string_view("node_" + std::to_string(n));
     }
-    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
-    for (const auto& [day, r] : s.days) {
-        const auto found = callers.find(day);
+    for (const day_view& day : days_with_callers(s)) {
+        const day_row& r = *day.row;
         csv_row row{out};
-        row << std::string_view(iso_day(day)) << r.calls << (found != callers.end() ? found->second : 0u)
-            << r.new_users << r.downloads << r.uploads << r.doors << r.messages << r.bad_returns;
+        row << std::string_view(iso_day(day.day)) << r.calls << day.callers << r.new_users << r.downloads << r.uploads
+            << r.doors << r.messages << r.bad_returns;
         for (const std::uint32_t calls : r.node_calls) row << calls;
     }
     return out;
@@ -87,12 +84,9 @@ std::string hours_table(const report_series& s) {
 }
 
 std::string speeds_table(const report_series& s) {
-    std::vector<const std::pair<const std::string, std::uint32_t>*> rows;
-    for (const auto& row : s.speeds) rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return speed_order(a->first, b->first); });
     std::string out;
     csv_row{out} << "speed" << "connects";
-    for (const auto* row : rows) csv_row{out} << std::string_view(row->first) << row->second;
+    for (const speed_connects* row : sorted_speeds(s)) csv_row{out} << std::string_view(row->first) << row->second;
     csv_row{out}.text("local") << s.local_logons;
     return out;
 }
@@ -102,16 +96,10 @@ std::string callers_table(const report_series& s) {
     csv_row{out} << "name" << "calls" << "days" << "first_call" << "last_call" << "nodes";
     for (const auto* caller : top_callers(s, 0)) {
         const caller_row& r = caller->second;
-        std::string nodes;
-        for (int n = 0; n <= node_count; ++n)
-            if ((r.nodes >> n & 1) != 0) {
-                if (!nodes.empty()) nodes += ' ';
-                nodes += std::to_string(n);
-            }
         csv_row row{out};
         row.name(caller->first) << r.calls << r.days.size() << std::string_view(iso_moment(r.first))
                                 << std::string_view(iso_moment(r.last));
-        row.text(nodes);
+        row.text(nodes_text(r.nodes, "0"));
     }
     return out;
 }
@@ -157,12 +145,6 @@ csv_table report_csv_table(const report_series& s, std::size_t k) {
     constexpr std::array<std::string (*)(const report_series&), csv_leaves.size()> tables = {
         days_table, hours_table, speeds_table, callers_table, files_table};
     return {csv_leaves[k], tables[k](s)};
-}
-
-std::array<csv_table, 5> report_csv(const report_series& s) {
-    std::array<csv_table, 5> all;
-    for (std::size_t k = 0; k < all.size(); ++k) all[k] = report_csv_table(s, k);
-    return all;
 }
 
 }  // namespace talvor

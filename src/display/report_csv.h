@@ -17,8 +17,7 @@ struct csv_table {
 inline constexpr std::array<const char*, 5> csv_leaves = {"days.csv", "hours.csv", "speeds.csv", "callers.csv",
                                                           "files.csv"};
 
-// The tables in the order of csv_leaves; one of them.
-std::array<csv_table, 5> report_csv(const report_series& series);
+// The table csv_leaves[k].
 csv_table report_csv_table(const report_series& series, std::size_t k);
 
 }  // namespace talvor

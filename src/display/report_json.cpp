@@ -1,11 +1,9 @@
 #include "display/report_json.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
-#include "display/text_views.h"
+#include "display/report_views.h"
 
 namespace talvor {
 
@@ -34,37 +32,26 @@ json doors_json(const door_month& d) {
 
 }  // namespace
 
-std::string iso_moment(const call_moment& m) {
-    const std::optional<report_day> day = real_day(m);
-    if (!day || real_hour(m) < 0) return {};
-    return iso_day(*day) + "T" + std::string(m.time.view());
-}
-
 json report_json(const report_series& s) {
-    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
     json days = json::array();
-    for (const auto& [day, row] : s.days) {
-        json d = {{"date", iso_day(day)}};
-        const auto found = callers.find(day);
-        d["callers"] = found != callers.end() ? found->second : 0;
-        d.update(row_json(row));
+    for (const day_view& day : days_with_callers(s)) {
+        json d = {{"date", iso_day(day.day)}};
+        d["callers"] = day.callers;
+        d.update(row_json(*day.row));
         days.push_back(d);
     }
     json hours = s.hours;
     json weekdays = json::object();
     for (std::size_t k = 0; k < 7; ++k) weekdays[weekday_names[k]] = s.weekdays[k];
 
-    std::vector<const std::pair<const std::string, std::uint32_t>*> speed_rows;
-    for (const auto& row : s.speeds) speed_rows.push_back(&row);
-    std::sort(speed_rows.begin(), speed_rows.end(), [](auto* a, auto* b) { return speed_order(a->first, b->first); });
     json speeds = json::array();
-    for (const auto* row : speed_rows) speeds.push_back({{"speed", row->first}, {"connects", row->second}});
+    for (const speed_connects* row : sorted_speeds(s))
+        speeds.push_back({{"speed", row->first}, {"connects", row->second}});
 
     json top_callers = json::array();
-    for (const auto* row : talvor::top_callers(s, 20)) {
+    for (const auto* row : talvor::top_callers(s, top_list_size)) {
         json nodes = json::array();
-        for (int n = 0; n <= node_count; ++n)
-            if ((row->second.nodes >> n & 1) != 0) nodes.push_back(n);
+        for (const int n : nodes_of(row->second.nodes)) nodes.push_back(n);
         top_callers.push_back({{"name", utf8_of_cp437(row->first)},
                                {"calls", row->second.calls},
                                {"first_call", moment_json(row->second.first)},
@@ -74,21 +61,18 @@ json report_json(const report_series& s) {
     }
     auto files = [&](bool uploads) {
         json list = json::array();
-        for (const auto* row : top_files(s, uploads, 20))
+        for (const auto* row : top_files(s, uploads, top_list_size))
             list.push_back({{"name", utf8_of_cp437(row->first)},
                             {uploads ? "uploads" : "downloads", uploads ? row->second.uploads : row->second.downloads}});
         return list;
     };
 
     json rates = json::object();
-    for (std::size_t c = 0; c < report_rate_classes.size(); ++c) {
+    for (const rate_class_view& c : rate_classes(s)) {
         json buckets = json::array();
-        for (int b = 0; b < rate_buckets; ++b) {
-            const auto [from, to] = rate_bucket_bounds(report_rate_classes[c], b);
-            buckets.push_back({{"from", from}, {"to", to}, {"samples", s.rates[c][static_cast<std::size_t>(b)]}});
-        }
-        static constexpr const char* names[] = {"1200", "2400", "9600", "14400"};
-        rates[names[c]] = buckets;
+        for (const rate_bucket_view& b : c.buckets)
+            buckets.push_back({{"from", b.from}, {"to", b.to}, {"samples", b.samples}});
+        rates[c.name] = buckets;
     }
 
     json months = json::array();

@@ -1,15 +1,12 @@
 #include "display/report_page.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
 #include "display/bulletin.h"
 #include "display/bulletin_sinks.h"
-#include "display/report_json.h"
+#include "display/report_views.h"
 #include "display/svg_chart.h"
-#include "display/text_views.h"
 
 namespace talvor {
 
@@ -50,12 +47,14 @@ std::string log_text(std::string_view cp437) {
 std::string cell(std::uint64_t n) { return "<td>" + std::to_string(n) + "</td>"; }
 std::string text_cell(std::string_view html) { return "<td class=\"text\">" + std::string(html) + "</td>"; }
 
-std::string head_row(std::initializer_list<const char*> names, std::size_t text_columns = 1) {
+// A heading row: the first column's text, the rest numbers.
+std::string head_row(std::initializer_list<const char*> names) {
     std::string out = "<tr>";
-    std::size_t k = 0;
-    for (const char* name : names)
-        out += std::string(k++ < text_columns ? "<th class=\"text\" scope=\"col\">" : "<th scope=\"col\">") + name +
-               "</th>";
+    bool first = true;
+    for (const char* name : names) {
+        out += std::string(first ? "<th class=\"text\" scope=\"col\">" : "<th scope=\"col\">") + name + "</th>";
+        first = false;
+    }
     return out + "</tr>\n";
 }
 
@@ -67,16 +66,6 @@ std::string table(std::string_view head, std::string_view body) {
 std::string when(const call_moment& m) {
     const std::string iso = iso_moment(m);
     return !iso.empty() ? iso.substr(0, 10) + " " + iso.substr(11) : log_text(m.date.view()) + " " + log_text(m.time.view());
-}
-
-std::string nodes_of(std::uint16_t bits) {
-    std::string out;
-    for (int n = 0; n <= node_count; ++n)
-        if ((bits >> n & 1) != 0) {
-            if (!out.empty()) out += ' ';
-            out += n == 0 ? std::string("none") : std::to_string(n);
-        }
-    return out;
 }
 
 std::uint64_t total_of(const report_series& s, std::uint32_t day_row::*field) {
@@ -96,7 +85,6 @@ std::string days_section(const report_series& s) {
     }
     out += "<h3>Calls per day</h3>\n" + svg_bar_chart("Calls per day", calls);
     out += "<h3>Downloads per day</h3>\n" + svg_bar_chart("Downloads per day", transfers);
-    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
     std::string head = "<tr><th class=\"text\" scope=\"col\">Day</th><th scope=\"col\">Calls</th>"
                        "<th scope=\"col\">Callers</th><th scope=\"col\">New users</th><th scope=\"col\">Downloads</th>"
                        "<th scope=\"col\">Uploads</th><th scope=\"col\">Doors</th><th scope=\"col\">Messages</th>";
@@ -109,10 +97,7 @@ std::string days_section(const report_series& s) {
         for (int n = 1; n <= node_count; ++n) body += cell(r.node_calls[static_cast<std::size_t>(n)]);
         body += cell(r.node_calls[0]) + "</tr>\n";
     };
-    for (const auto& [day, row] : s.days) {
-        const auto found = callers.find(day);
-        row_of(iso_day(day), row, found != callers.end() ? found->second : 0, true);
-    }
+    for (const day_view& day : days_with_callers(s)) row_of(iso_day(day.day), *day.row, day.callers, true);
     if (s.undated.calls != 0 || !(s.undated == day_row{})) row_of("No real date", s.undated, 0, false);
     if (!(s.before_calls == day_row{})) row_of("Before the first call", s.before_calls, 0, false);
     out += "<h3>Every day</h3>\n" + table(head, body);
@@ -146,11 +131,8 @@ std::string hours_section(const report_series& s) {
 
 std::string speeds_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"speeds\">Connect speeds</h2>\n";
-    std::vector<const std::pair<const std::string, std::uint32_t>*> rows;
-    for (const auto& row : s.speeds) rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return speed_order(a->first, b->first); });
     std::vector<chart_bar> bars;
-    for (const auto* row : rows) bars.push_back({row->first + " bps", row->second, {}});
+    for (const speed_connects* row : sorted_speeds(s)) bars.push_back({row->first + " bps", row->second, {}});
     bars.push_back({"local", s.local_logons, "local logons: " + std::to_string(s.local_logons)});
     out += svg_row_chart("Connects by speed", bars);
     return out + "</section>\n";
@@ -158,12 +140,12 @@ std::string speeds_section(const report_series& s) {
 
 std::string callers_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"callers\">Callers</h2>\n<p>" + std::to_string(s.callers.size()) +
-                      " distinct callers; the 20 who called most:</p>\n";
+                      " distinct callers; the " + std::to_string(top_list_size) + " who called most:</p>\n";
     std::string body;
-    for (const auto* caller : top_callers(s, 20)) {
+    for (const auto* caller : top_callers(s, top_list_size)) {
         const caller_row& r = caller->second;
         body += "<tr>" + text_cell(log_text(caller->first)) + cell(r.calls) + cell(r.days.size()) +
-                text_cell(when(r.first)) + text_cell(when(r.last)) + text_cell(nodes_of(r.nodes)) + "</tr>\n";
+                text_cell(when(r.first)) + text_cell(when(r.last)) + text_cell(nodes_text(r.nodes, "none")) + "</tr>\n";
     }
     out += table("<tr><th class=\"text\" scope=\"col\">Name</th><th scope=\"col\">Calls</th><th scope=\"col\">Days</th>"
                  "<th class=\"text\" scope=\"col\">First call</th><th class=\"text\" scope=\"col\">Last call</th>"
@@ -177,7 +159,7 @@ std::string files_section(const report_series& s) {
                       " distinct files taken or brought.</p>\n";
     for (const bool uploads : {false, true}) {
         std::string body;
-        for (const auto* file : top_files(s, uploads, 20))
+        for (const auto* file : top_files(s, uploads, top_list_size))
             body += "<tr>" + text_cell(log_text(file->first)) +
                     cell(uploads ? file->second.uploads : file->second.downloads) + "</tr>\n";
         out += uploads ? "<h3>Most uploaded</h3>\n" : "<h3>Most downloaded</h3>\n";
@@ -191,19 +173,16 @@ std::string rates_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"rates\">Transfer rates</h2>\n"
                       "<p class=\"note\">Characters per second of the transfers the bulletin's averages take, "
                       "by the speed of the connect before them.</p>\n";
-    static constexpr const char* names[] = {"1200", "2400", "9600", "14400"};
-    for (std::size_t c = 0; c < report_rate_classes.size(); ++c) {
+    for (const rate_class_view& c : rate_classes(s)) {
         std::vector<chart_bar> bars;
         std::uint64_t samples = 0;
-        for (int b = 0; b < rate_buckets; ++b) {
-            const auto [from, to] = rate_bucket_bounds(report_rate_classes[c], b);
-            const std::uint32_t n = s.rates[c][static_cast<std::size_t>(b)];
-            samples += n;
-            bars.push_back({std::to_string(from) + "-" + std::to_string(to), n,
-                            std::to_string(from) + " to " + std::to_string(to) + " cps: " + std::to_string(n)});
+        for (const rate_bucket_view& b : c.buckets) {
+            samples += b.samples;
+            const std::string from = std::to_string(b.from), to = std::to_string(b.to);
+            bars.push_back({from + "-" + to, b.samples, from + " to " + to + " cps: " + std::to_string(b.samples)});
         }
-        out += "<h3>" + std::string(names[c]) + " bps: " + std::to_string(samples) + " transfers</h3>\n";
-        out += svg_row_chart(std::string(names[c]) + " bps transfers by rate", bars);
+        out += "<h3>" + std::string(c.name) + " bps: " + std::to_string(samples) + " transfers</h3>\n";
+        out += svg_row_chart(std::string(c.name) + " bps transfers by rate", bars);
     }
     return out + "</section>\n";
 }

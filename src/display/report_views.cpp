@@ -1,0 +1,67 @@
+#include "display/report_views.h"
+
+#include <algorithm>
+
+#include "analysis/date_window.h"
+
+namespace talvor {
+
+std::string iso_moment(const call_moment& m) {
+    const std::optional<report_day> day = real_day(m);
+    if (!day || real_hour(m) < 0) return {};
+    return iso_day(*day) + "T" + std::string(m.time.view());
+}
+
+std::vector<day_view> days_with_callers(const report_series& s) {
+    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
+    std::vector<day_view> days;
+    days.reserve(s.days.size());
+    for (const auto& [day, row] : s.days) {
+        const auto found = callers.find(day);
+        days.push_back({day, &row, found != callers.end() ? found->second : 0});
+    }
+    return days;
+}
+
+std::vector<const speed_connects*> sorted_speeds(const report_series& s) {
+    std::vector<const speed_connects*> rows;
+    rows.reserve(s.speeds.size());
+    for (const auto& row : s.speeds) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return speed_order(a->first, b->first); });
+    return rows;
+}
+
+node_list nodes_of(std::uint16_t mask) {
+    node_list list;
+    for (int n = 0; n <= node_count; ++n)
+        if ((mask >> n & 1) != 0) list.nodes[list.size++] = static_cast<std::uint8_t>(n);
+    return list;
+}
+
+std::string nodes_text(std::uint16_t mask, std::string_view no_node) {
+    std::string out;
+    for (const int n : nodes_of(mask)) {
+        if (!out.empty()) out += ' ';
+        if (n == 0)
+            out += no_node;
+        else
+            out += std::to_string(n);
+    }
+    return out;
+}
+
+std::array<rate_class_view, report_rate_classes.size()> rate_classes(const report_series& s) {
+    static constexpr const char* names[] = {"1200", "2400", "9600", "14400"};
+    static_assert(std::size(names) == report_rate_classes.size());
+    std::array<rate_class_view, report_rate_classes.size()> classes{};
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        classes[c].name = names[c];
+        for (int b = 0; b < rate_buckets; ++b) {
+            const auto [from, to] = rate_bucket_bounds(report_rate_classes[c], b);
+            classes[c].buckets[static_cast<std::size_t>(b)] = {from, to, s.rates[c][static_cast<std::size_t>(b)]};
+        }
+    }
+    return classes;
+}
+
+}  // namespace talvor

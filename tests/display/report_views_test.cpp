@@ -1,0 +1,105 @@
+// The views the report's writers share: the orders and lists the page, the CSV files and
+// the JSON record all show, so that a fault here would show in all three alike.
+#include "display/report_views.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/sample_rate.h"
+
+namespace talvor {
+namespace {
+
+TEST(ReportViews, SpeedsInNumericOrderLeadingZerosAfterTheirNumber) {
+    report_series s;
+    s.speeds = {{"0300", 2}, {"14400", 3}, {"300", 1}, {"2400", 4}, {"00300", 5}, {"9600", 6}, {"115200", 7}};
+    s.local_logons = 9;  // not a speed: the writers add it after them
+    std::vector<std::pair<std::string, std::uint32_t>> order;
+    for (const speed_connects* row : sorted_speeds(s)) order.emplace_back(row->first, row->second);
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, std::uint32_t>>{
+                         {"300", 1}, {"0300", 2}, {"00300", 5}, {"2400", 4}, {"9600", 6}, {"14400", 3}, {"115200", 7}}));
+}
+
+TEST(ReportViews, NodeMasksAsLists) {
+    struct mask_case {
+        std::uint16_t mask;
+        std::vector<int> nodes;
+        const char* text;  // node 0 as "none"
+    };
+    const mask_case cases[] = {
+        {0, {}, ""},
+        {1, {0}, "none"},
+        {1u << 3, {3}, "3"},
+        {1u | 1u << 8, {0, 8}, "none 8"},
+        {0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "none 1 2 3 4 5 6 7 8"},
+    };
+    for (const mask_case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const node_list list = nodes_of(c.mask);
+        EXPECT_EQ(std::vector<int>(list.begin(), list.end()), c.nodes);
+        EXPECT_EQ(nodes_text(c.mask, "none"), c.text);
+    }
+    EXPECT_EQ(nodes_text(1u | 1u << 2, "0"), "0 2");
+}
+
+TEST(ReportViews, DaysWithTheirDistinctCallers) {
+    report_series s;
+    s.days[100].calls = 3;
+    s.days[101].calls = 1;
+    s.days[105].calls = 2;  // its callers are undated: none counted
+    s.callers["Ann"].days = {100, 101};
+    s.callers["Bob"].days = {100};
+    s.callers["Cy"].days = {};
+    const std::vector<day_view> days = days_with_callers(s);
+    ASSERT_EQ(days.size(), 3u);
+    const std::pair<report_day, std::uint32_t> want[] = {{100, 2}, {101, 1}, {105, 0}};
+    for (std::size_t k = 0; k < days.size(); ++k) {
+        EXPECT_EQ(days[k].day, want[k].first);
+        EXPECT_EQ(days[k].callers, want[k].second);
+        EXPECT_EQ(days[k].row, &s.days.at(want[k].first));
+    }
+}
+
+TEST(ReportViews, RateClassesTileTheirWindows) {
+    report_series s;
+    for (std::size_t c = 0; c < s.rates.size(); ++c)
+        for (std::size_t b = 0; b < rate_buckets; ++b) s.rates[c][b] = static_cast<std::uint32_t>(100 * c + b);
+    const auto classes = rate_classes(s);
+    const char* names[] = {"1200", "2400", "9600", "14400"};
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        SCOPED_TRACE(names[c]);
+        EXPECT_STREQ(classes[c].name, names[c]);
+        const rate_window w = window_of(report_rate_classes[c]);
+        EXPECT_EQ(classes[c].buckets.front().from, w.lowest);
+        EXPECT_EQ(classes[c].buckets.back().to, w.highest);
+        for (std::size_t b = 0; b < rate_buckets; ++b) {
+            EXPECT_LE(classes[c].buckets[b].from, classes[c].buckets[b].to);
+            if (b > 0) {
+                EXPECT_EQ(classes[c].buckets[b].from, classes[c].buckets[b - 1].to + 1);
+            }
+            EXPECT_EQ(classes[c].buckets[b].samples, 100 * c + b);
+        }
+    }
+}
+
+TEST(ReportViews, IsoMomentOnlyOfARealDateAndTime) {
+    struct moment_case {
+        const char* date;
+        const char* time;
+        const char* iso;
+    };
+    constexpr moment_case cases[] = {
+        {"10-04-93", "09:05:59", "1993-10-04T09:05:59"},
+        {"02-29-93", "10:00:00", ""},  // no such day
+        {"10-04-93", "24:00:00", ""},
+    };
+    for (const moment_case& c : cases) {
+        SCOPED_TRACE(c.date + std::string(" ") + c.time);
+        call_moment m;
+        m.date.assign(c.date);
+        m.time.assign(c.time);
+        EXPECT_EQ(iso_moment(m), c.iso);
+    }
+}
+
+}  // namespace
+}  // namespace talvor
