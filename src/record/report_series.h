@@ -134,7 +134,9 @@ struct report_series {
     // The calls with a real date and time by weekday (Monday first) and hour.
     std::array<std::array<std::uint32_t, 24>, 7> week_hours{};
 
-    std::map<std::string, std::uint32_t> speeds;  // digits, no leading zeros (see speed_order)
+    // The connects by speed: its digits as the log wrote them, leading zeros kept ("0300"
+    // is not "300"); speed_order puts them in numeric order.
+    std::map<std::string, std::uint32_t> speeds;
     std::uint32_t local_logons = 0;
 
     rows_by_name<caller_row> callers;
