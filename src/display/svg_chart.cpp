@@ -9,6 +9,19 @@ namespace talvor {
 
 namespace {
 
+// The shades of the heat map, lightest first, with the text colour each needs for
+// contrast (at least 4.5:1).
+struct shade {
+    const char* fill;
+    const char* text;
+};
+constexpr shade heat_shades[] = {
+    {"#f4f6f9", "#555555"}, {"#c6dbef", "#1a1a1a"}, {"#6baed6", "#1a1a1a"}, {"#2171b5", "#ffffff"},
+    {"#08306b", "#ffffff"}};
+// The colour of the bars and of the chart's text.
+constexpr const char* bar_fill = "#1f5fa8";
+constexpr const char* chart_ink = "#1a1a1a";
+
 std::string number(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", v);

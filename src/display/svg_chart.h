@@ -28,17 +28,4 @@ std::string svg_row_chart(std::string_view caption, const std::vector<chart_bar>
 std::string svg_heat_map(std::string_view caption, const std::vector<std::string>& rows,
                          const std::vector<std::string>& columns, const std::vector<std::vector<std::uint32_t>>& values);
 
-// The shades of the heat map, lightest first, with the text colour each needs for
-// contrast (at least 4.5:1).
-struct shade {
-    const char* fill;
-    const char* text;
-};
-inline constexpr shade heat_shades[] = {
-    {"#f4f6f9", "#555555"}, {"#c6dbef", "#1a1a1a"}, {"#6baed6", "#1a1a1a"}, {"#2171b5", "#ffffff"},
-    {"#08306b", "#ffffff"}};
-// The colour of the bars and of the chart's text.
-inline constexpr const char* bar_fill = "#1f5fa8";
-inline constexpr const char* chart_ink = "#1a1a1a";
-
 }  // namespace talvor
