@@ -34,6 +34,7 @@
 #include "screen/live_screen.h"
 #include "screen/progress.h"
 #include "screen/status_screen.h"
+#include "screen/writing_progress.h"
 
 namespace talvor {
 
@@ -327,9 +328,18 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     show_free_memory(con, farcoreleft(con));
     std::vector<failure_reason>& notes = *run_notes;
     // A log without a call (an empty one, the wrong file) still gives bulletins, of zeros,
-    // but not in silence: a cron job mails the warning.
+    // but not in silence: a cron job mails the warning. With --keep-if-no-call it gives
+    // nothing at all (no file, no record on standard output): the earlier files stay.
+    const bool keep_earlier = opts.keep_if_no_call && stats.counts[counter::callers] == 0;
     if (stats.counts[counter::callers] == 0)
-        notes.push_back({"no call found in", log.path, 0, {}, false, "the bulletins show zeros"});
+        notes.push_back({"no call found in", log.path, 0, {}, false,
+                         keep_earlier ? "the earlier files are kept" : "the bulletins show zeros"});
+    if (keep_earlier) {
+        show_daily_averages(con, stats);
+        show_displays_kept(con);
+        draw_closing_screen(con, stats, [] {});
+        return exit_ok;
+    }
     auto fail_if = [&](const file_failure& failed) {
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };
