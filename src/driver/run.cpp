@@ -25,6 +25,7 @@
 #include "driver/file_report.h"
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
+#include "driver/no_call_note.h"
 #include "driver/parallel_scan.h"
 #include "driver/side_by_side.h"
 #include "driver/usage.h"
@@ -330,10 +331,18 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     // A log without a call (an empty one, the wrong file) still gives bulletins, of zeros,
     // but not in silence: a cron job mails the warning. With --keep-if-no-call it gives
     // nothing at all (no file, no record on standard output): the earlier files stay.
+    // The warning says why: a key that stopped the reading first, a window without a call.
     const bool keep_earlier = opts.keep_if_no_call && stats.counts[counter::callers] == 0;
-    if (stats.counts[counter::callers] == 0)
-        notes.push_back({"no call found in", log.path, 0, {}, false,
-                         keep_earlier ? "the earlier files are kept" : "the bulletins show zeros"});
+    if (stats.counts[counter::callers] == 0) {
+        no_call_facts why{log.path, {}, facts.window.has_value(), {}, {}, 0, keep_earlier};
+        if (facts.stopped_by_key) why.stopped_at_line = stats.line_number;
+        if (facts.window) {
+            why.since = facts.window->since;
+            why.until = facts.window->until;
+            why.days = facts.window->days;
+        }
+        notes.push_back(no_call_note(why));
+    }
     if (keep_earlier) {
         show_daily_averages(con, stats);
         show_displays_kept(con);

@@ -1,6 +1,7 @@
 // Runs in which no call is counted (an empty log, a file that is no caller log, random
-// bytes): by default bulletins of zeros and a warning; with --keep-if-no-call nothing is
-// written at all, every earlier output kept byte for byte, and the warning says so.
+// bytes, a window without a call): by default bulletins of zeros and a warning that says
+// why; with --keep-if-no-call nothing is written at all, every earlier output kept byte
+// for byte, and the warning says so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,6 +111,44 @@ TEST(NoCallRun, KeepIfNoCallWithoutEarlierFilesMakesNone) {
         EXPECT_EQ(r.err, "talvor: no call found in 'empty.log'; the earlier files are kept\n");
         EXPECT_EQ(files_under(dir / "out"), (std::map<std::string, std::string>{{dir / "out/csv", "<not a file>"}}));
     }
+}
+
+// A window that holds no call is named as the reason, not the log: the sample has calls.
+TEST(NoCallRun, TheWarningNamesTheWindowThatHoldsNoCall) {
+    const std::string sample = "'" + examples + "/CALLERS.LOG'";
+    struct example {
+        const char* options;
+        std::string warning;
+    } cases[] = {
+        {"--month 2030-01", "no call in the window 01-01-2030 to 01-31-2030 of " + sample},
+        {"--since 2030-01-01", "no call in the window from 01-01-2030 of " + sample},
+        {"--until 1990-12-31", "no call in the window up to 12-31-1990 of " + sample},
+    };
+    for (const example& e : cases) {
+        for (bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(e.options) + (keep ? " --keep-if-no-call" : ""));
+            temp_dir dir;
+            good_outputs(dir);
+            const auto before = files_under(dir / "out");
+            const binary_run r = run_binary(dir, std::string(e.options) + (keep ? " --keep-if-no-call '" : " '") +
+                                                     examples + "' out/B " + every_output);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "talvor: " + e.warning +
+                                 (keep ? "; the earlier files are kept\n" : "; the bulletins show zeros\n"));
+            if (keep)
+                EXPECT_EQ(files_under(dir / "out"), before);
+            else
+                EXPECT_NE(read_file(dir / "out/B.BBS").find("data from  at  to  at "), std::string::npos);
+        }
+    }
+    // --days counts back from the last dated call: a log of calls without a date has none.
+    temp_dir dir;
+    write_file(dir / "undated.log", "CALLER #1\r\nat 2400 baud using Node 1\r\nCALLER #2\r\n");
+    const binary_run r = run_binary(dir, "--days 7 undated.log B");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "talvor: no call with a date in 'undated.log' for --days 7; the bulletins show zeros\n");
+    EXPECT_EQ(run_binary(dir, "undated.log B").err, "") << "without a window both calls count";
 }
 
 }  // namespace
