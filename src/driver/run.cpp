@@ -26,6 +26,7 @@
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
 #include "driver/no_call_note.h"
+#include "driver/output_base.h"
 #include "driver/parallel_scan.h"
 #include "driver/side_by_side.h"
 #include "driver/usage.h"
@@ -266,6 +267,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         run_notes->push_back(
             {"extra argument " + quoted_name(args[k]) + " ignored (one log, then the output base name; see --help)",
              {}});
+    if (failure_reason refused = existing_output_base(args[1], opts.csv_dir); !refused.action.empty())
+        throw fatal_exit{exit_failure, std::move(refused)};
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
         fail_on_file(con, "Cannot open: ", log.message_name, log_reason("cannot open", log));

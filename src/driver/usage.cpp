@@ -84,8 +84,9 @@ constexpr const char* help_body =
     "Exit status:\n"
     "  0      the display files were written (also after a key stopped the reading),\n"
     "         or kept as they were by --keep-if-no-call\n"
-    "  255    bad command line (a bad option or value is reported on standard error\n"
-    "         and nothing is read or written), or a file that cannot be opened or\n"
+    "  255    bad command line (a bad option or value, or an output base name that\n"
+    "         is an existing file or directory, is reported on standard error and\n"
+    "         nothing is read or written), or a file that cannot be opened or\n"
     "         written: the message on standard output, the reason on standard error\n"
     "  128+N  ended by signal N: 130 after Ctrl-C, 129 on hang-up, 143 on SIGTERM\n";
 
