@@ -21,7 +21,8 @@ cmp "$work/prefix/share/bash-completion/completions/talvor" "$(dirname "$0")/../
 deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 for path in usr/bin/talvor usr/share/man/man1/talvor.1.gz usr/share/doc/talvor/copyright \
-            usr/share/doc/talvor/changelog.gz usr/share/bash-completion/completions/talvor; do
+            usr/share/doc/talvor/changelog.gz usr/share/bash-completion/completions/talvor \
+            usr/share/doc/talvor/examples/talvor.service usr/share/doc/talvor/examples/talvor.timer; do
   grep -q "\./$path\$" <<<"$contents" || { echo "the package lacks /$path" >&2; exit 1; }
 done
 dpkg-deb -f "$deb" Package | grep -qx talvor
