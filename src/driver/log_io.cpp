@@ -24,6 +24,10 @@ namespace talvor {
 // A directory is not a log, even where the system would open it. A FIFO is opened
 // without waiting for a writer, so that the screen is painted before anything waits;
 // it is left non-blocking until the first read, which waits (see wait_for_data).
+std::string name_in_directory(const std::string& directory, const std::string& name) {
+    return directory + "/" + name;
+}
+
 int open_log_file(const std::string& path) {
     int fd;
     do {
@@ -55,9 +59,9 @@ int open_log_in_any_case(const std::string& directory, std::string& path) {
     std::sort(matches.begin(), matches.end());
     int error = ENOENT;
     for (const std::string& name : matches) {
-        int fd = open_log_file(directory + "/" + name);
+        int fd = open_log_file(name_in_directory(directory, name));
         error = errno;
-        path = directory + "/" + name;
+        path = name_in_directory(directory, name);
         if (fd >= 0) return fd;
     }
     errno = error;

@@ -11,6 +11,10 @@
 
 namespace talvor {
 
+// `name` in `directory`, as messages show it and the system is given it: joined by the
+// separator the directory's name already uses (on Windows a backslash or a slash,
+// whichever comes last in it; a slash where it has none), so that a path has one kind.
+std::string name_in_directory(const std::string& directory, const std::string& name);
 // The file at `path`, for reading (never a directory: EISDIR). A FIFO is opened without
 // waiting for a writer; its first read waits (see wait_for_data).
 int open_log_file(const std::string& path);

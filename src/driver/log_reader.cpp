@@ -243,7 +243,7 @@ bool open_log(log_reader& log, const std::string& name) {
         log.path = log.message_name = name;  // the log file itself
         fd = open_log_file(name);
     } else {
-        log.path = log.message_name = name + "/CALLERS.LOG";
+        log.path = log.message_name = name_in_directory(name, "CALLERS.LOG");
         fd = open_log_file(log.path);
         // A CALLERS.LOG that is a directory is one of the names in any case, and fails again.
         if (fd < 0 && (errno == ENOENT || errno == EISDIR)) fd = open_log_in_any_case(name, log.path);

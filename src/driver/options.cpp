@@ -26,6 +26,7 @@ enum option_id : int {
     opt_charset,
     opt_report,
     opt_csv,
+    opt_keep_if_no_call,
 };
 
 constexpr int most_threads = 1024;
@@ -44,6 +45,7 @@ constexpr ::option long_options[] = {
     {"charset", required_argument, nullptr, opt_charset},
     {"report", required_argument, nullptr, opt_report},
     {"csv", required_argument, nullptr, opt_csv},
+    {"keep-if-no-call", no_argument, nullptr, opt_keep_if_no_call},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -179,6 +181,9 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
         case opt_month:
             if (std::string error = take_month(out.window, ::optarg, today); !error.empty()) return error;
             month = true;
+            break;
+        case opt_keep_if_no_call:
+            out.keep_if_no_call = true;
             break;
         case opt_days:
             out.window.days = whole_number(::optarg, most_days);

@@ -36,6 +36,9 @@ struct options {
     date_window window;
     // --charset: how the live screen reaches the terminal; none given for the locale's.
     std::optional<glyph_set> charset;
+    // --keep-if-no-call: when no call was counted, nothing is written and the earlier
+    // files stay as they were; without it such a run writes bulletins of zeros.
+    bool keep_if_no_call = false;
 
     // A report output is asked for: the report's series are counted.
     bool reporting() const { return !report_file.empty() || !csv_dir.empty(); }

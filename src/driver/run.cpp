@@ -25,6 +25,8 @@
 #include "driver/file_report.h"
 #include "driver/last_call.h"
 #include "driver/log_reader.h"
+#include "driver/no_call_note.h"
+#include "driver/output_base.h"
 #include "driver/parallel_scan.h"
 #include "driver/side_by_side.h"
 #include "driver/usage.h"
@@ -34,6 +36,7 @@
 #include "screen/live_screen.h"
 #include "screen/progress.h"
 #include "screen/status_screen.h"
+#include "screen/writing_progress.h"
 
 namespace talvor {
 
@@ -264,6 +267,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         run_notes->push_back(
             {"extra argument " + quoted_name(args[k]) + " ignored (one log, then the output base name; see --help)",
              {}});
+    if (failure_reason refused = existing_output_base(args[1], opts.csv_dir); !refused.action.empty())
+        throw fatal_exit{exit_failure, std::move(refused)};
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
         fail_on_file(con, "Cannot open: ", log.message_name, log_reason("cannot open", log));
@@ -327,9 +332,26 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     show_free_memory(con, farcoreleft(con));
     std::vector<failure_reason>& notes = *run_notes;
     // A log without a call (an empty one, the wrong file) still gives bulletins, of zeros,
-    // but not in silence: a cron job mails the warning.
-    if (stats.counts[counter::callers] == 0)
-        notes.push_back({"no call found in", log.path, 0, {}, false, "the bulletins show zeros"});
+    // but not in silence: a cron job mails the warning. With --keep-if-no-call it gives
+    // nothing at all (no file, no record on standard output): the earlier files stay.
+    // The warning says why: a key that stopped the reading first, a window without a call.
+    const bool keep_earlier = opts.keep_if_no_call && stats.counts[counter::callers] == 0;
+    if (stats.counts[counter::callers] == 0) {
+        no_call_facts why{log.path, {}, facts.window.has_value(), {}, {}, 0, keep_earlier};
+        if (facts.stopped_by_key) why.stopped_at_line = stats.line_number;
+        if (facts.window) {
+            why.since = facts.window->since;
+            why.until = facts.window->until;
+            why.days = facts.window->days;
+        }
+        notes.push_back(no_call_note(why));
+    }
+    if (keep_earlier) {
+        show_daily_averages(con, stats);
+        show_displays_kept(con);
+        draw_closing_screen(con, stats, [] {});
+        return exit_ok;
+    }
     auto fail_if = [&](const file_failure& failed) {
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };

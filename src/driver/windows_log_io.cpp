@@ -58,6 +58,11 @@ std::int64_t read_handle(windows_handle& h, char* to, std::size_t room, const st
 
 }  // namespace
 
+std::string name_in_directory(const std::string& directory, const std::string& name) {
+    const std::size_t last = directory.find_last_of("\\/");
+    return directory + (last != std::string::npos ? directory[last] : '/') + name;
+}
+
 int open_log_file(const std::string& path) {
     const std::wstring wide = full_wide_path(path);
     if (wide.empty()) return -1;
@@ -92,7 +97,7 @@ int open_log_in_any_case(const std::string& directory, std::string& path) {
         return -1;
     }
     FindClose(search);
-    path = directory + "/" + utf8_of(found.cFileName);
+    path = name_in_directory(directory, utf8_of(found.cFileName));
     return open_log_file(path);
 }
 

@@ -16,6 +16,13 @@ void clear_writing_blocks(console& con) {
     clrscr(con);
 }
 
+void show_displays_kept(console& con) {
+    select_cell(con, cells::writing_caption);
+    cprintf(con, "Kept displays:    ");
+    clear_writing_blocks(con);
+    cprintf(con, "no call counted");
+}
+
 void paint_line_block(console& con) {
     put_text(con, std::string_view(&glyph::block, 1));
     console_refresh(con);

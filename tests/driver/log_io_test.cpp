@@ -46,6 +46,34 @@ TEST(LogIo, ReadsInOrderAndAtOffsets) {
     close_log_file(fd);
 }
 
+// The log in a directory is named with the separator the directory's name uses: on
+// Windows "C:\BBS\LOGS" gives "C:\BBS\LOGS\CALLERS.LOG", not "C:\BBS\LOGS/CALLERS.LOG".
+TEST(LogIo, ANameInADirectoryHasOneKindOfSeparator) {
+    struct example {
+        const char* directory;
+        const char* posix;
+        const char* windows;
+    } examples[] = {
+        {"/bbs/logs", "/bbs/logs/CALLERS.LOG", "/bbs/logs/CALLERS.LOG"},
+        {"C:\\BBS\\LOGS", "C:\\BBS\\LOGS/CALLERS.LOG", "C:\\BBS\\LOGS\\CALLERS.LOG"},
+        {"C:/BBS/LOGS", "C:/BBS/LOGS/CALLERS.LOG", "C:/BBS/LOGS/CALLERS.LOG"},
+        {"C:\\BBS/LOGS", "C:\\BBS/LOGS/CALLERS.LOG", "C:\\BBS/LOGS/CALLERS.LOG"},
+        {"logs", "logs/CALLERS.LOG", "logs/CALLERS.LOG"},
+        // A name that ends in its separator keeps it, and the separator is added, as
+        // the old program did.
+        {"logs/", "logs//CALLERS.LOG", "logs//CALLERS.LOG"},
+        {"..\\logs\\", "..\\logs\\/CALLERS.LOG", "..\\logs\\\\CALLERS.LOG"},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.directory);
+#ifdef _WIN32
+        EXPECT_EQ(name_in_directory(e.directory, "CALLERS.LOG"), e.windows);
+#else
+        EXPECT_EQ(name_in_directory(e.directory, "CALLERS.LOG"), e.posix);
+#endif
+    }
+}
+
 TEST(LogIo, NamesThatAreNoLog) {
     temp_dir dir;
     std::filesystem::create_directory(dir / "sub");

@@ -196,6 +196,17 @@ TEST(Options, Charset) {
     EXPECT_EQ(parse({"--charset", "utf-8", "logs", "out"}).opts.charset, glyph_set::utf8);
 }
 
+TEST(Options, KeepIfNoCall) {
+    EXPECT_FALSE(parse({"logs", "out"}).opts.keep_if_no_call);
+    for (const char* typed : {"--keep-if-no-call", "--keep"}) {
+        const parsed p = parse({"logs", typed, "out"});
+        EXPECT_EQ(p.error, "");
+        EXPECT_TRUE(p.opts.keep_if_no_call) << typed;
+        EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
+    }
+    EXPECT_EQ(parse({"--keep-if-no-call=yes", "logs", "out"}).error, "talvor: option '--keep-if-no-call' takes no value");
+}
+
 TEST(Options, ThreadCount) {
     struct example {
         std::vector<std::string> args;

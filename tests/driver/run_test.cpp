@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,22 @@ TEST(Driver, KeysDuringTheScan) {
         EXPECT_EQ(r.cell_text(cells::line_number), e.last_line_shown);
         EXPECT_EQ(keys.script.size(), e.keys_left);
     }
+}
+
+// With --keep-if-no-call and no call counted, row 24 says the display files were kept
+// instead of showing them written; the rest of the finished screen is as without it.
+TEST(Driver, TheScreenOfARunThatKeepsTheEarlierFiles) {
+    driver_run kept, zeros;
+    write_file(kept.dir / "CALLERS.LOG", "no call\r\n");
+    write_file(zeros.dir / "CALLERS.LOG", "no call\r\n");
+    ASSERT_EQ(kept.run({"talvor", "--keep-if-no-call", kept.dir.str(), kept.dir / "OUT"}), 0);
+    ASSERT_EQ(zeros.run({"talvor", zeros.dir.str(), zeros.dir / "OUT"}), 0);
+    EXPECT_FALSE(std::filesystem::exists(kept.dir / "OUT.BBS"));
+    EXPECT_TRUE(std::filesystem::exists(zeros.dir / "OUT.BBS"));
+    EXPECT_EQ(row_text(kept.con.model, 24).substr(0, 40), "Kept displays:    no call counted Done! ");
+    EXPECT_EQ(row_text(zeros.con.model, 24).substr(0, 24), "Writing displays: \xdb\xdb\xdb\xdb\xdb\xdb");
+    for (int row = 1; row < 24; ++row) EXPECT_EQ(row_text(kept.con.model, row), row_text(zeros.con.model, row)) << row;
+    EXPECT_EQ(kept.standard_output(), "");
 }
 
 // The JSON record says how the scan ended and what it read, in a file or, with "-", as

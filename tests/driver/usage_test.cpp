@@ -119,6 +119,28 @@ TEST(Usage, TheManualAndTheReadmeDocumentEveryOptionOfTheHelp) {
     }
 }
 
+// Every variable the program reads from its environment (each getenv("NAME") of the
+// sources) is in the manual's ENVIRONMENT section, as the tag of an entry.
+TEST(Usage, TheManualNamesEveryVariableTheProgramReads) {
+    const std::string manual = read_file(std::string(TALVOR_SOURCE_DIR) + "/doc/talvor.1");
+    const std::size_t begin = manual.find("\n.SH ENVIRONMENT\n");
+    ASSERT_NE(begin, std::string::npos) << "no ENVIRONMENT section";
+    const std::string section = manual.substr(begin, manual.find("\n.SH ", begin + 1) - begin);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(TALVOR_SOURCE_DIR) + "/src")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string source = read_file(entry.path().string());
+        for (std::size_t at = 0; (at = source.find("getenv(\"", at)) != std::string::npos;) {
+            at += 8;
+            names.push_back(source.substr(at, source.find('"', at) - at));
+        }
+    }
+    EXPECT_GE(names.size(), 5u);  // TMPDIR, LC_ALL, LC_CTYPE, LANG, TERM
+    for (const std::string& name : names) EXPECT_TRUE(has_word(section, name)) << name << " is not in ENVIRONMENT";
+    for (const char* section_name : {"FILES", "EXIT STATUS", "BUGS", "SEE ALSO"})
+        EXPECT_NE(manual.find(std::string("\n.SH ") + section_name + "\n"), std::string::npos) << section_name;
+}
+
 // The help is read on the same 80-column terminals as the status screen: no line wraps.
 TEST(Usage, EveryHelpLineFitsAnEightyColumnTerminal) {
     const std::string help = help_text();

@@ -228,28 +228,40 @@ TEST_F(terminal_run, ModesAreRestoredAfterANormalRunAFatalErrorAndCtrlC) {
     }
 }
 
+// A key typed ahead stops the run at its first line: the warning says a key did it,
+// not that the log has no call, and with --keep-if-no-call the earlier files stay.
 TEST_F(terminal_run, KeysTypedAheadAreHonoured) {
+    const std::string stopped = "talvor: stopped by a key at line 1 of '";
     struct example {
         const char* keys;
+        const char* options;
         bool whole_log_counted;
+        std::string warning;  // after the quoted log's name
     } examples[] = {
-        {"x", false},
-        {"p x", true},
-        {"Up", false},
+        {"x", "", false, "before any call was counted; the bulletins show zeros\n"},
+        {"p x", "", true, ""},
+        {"Up", "--threads 1", false, "before any call was counted; the bulletins show zeros\n"},
+        {"Enter", "--keep-if-no-call", false, "before any call was counted; the earlier files are kept\n"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.keys);
         temp_dir run;
         write_file(run / "CALLERS.LOG", small_log);
+        write_file(run / "OUT.BBS", "earlier\r\n");
         // The keys arrive while the shell still sleeps, before the program has started.
-        tmux_session t("sleep 0.5; " + binary + " " + run.str() + " " + (run / "OUT"));
+        tmux_session t("sleep 0.5; " + binary + " " + e.options + " " + run.str() + " " + (run / "OUT") + " 2>" +
+                       shell_quoted(run / "err.txt"));
         t.send_keys(e.keys);
         ASSERT_TRUE(t.wait_finished());
         EXPECT_EQ(t.exit_status(), 0);
         std::string bulletin = read_file(run / "OUT.BBS");
-        EXPECT_NE(bulletin.find(e.whole_log_counted ? " Callers: 2 " : " Callers: 0 "),
-                  std::string::npos)
-            << bulletin;
+        if (std::string(e.options) == "--keep-if-no-call")
+            EXPECT_EQ(bulletin, "earlier\r\n");
+        else
+            EXPECT_NE(bulletin.find(e.whole_log_counted ? " Callers: 2 " : " Callers: 0 "), std::string::npos)
+                << bulletin;
+        EXPECT_EQ(read_file(run / "err.txt"),
+                  e.warning.empty() ? "" : stopped + (run / "CALLERS.LOG") + "' " + e.warning);
     }
 }
 

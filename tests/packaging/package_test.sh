@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The install and the .deb hold the binary, the gzipped manual page and the package's
-# documents, and the installed binary runs; the .deb is laid out as Debian packages are:
+# The install and the .deb hold the binary, the gzipped manual page, the package's
+# documents and the bash completion, and the installed binary runs; the .deb is laid out as Debian packages are:
 # a stripped binary, dependencies from the libraries it links, a changelog entry of its
 # version.
 #   package_test.sh <build directory> [the emulator that runs a cross-built binary, and its arguments]
@@ -14,13 +14,15 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 test -x "$work/prefix/bin/talvor"
 gzip -t "$work/prefix/share/man/man1/talvor.1.gz"
 test -f "$work/prefix/share/doc/talvor/copyright"
+cmp "$work/prefix/share/bash-completion/completions/talvor" "$(dirname "$0")/../../completion/talvor.bash"
 "${emulator[@]}" "$work/prefix/bin/talvor" --version | grep -qx 'talvor [0-9.]*'
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 for path in usr/bin/talvor usr/share/man/man1/talvor.1.gz usr/share/doc/talvor/copyright \
-            usr/share/doc/talvor/changelog.gz; do
+            usr/share/doc/talvor/changelog.gz usr/share/bash-completion/completions/talvor \
+            usr/share/doc/talvor/examples/talvor.service usr/share/doc/talvor/examples/talvor.timer; do
   grep -q "\./$path\$" <<<"$contents" || { echo "the package lacks /$path" >&2; exit 1; }
 done
 dpkg-deb -f "$deb" Package | grep -qx talvor

@@ -1,0 +1,28 @@
+#include "driver/output_base.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "record/quoting.h"
+
+namespace talvor {
+
+failure_reason existing_output_base(const std::string& base, const std::string& csv_dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (base.empty() || !fs::exists(fs::symlink_status(base, error))) return {};
+    const bool directory = fs::is_directory(fs::status(base, error));
+    // The same directory under another spelling ("stats/", "./stats"): the same canonical
+    // path (equivalent() cannot tell on every system: Windows' files have no inode).
+    std::error_code base_error, csv_error;
+    if (directory && !csv_dir.empty() && fs::canonical(base, base_error) == fs::canonical(csv_dir, csv_error) &&
+        !base_error && !csv_error)
+        return {};
+    return {"the output base name " + quoted_name(base) +
+                (directory ? " is an existing directory; give the name of the files in it, without .BBS/.CLR"
+                           : " is an existing file; give the name without .BBS/.CLR") +
+                " (see --help)",
+            {}};
+}
+
+}  // namespace talvor
