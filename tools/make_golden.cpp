@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
+#include "output/display_files.h"
 #include "display/golden_records.h"
 
 namespace {

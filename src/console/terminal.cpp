@@ -14,7 +14,7 @@
 #include "console/terminal_restore.h"
 #include "console/terminal_signals.h"
 #include "console/terminal_view.h"
-#include "console/write_all.h"
+#include "system/write_all.h"
 
 namespace talvor {
 

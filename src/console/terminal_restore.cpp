@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "console/write_all.h"
+#include "system/write_all.h"
 
 namespace talvor {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "display/output_file.h"
+#include "output/output_file.h"
 #include "record/call_stats.h"
 
 namespace talvor {

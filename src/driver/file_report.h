@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "display/file_set.h"
+#include "output/file_set.h"
 #include "driver/fatal.h"
 
 namespace talvor {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/log_io.h"
+#include "system/log_io.h"
 
 #if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
 #include <immintrin.h>

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "console/write_all.h"
+#include "system/write_all.h"
 #include "driver/options.h"
 #include "driver/reason.h"
 #include "driver/run.h"

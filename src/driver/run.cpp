@@ -16,7 +16,7 @@
 #include "analysis/report_count.h"
 #include "analysis/top_door.h"
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
+#include "output/display_files.h"
 #include "display/json_record.h"
 #include "display/report_csv.h"
 #include "display/report_page.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
+#include "output/display_files.h"
 #include "display/golden_records.h"
 #include "support/temp_dir.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "display/file_set.h"
+#include "output/file_set.h"
 #include "display/memory_files.h"
-#include "display/set_journal.h"
+#include "output/set_journal.h"
 
 namespace talvor {
 namespace {

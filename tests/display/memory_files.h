@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/file_ops.h"
+#include "system/file_ops.h"
 
 namespace talvor::testing {
 

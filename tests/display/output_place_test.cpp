@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "display/output_place.h"
+#include "system/output_place.h"
 #include "support/temp_dir.h"
 
 namespace talvor {

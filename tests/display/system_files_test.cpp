@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string>
 
-#include "display/file_ops.h"
-#include "display/output_place.h"
+#include "system/file_ops.h"
+#include "system/output_place.h"
 #include "support/temp_dir.h"
 
 namespace talvor {

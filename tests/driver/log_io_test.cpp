@@ -1,7 +1,7 @@
 // The log's system calls as each system gives them (the same test runs on Windows under
 // wine): bytes read as they are, a read at an offset that leaves the file's own offset
 // where it was, seeks, the size, and the failures a log's name can meet.
-#include "driver/log_io.h"
+#include "system/log_io.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
+#include "output/display_files.h"
 #include "driver/fatal.h"
 #include "robustness/pty_program.h"
 #include "robustness/run_checks.h"

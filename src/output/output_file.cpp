@@ -1,4 +1,4 @@
-#include "display/output_file.h"
+#include "output/output_file.h"
 
 #include <utility>
 

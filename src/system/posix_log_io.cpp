@@ -1,4 +1,4 @@
-#include "driver/log_io.h"
+#include "system/log_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/write_all.h"
+#include "system/write_all.h"
 #include "driver/parallel_scan.h"
 
 namespace talvor {

@@ -9,9 +9,9 @@
 
 #include <cerrno>
 
-#include "console/windows_errors.h"
-#include "console/windows_handles.h"
-#include "display/output_place.h"
+#include "system/windows_errors.h"
+#include "system/windows_handles.h"
+#include "system/output_place.h"
 
 namespace talvor {
 

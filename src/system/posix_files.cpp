@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "display/file_ops.h"
+#include "system/file_ops.h"
 
 namespace talvor {
 

@@ -1,4 +1,4 @@
-#include "console/windows_handles.h"
+#include "system/windows_handles.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "console/windows_errors.h"
+#include "system/windows_errors.h"
 
 namespace talvor {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "display/file_set.h"
-#include "display/output_file.h"
+#include "output/file_set.h"
+#include "output/output_file.h"
 #include "record/call_stats.h"
 
 namespace talvor {

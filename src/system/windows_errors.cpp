@@ -1,4 +1,4 @@
-#include "console/windows_errors.h"
+#include "system/windows_errors.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "display/set_undo.h"
+#include "output/set_undo.h"
 
 #include <cerrno>
 
-#include "display/path_parts.h"
+#include "system/path_parts.h"
 
 namespace talvor {
 

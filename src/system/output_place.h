@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/file_ops.h"
+#include "system/file_ops.h"
 
 namespace talvor {
 

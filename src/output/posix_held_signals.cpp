@@ -1,4 +1,4 @@
-#include "display/held_signals.h"
+#include "output/held_signals.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "display/set_locks.h"
+#include "output/set_locks.h"
 
-#include "display/path_parts.h"
+#include "system/path_parts.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "display/output_place.h"
+#include "system/output_place.h"
 
-#include "display/path_parts.h"
+#include "system/path_parts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

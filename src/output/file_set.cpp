@@ -1,15 +1,15 @@
-#include "display/file_set.h"
+#include "output/file_set.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/write_all.h"
-#include "display/held_signals.h"
-#include "display/output_place.h"
-#include "display/path_parts.h"
-#include "display/set_locks.h"
-#include "display/set_undo.h"
+#include "system/write_all.h"
+#include "output/held_signals.h"
+#include "system/output_place.h"
+#include "system/path_parts.h"
+#include "output/set_locks.h"
+#include "output/set_undo.h"
 #include "record/quoting.h"
 
 namespace talvor {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/file_ops.h"
-#include "display/file_set.h"
-#include "display/output_file.h"
+#include "system/file_ops.h"
+#include "output/file_set.h"
+#include "output/output_file.h"
 
 namespace talvor {
 

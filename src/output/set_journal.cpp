@@ -1,4 +1,4 @@
-#include "display/set_journal.h"
+#include "output/set_journal.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "console/windows_stop.h"
-#include "display/held_signals.h"
+#include "output/held_signals.h"
 
 namespace talvor {
 

@@ -1,4 +1,4 @@
-#include "display/display_files.h"
+#include "output/display_files.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "display/file_ops.h"
-#include "display/output_file.h"
-#include "display/set_journal.h"
+#include "system/file_ops.h"
+#include "output/output_file.h"
+#include "output/set_journal.h"
 
 namespace talvor {
 

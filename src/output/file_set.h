@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "display/file_ops.h"
-#include "display/held_signals.h"
-#include "display/output_file.h"
-#include "display/set_journal.h"
+#include "system/file_ops.h"
+#include "output/held_signals.h"
+#include "output/output_file.h"
+#include "output/set_journal.h"
 
 namespace talvor {
 

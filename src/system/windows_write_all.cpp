@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "console/windows_errors.h"
+#include "system/windows_errors.h"
 #include "console/windows_stop.h"
-#include "console/write_all.h"
+#include "system/write_all.h"
 
 namespace talvor {
 

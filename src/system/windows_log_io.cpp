@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/windows_errors.h"
-#include "console/windows_handles.h"
-#include "driver/log_io.h"
+#include "system/windows_errors.h"
+#include "system/windows_handles.h"
+#include "system/log_io.h"
 #include "driver/parallel_scan.h"
 
 namespace talvor {
