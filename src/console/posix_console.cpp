@@ -10,8 +10,8 @@
 #include <cstring>
 #include <exception>
 
-#include "console/terminal_keyboard.h"
-#include "console/terminal_restore.h"
+#include "console/posix_keyboard.h"
+#include "console/posix_terminal_restore.h"
 #include "console/terminal_signals.h"
 #include "console/terminal_view.h"
 #include "system/write_all.h"

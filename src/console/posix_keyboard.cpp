@@ -1,4 +1,4 @@
-#include "console/terminal_keyboard.h"
+#include "console/posix_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>

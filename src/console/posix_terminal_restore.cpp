@@ -1,4 +1,4 @@
-#include "console/terminal_restore.h"
+#include "console/posix_terminal_restore.h"
 
 #include <unistd.h>
 
