@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "system/write_all.h"
+#include "driver/fatal.h"
 #include "driver/options.h"
 #include "driver/reason.h"
 #include "driver/run.h"
 #include "driver/usage.h"
-#include "driver/fatal.h"
+#include "system/write_all.h"
 
 using talvor::write_all;
 

@@ -4,13 +4,13 @@
 
 #include <cerrno>
 
-#include "system/write_all.h"
 #include "output/held_signals.h"
-#include "system/output_place.h"
-#include "system/path_parts.h"
 #include "output/set_locks.h"
 #include "output/set_undo.h"
 #include "record/quoting.h"
+#include "system/output_place.h"
+#include "system/path_parts.h"
+#include "system/write_all.h"
 
 namespace talvor {
 

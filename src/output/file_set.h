@@ -25,10 +25,11 @@
 #include <string_view>
 #include <vector>
 
-#include "system/file_ops.h"
 #include "output/held_signals.h"
 #include "output/output_file.h"
 #include "output/set_journal.h"
+#include "output/set_locks.h"
+#include "system/file_ops.h"
 
 namespace talvor {
 
@@ -55,15 +56,6 @@ struct kept_off_file {
     std::string name;
 };
 
-// The lock of one file of the set.
-struct set_lock {
-    int dir = -1;
-    std::string name;        // ".<name>.talvor-lock" in `dir`; empty when the target itself is locked
-    std::string path;        // for messages
-    int fd = -1;
-    file_info identity = {};  // of the lock file
-};
-
 struct file_set {
     file_ops* ops = &system_files();
     std::vector<output_file*> files;  // in the order they are locked, flushed and put in place
@@ -84,10 +76,6 @@ struct file_set {
     file_set& operator=(const file_set&) = delete;
     ~file_set();
 };
-
-// How long a run waits for another run's locks on the same files (the reason given when
-// it waited in vain says so).
-inline constexpr int lock_wait_ms = 5000;
 
 // Adds `file` to the set as `name`: where it goes is found and checked, nothing on disk
 // changes. With `streams`, a name that stands for a stream (output_place.h) is written

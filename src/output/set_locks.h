@@ -3,13 +3,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "system/file_ops.h"
-#include "output/file_set.h"
 #include "output/output_file.h"
+#include "system/file_ops.h"
 
 namespace talvor {
+
+// The lock of one file of a set.
+struct set_lock {
+    int dir = -1;
+    std::string name;        // ".<name>.talvor-lock" in `dir`; empty when the target itself is locked
+    std::string path;        // for messages
+    int fd = -1;
+    file_info identity = {};  // of the lock file
+};
+
+// How long a run waits for another run's locks on the same files (the reason given when
+// it waited in vain says so).
+inline constexpr int lock_wait_ms = 5000;
 
 // A lock file a run may use and whose record it may act on: a regular file with one
 // link, the user's own or root's, that no one else may read or write.

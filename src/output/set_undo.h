@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "system/file_ops.h"
 #include "output/output_file.h"
 #include "output/set_journal.h"
+#include "system/file_ops.h"
 
 namespace talvor {
 

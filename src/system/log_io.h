@@ -1,5 +1,5 @@
 // The system calls the log is read with, one implementation for each kind of system
-// (log_io.cpp, windows_log_io.cpp), chosen when the program is built. A log is a
+// (posix_log_io.cpp, windows_log_io.cpp), chosen when the program is built. A log is a
 // number (`fd`) as these functions give it; each returns what the POSIX call of the same
 // job does: a count of bytes, 0 at the end, or -1 with errno saying why. Interrupted
 // calls are made again.
@@ -46,18 +46,5 @@ std::string temporary_directory();
 int temporary_file(const std::string& where);
 // All of `bytes` written to a temporary file; false with errno.
 bool write_log_copy(int fd, const char* bytes, std::size_t size);
-
-// While it lives, threads started take no signal but the faults: a signal goes to the
-// reading thread, as without threads, so that no handler runs beside its output.
-class signals_kept_from_new_threads {
-public:
-    signals_kept_from_new_threads();
-    ~signals_kept_from_new_threads();
-    signals_kept_from_new_threads(const signals_kept_from_new_threads&) = delete;
-    signals_kept_from_new_threads& operator=(const signals_kept_from_new_threads&) = delete;
-
-private:
-    alignas(8) unsigned char previous_[128];  // the mask before, in the system's own form
-};
 
 }  // namespace talvor

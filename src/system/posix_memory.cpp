@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/system_memory.h"
+#include "system/memory.h"
 
 namespace talvor {
 

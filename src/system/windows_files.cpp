@@ -13,9 +13,9 @@
 
 #include <cerrno>
 
+#include "system/file_ops.h"
 #include "system/windows_errors.h"
 #include "system/windows_handles.h"
-#include "system/file_ops.h"
 
 namespace talvor {
 

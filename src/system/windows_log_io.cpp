@@ -7,12 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
+#include "system/log_io.h"
 #include "system/windows_errors.h"
 #include "system/windows_handles.h"
-#include "system/log_io.h"
-#include "driver/parallel_scan.h"
 
 namespace talvor {
 
@@ -228,15 +226,5 @@ bool write_log_copy(int fd, const char* bytes, std::size_t size) {
     }
     return true;
 }
-
-int available_cores() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<int>(n) : 1;
-}
-
-// Windows delivers no signals to threads: the console's interrupts come on a thread of
-// the system's own, whatever threads the run has.
-signals_kept_from_new_threads::signals_kept_from_new_threads() : previous_{} {}
-signals_kept_from_new_threads::~signals_kept_from_new_threads() = default;
 
 }  // namespace talvor

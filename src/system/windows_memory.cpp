@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "console/system_memory.h"
+#include "system/memory.h"
 
 namespace talvor {
 

@@ -9,9 +9,9 @@
 
 #include <cerrno>
 
+#include "system/output_place.h"
 #include "system/windows_errors.h"
 #include "system/windows_handles.h"
-#include "system/output_place.h"
 
 namespace talvor {
 

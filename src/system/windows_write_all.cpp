@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "system/windows_errors.h"
-#include "console/windows_stop.h"
 #include "system/write_all.h"
 
 namespace talvor {

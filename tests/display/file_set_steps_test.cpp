@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/file_set.h"
 #include "display/memory_files.h"
+#include "output/file_set.h"
 #include "output/set_journal.h"
 
 namespace talvor {

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "system/output_place.h"
 #include "support/temp_dir.h"
+#include "system/output_place.h"
 
 namespace talvor {
 namespace {

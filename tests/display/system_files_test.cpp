@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "system/file_ops.h"
 #include "system/output_place.h"
-#include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
