@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     talvor::start_console(con);
     // With the record on standard output, that stream carries the record only: the run's
     // own messages ("Cannot open: ...") go to standard error instead.
-    if (opts.json_file == "-") con.stdout_fd = 2;
+    if (opts.to_standard_output()) con.stdout_fd = 2;
     talvor::failure_reason reason;
     std::string later_stdout;
     std::vector<talvor::failure_reason> notes;

@@ -2,25 +2,21 @@
 
 #include <string>
 
-#include "display/report_csv.h"
-
 namespace talvor {
 
-file_failure open_display_files(display_files& files, std::string_view base, const extra_names& extras) {
+file_failure open_display_files(display_files& files, std::string_view base, const std::vector<extra_output>& extras) {
     const std::string name(base);
     if (file_failure failed = add_to_set(files.set, files.plain, name + ".BBS")) return failed;
     if (file_failure failed = add_to_set(files.set, files.ansi, name + ".CLR")) return failed;
-    if (!extras.html.empty())
-        if (file_failure failed = add_to_set(files.set, files.html, extras.html, true)) return failed;
-    if (!extras.json.empty())
-        if (file_failure failed = add_to_set(files.set, files.json, extras.json, true)) return failed;
-    if (!extras.report.empty())
-        if (file_failure failed = add_to_set(files.set, files.report, extras.report, true)) return failed;
-    if (!extras.csv_dir.empty()) {
-        std::string dir(extras.csv_dir);
+    for (const extra_output& extra : extras) {
+        if (extra.leaves.empty()) {
+            if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(), extra.name, true)) return failed;
+            continue;
+        }
+        std::string dir(extra.name);
         if (dir.back() != '/') dir += '/';
-        for (std::size_t k = 0; k < files.csv.size(); ++k)
-            if (file_failure failed = add_to_set(files.set, files.csv[k], dir + csv_leaves[k])) return failed;
+        for (const char* leaf : extra.leaves)
+            if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(), dir + leaf)) return failed;
     }
     return open_file_set(files.set);
 }

@@ -2,8 +2,10 @@
 // on the command line: one set, written whole and put in place all together or not at all.
 #pragma once
 
-#include <array>
+#include <deque>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "output/file_set.h"
 #include "output/output_file.h"
@@ -14,26 +16,24 @@ namespace talvor {
 struct display_files {
     output_file plain;  // <base>.BBS
     output_file ansi;   // <base>.CLR
-    output_file html;   // the bulletin as a web page, when asked for
-    output_file json;   // the record as JSON, when asked for in a file
-    output_file report;  // the board's report as a web page, when asked for
-    std::array<output_file, 5> csv;  // the report's tables in a directory (csv_leaves), when asked for
+    std::deque<output_file> extra;  // the extra outputs' files, in the order they were given
     file_set set;       // declared last: given up before the files it names
 };
 
-// The extra files asked for on the command line; an empty name is not asked for.
-struct extra_names {
-    std::string_view html, json;
-    std::string_view report = {}, csv_dir = {};  // the CSV files go into csv_dir
+// An extra output asked for on the command line: one file, or files in a directory.
+struct extra_output {
+    std::string_view name;  // the file, or the directory of `leaves`
+    std::span<const char* const> leaves = {};
 };
 
 // Opens <base>.BBS, then <base>.CLR (the base name exactly as typed), then the extra
-// files, as one set: locked, with their temporaries made. On failure, the file that
-// cannot be opened; nothing on disk is changed. A name that is already one of the set's
-// files cannot be opened again. An extra name that stands for a stream (standard
-// output, /dev/fd/N, a pipe, a terminal) is written to as a stream once the files are in
-// place, never replaced.
-file_failure open_display_files(display_files& files, std::string_view base, const extra_names& extras = {});
+// outputs' files in turn, as one set: locked, with their temporaries made. On failure,
+// the file that cannot be opened; nothing on disk is changed. A name that is already one
+// of the set's files cannot be opened again. An extra file named by itself that stands
+// for a stream (standard output, /dev/fd/N, a pipe, a terminal) is written to as a
+// stream once the files are in place, never replaced.
+file_failure open_display_files(display_files& files, std::string_view base,
+                                const std::vector<extra_output>& extras = {});
 
 // Writes every open file of the set and puts them in place of any earlier ones, all or
 // none. On failure, the file that could not be written; the earlier files are then as

@@ -28,12 +28,12 @@ std::map<std::string, std::string> contents(const temp_dir& dir) {
 std::string write_with_page(const temp_dir& dir, const std::string& page, const std::function<void()>& between = {}) {
     display_files files;
     const std::string base = dir / "B";
-    file_failure failed = open_display_files(files, base, {page, {}});
+    file_failure failed = open_display_files(files, base, {{page}});
     if (!failed) {
         call_stats stats = sample_stats();
         write_plain_display(stats, files.plain);
         write_ansi_display(stats, files.ansi);
-        write_html_display(stats, files.html);
+        file_take_bytes(files.extra[0], html_display(stats));
         if (between) between();
         failed = close_display_files(files);
     }
@@ -97,11 +97,11 @@ TEST(ExtraFiles, AStreamThatFailsAfterTheFilesAreInPlace) {
     earlier_files(dir);
     display_files files;
     const std::string base = dir / "B";
-    ASSERT_FALSE(open_display_files(files, base, {{}, "/dev/full"}));
+    ASSERT_FALSE(open_display_files(files, base, {{"/dev/full"}}));
     const call_stats stats = sample_stats();
     write_plain_display(stats, files.plain);
     write_ansi_display(stats, files.ansi);
-    file_write_bytes(files.json, "{}\n");
+    file_write_bytes(files.extra[0], "{}\n");
     const file_failure failed = close_display_files(files);
     EXPECT_EQ(failure_text(failed), "write /dev/full");
     EXPECT_EQ(failed.problem.error, ENOSPC);
