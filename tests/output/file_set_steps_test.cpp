@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/memory_files.h"
+#include "output/memory_files.h"
 #include "output/file_set.h"
 #include "output/set_journal.h"
 
