@@ -41,7 +41,7 @@ struct output_row {
 };
 
 // In the order their files join the set, after <base>.BBS and <base>.CLR.
-inline constexpr std::array<output_row, 4> output_rows = {{
+inline constexpr auto output_rows = std::to_array<output_row>({
     {"html", "the name of a file", output_row::dash::refused, false, {},
      [](const output_sources& s, std::size_t) { return html_display(s.stats); }},
     {"json", "the name of a file, or - for standard output", output_row::dash::standard_output, false, {},
@@ -50,6 +50,6 @@ inline constexpr std::array<output_row, 4> output_rows = {{
      [](const output_sources& s, std::size_t) { return report_page(s.stats, s.series, s.facts); }},
     {"csv", "the name of a directory", output_row::dash::a_name, true, csv_table_files,
      [](const output_sources& s, std::size_t leaf) { return report_csv_table(s.series, leaf).text; }},
-}};
+});
 
 }  // namespace talvor
