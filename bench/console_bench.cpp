@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "console/monotonic_clock.h"
-#include "console/terminal_keyboard.h"
+#include "console/posix_keyboard.h"
 #include "console/terminal_view.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
 #include "display/golden_records.h"
+#include "output/display_files.h"
 
 namespace {
 

@@ -64,23 +64,26 @@ TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line
     return acted;
 }
 
+// The loop of count_lines for each pass (phrase_dispatch.h chooses).
+struct counting_loop {
 #if TALVOR_HAVE_AVX2_PATH
-template <class Lines>
-__attribute__((target("avx2"))) void count_lines_wide(Lines& lines) {
-    std::string_view line;
-    while (lines.next(line)) {
-        const phrase_matches found = phrase_search::find_padded_wide(
-            {reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())});
-        lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
+    template <class Lines>
+    __attribute__((target("avx2"))) static void wide(Lines& lines) {
+        std::string_view line;
+        while (lines.next(line)) {
+            const phrase_matches found = phrase_search::find_padded_wide(
+                {reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())});
+            lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
+        }
     }
-}
 #endif
 
-template <class Lines>
-void count_lines_portable(Lines& lines) {
-    std::string_view line;
-    while (lines.next(line)) lines.counted(line, count_padded_line<Lines::for_report>(lines.stats, line));
-}
+    template <class Lines>
+    static void padded(Lines& lines) {
+        std::string_view line;
+        while (lines.next(line)) lines.counted(line, count_padded_line<Lines::for_report>(lines.stats, line));
+    }
+};
 
 // Counts each line that `lines.next(line)` hands out (each may be read up to
 // line_padding bytes past its end) into `lines.stats`, and hands it back with what
@@ -89,13 +92,7 @@ void count_lines_portable(Lines& lines) {
 // pass, so that the finder's tables stay in registers from line to line.
 template <class Lines>
 void count_lines(Lines& lines) {
-#if TALVOR_HAVE_AVX2_PATH
-    if (phrase_search::wide_pass_runs) [[likely]] {
-        count_lines_wide(lines);
-        return;
-    }
-#endif
-    count_lines_portable(lines);
+    phrase_search::run_line_loop<counting_loop>(lines);
 }
 
 }  // namespace talvor::line_rules

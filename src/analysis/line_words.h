@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
+#include "system/processor.h"
+
+#if TALVOR_X86_64
 #include <emmintrin.h>
-#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#elif TALVOR_ARM64
 #include <arm_neon.h>
 #endif
 
@@ -25,7 +27,7 @@ inline std::uint64_t load8(const char* p) {
 // The positions p to p + size - 1 where a byte is c, as `width` bits each in a mask,
 // the lowest position in the lowest bits: SSE2 on x86-64, NEON on 64-bit ARM, a word of
 // eight bytes elsewhere.
-#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
 struct step {
     static constexpr std::size_t size = 16, width = 1;
     static std::uint64_t equal(const char* p, char c) {
@@ -33,7 +35,7 @@ struct step {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
     }
 };
-#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#elif TALVOR_ARM64
 struct step {
     static constexpr std::size_t size = 16, width = 4;
     static std::uint64_t equal(const char* p, char c) {

@@ -19,17 +19,6 @@ phrase_matches find_phrases_padded(std::string_view line) {
     return phrase_search::use_padded_matches<the_matches>(no_context, line);
 }
 
-bool wide_finder_available() {
-#if TALVOR_HAVE_AVX2_PATH
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-#elif TALVOR_HAVE_NEON_PATH
-    return true;
-#else
-    return false;
-#endif
-}
-
 phrase_matches find_phrases(std::string_view line) {
     // A short line is copied where it may be read past its end; a longer one is searched
     // where it stands.

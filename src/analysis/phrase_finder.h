@@ -45,8 +45,7 @@ inline constexpr std::size_t line_padding = 32;
 phrase_matches find_phrases_padded(std::string_view line);
 
 // The finder for processors without AVX2 or NEON (and for long lines), for tests that
-// hold it against the others; whether this processor runs a vector pass instead.
+// hold it against the others.
 phrase_matches find_phrases_portable(std::string_view line);
-bool wide_finder_available();
 
 }  // namespace talvor

@@ -12,11 +12,12 @@
 
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_tables.h"
+#include "system/processor.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
 #include <immintrin.h>
 #define TALVOR_HAVE_AVX2_PATH 1
-#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#elif TALVOR_ARM64
 #include <arm_neon.h>
 #define TALVOR_HAVE_NEON_PATH 1  // every 64-bit ARM processor has NEON: no choice at run time
 #endif

@@ -18,6 +18,7 @@
 #include "analysis/phrase_families.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/phrase_rules.h"
+#include "system/processor.h"
 
 namespace talvor::phrase_search {
 
@@ -329,8 +330,6 @@ constexpr bool every_rule_is_found_once() {
 static_assert(every_rule_is_found_once());
 
 // ---- Reading a line.
-
-#define TALVOR_INLINE __attribute__((always_inline)) inline  // GNU form: clang takes it after a target attribute too
 
 struct line_bytes {
     const unsigned char* text;

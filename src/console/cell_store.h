@@ -3,15 +3,16 @@
 // draw"), so the view looks only at rows that differ. Used inside the console only.
 #pragma once
 
-#if defined(__SSE2__) && !defined(TALVOR_PORTABLE)
-#include <emmintrin.h>
-#endif
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "console/screen_model.h"
+#include "system/processor.h"
+
+#if TALVOR_X86_64  // SSE2
+#include <emmintrin.h>
+#endif
 
 namespace talvor {
 
@@ -33,7 +34,7 @@ inline void store_cells(screen_model& m, int x, int row, const cell* from, int c
     cell* to = &m.cells[row - 1][x - 1];
     unsigned changed = 0;  // non-zero once a cell differs
     int i = 0;
-#if defined(__SSE2__) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
     for (; i + 8 <= count; i += 8) {
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
@@ -62,7 +63,7 @@ inline std::size_t store_glyphs(screen_model& m, int x, int row, const unsigned 
     cell* to = &m.cells[row - 1][x - 1];
     unsigned changed = 0;  // non-zero once a cell differs
     std::size_t i = 0;
-#if defined(__SSE2__) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
     const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
     for (; i + 8 <= n; i += 8) {
         std::uint64_t w;

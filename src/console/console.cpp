@@ -9,7 +9,7 @@
 
 #include "console/cell_store.h"
 #include "console/system_memory.h"
-#include "console/write_all.h"
+#include "system/write_all.h"
 
 
 namespace talvor {

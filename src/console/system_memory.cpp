@@ -1,6 +1,7 @@
 #include "console/system_memory.h"
 
 #include "console/monotonic_clock.h"
+#include "system/memory.h"
 
 namespace talvor {
 

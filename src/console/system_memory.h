@@ -9,8 +9,4 @@ namespace talvor {
 // last reading in between, since the status screen asks for it after every line.
 std::uint64_t system_available_memory();
 
-// One reading from the system, each time it is called (memory_reading.cpp; on Windows,
-// windows_memory.cpp).
-std::uint64_t read_available_memory();
-
 }  // namespace talvor

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/terminal_signals.h"
-#include "console/write_all.h"
+#include "system/write_all.h"
 
 namespace talvor {
 

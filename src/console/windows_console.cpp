@@ -14,7 +14,7 @@
 #include "console/terminal_view.h"
 #include "console/windows_keyboard.h"
 #include "console/windows_stop.h"
-#include "console/write_all.h"
+#include "system/write_all.h"
 
 namespace talvor {
 

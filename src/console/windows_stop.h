@@ -8,8 +8,4 @@ namespace talvor {
 
 [[noreturn]] void end_as_interrupted();
 
-// Output through write_all ends for good: a write under way is finished, every later
-// one waits forever (the process is ending). The bytes given are written last.
-void final_console_output(const char* bytes, unsigned long size);
-
 }  // namespace talvor

@@ -26,11 +26,11 @@ void write_ansi_display(const call_stats& s, output_file& f, const std::function
     write_lines(compose_bulletin(s), f, ansi_line, line_written);
 }
 
-void write_html_display(const call_stats& s, output_file& f) {
+std::string html_display(const call_stats& s) {
     std::string title = "Caller statistics";
     if (!s.first_date.empty() && !s.last_date.empty())
         title += " from " + std::string(s.first_date.view()) + " to " + std::string(s.last_date.view());
-    file_write_bytes(f, html_page(compose_bulletin(s), title));
+    return html_page(compose_bulletin(s), title);
 }
 
 }  // namespace talvor

@@ -1,10 +1,11 @@
 // The bulletin written into its files: <base>.BBS through the plain sink, <base>.CLR
-// through the ANSI sink, and the web page through the HTML sink.
+// through the ANSI sink; and the web page made through the HTML sink.
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include "display/output_file.h"
+#include "output/output_file.h"
 #include "record/call_stats.h"
 
 namespace talvor {
@@ -16,6 +17,6 @@ void write_plain_display(const call_stats& stats, output_file& plain,
 void write_ansi_display(const call_stats& stats, output_file& ansi,
                         const std::function<void()>& line_written = {});
 // The bulletin as a web page (bulletin_sinks.h), titled with the period it covers.
-void write_html_display(const call_stats& stats, output_file& html);
+std::string html_display(const call_stats& stats);
 
 }  // namespace talvor

@@ -142,9 +142,9 @@ std::string files_table(const report_series& s) {
 }  // namespace
 
 csv_table report_csv_table(const report_series& s, std::size_t k) {
-    constexpr std::array<std::string (*)(const report_series&), csv_leaves.size()> tables = {
+    constexpr std::array<std::string (*)(const report_series&), csv_table_files.size()> tables = {
         days_table, hours_table, speeds_table, callers_table, files_table};
-    return {csv_leaves[k], tables[k](s)};
+    return {csv_table_files[k], tables[k](s)};
 }
 
 }  // namespace talvor

@@ -14,10 +14,11 @@ struct csv_table {
     std::string text;
 };
 
-inline constexpr std::array<const char*, 5> csv_leaves = {"days.csv", "hours.csv", "speeds.csv", "callers.csv",
-                                                          "files.csv"};
+// The names of the tables' files, in the order of the tables.
+inline constexpr std::array<const char*, 5> csv_table_files = {"days.csv", "hours.csv", "speeds.csv", "callers.csv",
+                                                               "files.csv"};
 
-// The table csv_leaves[k].
+// The table csv_table_files[k].
 csv_table report_csv_table(const report_series& series, std::size_t k);
 
 }  // namespace talvor

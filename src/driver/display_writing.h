@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "display/display_files.h"
+#include "output/display_files.h"
 #include "record/call_stats.h"
 
 namespace talvor {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "display/file_set.h"
 #include "driver/fatal.h"
+#include "output/file_set.h"
 
 namespace talvor {
 

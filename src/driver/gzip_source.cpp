@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/log_io.h"
+#include "system/log_io.h"
 
 namespace talvor {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/log_io.h"
+#include "system/log_io.h"
 
 namespace talvor {
 

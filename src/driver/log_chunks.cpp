@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/log_io.h"
+#include "system/log_io.h"
 
 namespace talvor {
 

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/log_io.h"
+#include "system/log_io.h"
+#include "system/processor.h"
 
-#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
 #include <immintrin.h>
-#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#elif TALVOR_ARM64
 #include <arm_neon.h>
 #endif
 
@@ -28,7 +29,7 @@ struct chunk_bits {
     std::uint64_t returns;
 };
 
-#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
 inline chunk_bits chunk_sse2(const char* p) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -54,7 +55,7 @@ __attribute__((target("avx2"))) inline chunk_bits chunk_avx2(const char* p) {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     return {equal_bytes(a, lf) | equal_bytes(b, lf) << 32, equal_bytes(a, cr) | equal_bytes(b, cr) << 32};
 }
-#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#elif TALVOR_ARM64
 // A bit for each 0xff byte of four compares of 16 bytes: each byte keeps the bit of its
 // place in its group of eight, and three rounds of pairwise sums fold 64 bytes into 8.
 inline std::uint64_t set_bytes(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
@@ -105,18 +106,17 @@ __attribute__((always_inline)) inline void mark_block(log_reader& log) {
     }
 }
 
-#if defined(__x86_64__) && !defined(TALVOR_PORTABLE)
+#if TALVOR_X86_64
 void mark_block_sse2(log_reader& log) { mark_block<chunk_sse2>(log); }
 __attribute__((target("avx2"))) void mark_block_avx2(log_reader& log) { mark_block<chunk_avx2>(log); }
 
 void mark_line_ends(log_reader& log) {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide && !log.narrow_marking)
+    if (processor_has_avx2() && !log.narrow_marking)
         mark_block_avx2(log);
     else
         mark_block_sse2(log);
 }
-#elif defined(__aarch64__) && !defined(TALVOR_PORTABLE)
+#elif TALVOR_ARM64
 void mark_line_ends(log_reader& log) { mark_block<chunk_neon>(log); }
 #else
 void mark_line_ends(log_reader& log) { mark_block<chunk_plain>(log); }

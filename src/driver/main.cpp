@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "console/terminal.h"
-#include "console/write_all.h"
+#include "driver/fatal.h"
 #include "driver/options.h"
 #include "driver/reason.h"
 #include "driver/run.h"
 #include "driver/usage.h"
-#include "driver/fatal.h"
+#include "system/write_all.h"
 
 using talvor::write_all;
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     talvor::start_console(con);
     // With the record on standard output, that stream carries the record only: the run's
     // own messages ("Cannot open: ...") go to standard error instead.
-    if (opts.json_file == "-") con.stdout_fd = 2;
+    if (opts.to_standard_output()) con.stdout_fd = 2;
     talvor::failure_reason reason;
     std::string later_stdout;
     std::vector<talvor::failure_reason> notes;

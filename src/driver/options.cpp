@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <array>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -16,38 +18,50 @@ namespace {
 enum option_id : int {
     opt_help = 256,
     opt_version,
-    opt_html,
-    opt_json,
     opt_threads,
     opt_since,
     opt_until,
     opt_days,
     opt_month,
     opt_charset,
-    opt_report,
-    opt_csv,
     opt_keep_if_no_call,
+    opt_output,  // the output of row k of output_rows is opt_output + k
 };
 
 constexpr int most_threads = 1024;
 constexpr int most_days = 100000;  // some 270 years
 
-constexpr ::option long_options[] = {
+constexpr ::option fixed_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
-    {"html", required_argument, nullptr, opt_html},
-    {"json", required_argument, nullptr, opt_json},
     {"threads", required_argument, nullptr, opt_threads},
     {"since", required_argument, nullptr, opt_since},
     {"until", required_argument, nullptr, opt_until},
     {"days", required_argument, nullptr, opt_days},
     {"month", required_argument, nullptr, opt_month},
     {"charset", required_argument, nullptr, opt_charset},
-    {"report", required_argument, nullptr, opt_report},
-    {"csv", required_argument, nullptr, opt_csv},
     {"keep-if-no-call", no_argument, nullptr, opt_keep_if_no_call},
-    {nullptr, 0, nullptr, 0},
 };
+
+// The options getopt_long takes: the fixed ones and one for each output, ended by zeros.
+constexpr std::array<::option, std::size(fixed_options) + output_rows.size() + 1> long_options = [] {
+    std::array<::option, std::size(fixed_options) + output_rows.size() + 1> all{};
+    std::size_t n = 0;
+    for (const ::option& o : fixed_options) all[n++] = o;
+    for (std::size_t k = 0; k < output_rows.size(); ++k)
+        all[n++] = {output_rows[k].option, required_argument, nullptr, opt_output + static_cast<int>(k)};
+    return all;
+}();
+
+// The value of an output's option: the message when it names nothing it may.
+std::string take_output(std::string& to, std::size_t k, const char* text) {
+    const output_row& row = output_rows[k];
+    const std::string_view t(text);
+    if (t.empty() || (t == "-" && row.dash == output_row::dash::refused))
+        return std::string("talvor: option '--") + row.option + "' needs " + row.value;
+    to = text;
+    return {};
+}
 
 // Leading ':' reports a missing value as ':' rather than '?'; '-' is not given, so
 // options and operands may be mixed as GNU programs allow. -h is --help.
@@ -119,6 +133,18 @@ std::string named_option(int short_or_id, const char* argument) {
 
 }  // namespace
 
+bool options::to_standard_output() const {
+    for (std::size_t k = 0; k < output_rows.size(); ++k)
+        if (to_standard_output(k)) return true;
+    return false;
+}
+
+bool options::reporting() const {
+    for (std::size_t k = 0; k < output_rows.size(); ++k)
+        if (output_rows[k].reported && !outputs[k].empty()) return true;
+    return false;
+}
+
 day_number local_today() {
     const std::time_t now = std::time(nullptr);
     std::tm here{};
@@ -132,7 +158,7 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
     ::opterr = 0;
     ::optind = 0;  // 0, not 1: getopt starts afresh, so a second parse sees a whole command line
     int id;
-    while ((id = ::getopt_long(argc, argv, short_options, long_options, nullptr)) != -1) {
+    while ((id = ::getopt_long(argc, argv, short_options, long_options.data(), nullptr)) != -1) {
         switch (id) {
         case 'h':
         case opt_help:  // like GNU programs, the first of these answers at once
@@ -141,24 +167,6 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
         case opt_version:
             out.what = options::request::version;
             return {};
-        case opt_html:
-            if (::optarg[0] == '\0' || std::string_view(::optarg) == "-")
-                return "talvor: option '--html' needs the name of a file";
-            out.html_file = ::optarg;
-            break;
-        case opt_report:
-            if (::optarg[0] == '\0' || std::string_view(::optarg) == "-")
-                return "talvor: option '--report' needs the name of a file";
-            out.report_file = ::optarg;
-            break;
-        case opt_csv:
-            if (::optarg[0] == '\0') return "talvor: option '--csv' needs the name of a directory";
-            out.csv_dir = ::optarg;
-            break;
-        case opt_json:
-            if (::optarg[0] == '\0') return "talvor: option '--json' needs the name of a file, or - for standard output";
-            out.json_file = ::optarg;
-            break;
         case opt_threads:
             out.threads = whole_number(::optarg, most_threads);
             if (out.threads == 0)
@@ -197,6 +205,11 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
                 return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " takes no value";
             return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " requires a value";
         default:
+            if (id >= opt_output && id < opt_output + static_cast<int>(output_rows.size())) {
+                const auto k = static_cast<std::size_t>(id - opt_output);
+                if (std::string error = take_output(out.outputs[k], k, ::optarg); !error.empty()) return error;
+                break;
+            }
             if (::optopt >= 256)
                 return "talvor: option " + quoted_name(named_option(::optopt, argv[::optind - 1])) + " takes no value";
             if (::optopt != 0) return "talvor: unknown option " + quoted_name(std::string("-") + static_cast<char>(::optopt));

@@ -2,6 +2,8 @@
 // Parsed once, here; the rest of the program reads the result.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "analysis/date_window.h"
 #include "console/glyph_sets.h"
+#include "driver/outputs.h"
 
 namespace talvor {
 
@@ -24,14 +27,9 @@ struct options {
     // The arguments that are not options, in order: the log directory and the output
     // base name, then any that are ignored.
     std::vector<std::string> operands;
-    // --html FILE: the bulletin also as a web page; empty when not asked for.
-    std::string html_file;
-    // --json FILE: the record as JSON; "-" for standard output; empty when not asked for.
-    std::string json_file;
-    // --report FILE: the board's report as one web page; empty when not asked for.
-    std::string report_file;
-    // --csv DIR: the report's series as CSV files in DIR; empty when not asked for.
-    std::string csv_dir;
+    // The extra outputs (outputs.h: --html, --json, --report, --csv), by row of
+    // output_rows: the file or directory named, empty when not asked for.
+    std::array<std::string, output_rows.size()> outputs;
     // --since, --until, --days, --month: which calls count; none given for all of them.
     date_window window;
     // --charset: how the live screen reaches the terminal; none given for the locale's.
@@ -40,8 +38,13 @@ struct options {
     // files stay as they were; without it such a run writes bulletins of zeros.
     bool keep_if_no_call = false;
 
+    // The output of row k is asked for on standard output ("-").
+    bool to_standard_output(std::size_t k) const {
+        return output_rows[k].dash == output_row::dash::standard_output && outputs[k] == "-";
+    }
+    bool to_standard_output() const;
     // A report output is asked for: the report's series are counted.
-    bool reporting() const { return !report_file.empty() || !csv_dir.empty(); }
+    bool reporting() const;
 };
 
 // Today where the program runs, by its local time.

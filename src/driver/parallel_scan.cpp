@@ -15,8 +15,9 @@
 #include "analysis/wrapping_add.h"
 #include "driver/chunk_count.h"
 #include "driver/log_chunks.h"
-#include "driver/log_io.h"
 #include "driver/side_by_side.h"
+#include "system/log_io.h"
+#include "system/threads.h"
 
 namespace talvor {
 

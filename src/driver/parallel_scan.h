@@ -15,9 +15,6 @@
 
 namespace talvor {
 
-// The cores this process may run on (at least 1).
-int available_cores();
-
 // Chunks of at least this many bytes pay for a thread of their own.
 inline constexpr std::int64_t smallest_chunk = 1 << 20;
 // Chunks of at most this many bytes keep what a counted chunk holds (its changes of the

@@ -1,6 +1,5 @@
 #include "driver/run.h"
 
-#include <array>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -15,11 +14,7 @@
 #include "analysis/phrase_finder.h"
 #include "analysis/report_count.h"
 #include "analysis/top_door.h"
-#include "display/bulletin_writers.h"
-#include "display/display_files.h"
 #include "display/json_record.h"
-#include "display/report_csv.h"
-#include "display/report_page.h"
 #include "driver/display_writing.h"
 #include "driver/fatal.h"
 #include "driver/file_report.h"
@@ -27,9 +22,11 @@
 #include "driver/log_reader.h"
 #include "driver/no_call_note.h"
 #include "driver/output_base.h"
+#include "driver/outputs.h"
 #include "driver/parallel_scan.h"
 #include "driver/side_by_side.h"
 #include "driver/usage.h"
+#include "output/display_files.h"
 #include "record/call_stats.h"
 #include "screen/averages.h"
 #include "screen/closing_screen.h"
@@ -267,7 +264,10 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         run_notes->push_back(
             {"extra argument " + quoted_name(args[k]) + " ignored (one log, then the output base name; see --help)",
              {}});
-    if (failure_reason refused = existing_output_base(args[1], opts.csv_dir); !refused.action.empty())
+    std::vector<std::string> output_dirs;  // the outputs that are directories (outputs.h)
+    for (std::size_t k = 0; k < output_rows.size(); ++k)
+        if (!output_rows[k].leaves.empty()) output_dirs.push_back(opts.outputs[k]);
+    if (failure_reason refused = existing_output_base(args[1], output_dirs); !refused.action.empty())
         throw fatal_exit{exit_failure, std::move(refused)};
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
@@ -355,37 +355,37 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     auto fail_if = [&](const file_failure& failed) {
         if (failed) fail_on_files(con, failed, files.set.problems, notes);
     };
-    const bool json_to_stdout = opts.json_file == "-";
-    fail_if(open_display_files(files, args[1], {opts.html_file, json_to_stdout ? std::string_view() : opts.json_file,
-                                                opts.report_file, opts.csv_dir}));
+    // The extra outputs asked for (outputs.h) join the set in the table's order; one asked
+    // for on standard output is written there once the terminal is handed back.
+    std::vector<extra_output> extras;
+    for (std::size_t k = 0; k < output_rows.size(); ++k)
+        if (!opts.outputs[k].empty() && !opts.to_standard_output(k))
+            extras.push_back({opts.outputs[k], output_rows[k].leaves});
+    fail_if(open_display_files(files, args[1], extras));
     show_free_memory(con, farcoreleft(con));
     show_daily_averages(con, stats);
     write_display_files(con, stats, files);
-    if (!opts.html_file.empty()) write_html_display(stats, files.html);
     facts.generated_at = utc_now();
-    // The JSON record, the report's page and its tables built side by side (one after
-    // another with --threads 1), from the record and the series as they stand.
+    // The extra files built side by side (one after another with --threads 1), from the
+    // record and the series as they stand, each into its file of the set in turn.
+    const output_sources sources{stats, series, facts};
     std::vector<std::function<void()>> outputs;
-    std::string json_text, page_text;
-    std::array<csv_table, csv_leaves.size()> tables;
-    if (!opts.json_file.empty() && !json_to_stdout) outputs.emplace_back([&] { json_text = json_record(stats, facts); });
-    if (!opts.report_file.empty()) outputs.emplace_back([&] { page_text = report_page(stats, series, facts); });
-    if (!opts.csv_dir.empty())
-        for (std::size_t k = 0; k < tables.size(); ++k)
-            outputs.emplace_back([&, k] { tables[k] = report_csv_table(series, k); });
+    std::vector<std::string> texts(files.extra.size());
+    for (std::size_t k = 0, n = 0; k < output_rows.size(); ++k)
+        if (!opts.outputs[k].empty() && !opts.to_standard_output(k))
+            for (std::size_t leaf = 0; leaf < output_rows[k].files(); ++leaf, ++n)
+                outputs.emplace_back([&, k, leaf, n] { texts[n] = output_rows[k].write(sources, leaf); });
     if (opts.threads == 1)
         for (const std::function<void()>& output : outputs) output();
     else
         run_side_by_side(outputs);
-    if (!opts.json_file.empty() && !json_to_stdout) file_take_bytes(files.json, std::move(json_text));
-    if (!opts.report_file.empty()) file_take_bytes(files.report, std::move(page_text));
-    if (!opts.csv_dir.empty())
-        for (std::size_t k = 0; k < tables.size(); ++k) file_take_bytes(files.csv[k], std::move(tables[k].text));
+    for (std::size_t n = 0; n < texts.size(); ++n) file_take_bytes(files.extra[n], std::move(texts[n]));
     draw_closing_screen(con, stats, [&] {
         fail_if(close_display_files(files));
         note_file_problems(files.set.problems, notes);
     });
-    if (json_to_stdout && later_stdout != nullptr) *later_stdout = json_record(stats, facts);
+    for (std::size_t k = 0; k < output_rows.size(); ++k)
+        if (opts.to_standard_output(k) && later_stdout != nullptr) *later_stdout += output_rows[k].write(sources, 0);
     return exit_ok;
 }
 

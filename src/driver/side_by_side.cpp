@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "driver/log_io.h"
+#include "system/threads.h"
 
 namespace talvor {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/terminal_keyboard.h"
+#include "console/posix_keyboard.h"
 #include "console/terminal_view.h"
 
 namespace talvor {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
 #include "display/golden_records.h"
+#include "output/display_files.h"
 #include "support/temp_dir.h"
 
 namespace talvor::testing {

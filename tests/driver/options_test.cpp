@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/output_names.h"
+
 namespace talvor {
 namespace {
 
@@ -77,10 +79,10 @@ TEST(Options, OutputFiles) {
         SCOPED_TRACE(testing::PrintToString(e.args));
         parsed p = parse(e.args);
         EXPECT_EQ(p.error, "");
-        EXPECT_EQ(p.opts.html_file, e.html);
-        EXPECT_EQ(p.opts.json_file, e.json);
-        EXPECT_EQ(p.opts.report_file, e.report);
-        EXPECT_EQ(p.opts.csv_dir, e.csv);
+        EXPECT_EQ(output_named(p.opts, "html"), e.html);
+        EXPECT_EQ(output_named(p.opts, "json"), e.json);
+        EXPECT_EQ(output_named(p.opts, "report"), e.report);
+        EXPECT_EQ(output_named(p.opts, "csv"), e.csv);
         EXPECT_EQ(p.opts.reporting(), !e.report.empty() || !e.csv.empty());
         EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
     }

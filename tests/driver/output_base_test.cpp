@@ -43,10 +43,10 @@ TEST(OutputBase, AnExistingFileOrDirectoryIsRefused) {
     }
     // The directory of --csv may share the base's name, under any spelling of it; another
     // directory may not.
-    EXPECT_EQ(existing_output_base(dir / "text", dir / "text").action, "");
-    EXPECT_EQ(existing_output_base(dir / "text", dir / "text/../text/").action, "");
-    EXPECT_NE(existing_output_base(dir / "text", dir.str()).action, "");
-    EXPECT_NE(existing_output_base(dir / "CALLERS.LOG.1.gz", dir / "CALLERS.LOG.1.gz").action, "");
+    EXPECT_EQ(existing_output_base(dir / "text", {dir / "text"}).action, "");
+    EXPECT_EQ(existing_output_base(dir / "text", {dir / "text/../text/"}).action, "");
+    EXPECT_NE(existing_output_base(dir / "text", {dir.str()}).action, "");
+    EXPECT_NE(existing_output_base(dir / "CALLERS.LOG.1.gz", {dir / "CALLERS.LOG.1.gz"}).action, "");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "screen/plain_readouts.h"
 #include "screen/screen_text.h"
 #include "screen/status_screen.h"
+#include "support/output_names.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -287,9 +288,9 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     opts.operands = {directory, out / "OUT"};
     opts.threads = threads;
     opts.chunk_bytes = chunk_bytes;
-    opts.json_file = out / "OUT.json";
+    output_named(opts, "json") = out / "OUT.json";
     opts.window = window;
-    if (report) opts.report_file = out / "OUT.html";
+    if (report) output_named(opts, "report") = out / "OUT.html";
     whole_run run;
     run.status = run_talvor(con, opts);
     run.plain = read_file(out / "OUT.BBS");

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/set_journal.h"
+#include "output/set_journal.h"
 #include "robustness/run_checks.h"
 #include "support/fault_runs.h"
 #include "support/shell_run.h"

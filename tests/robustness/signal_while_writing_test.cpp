@@ -13,8 +13,8 @@
 #include <string>
 
 #include "display/bulletin_writers.h"
-#include "display/display_files.h"
 #include "driver/fatal.h"
+#include "output/display_files.h"
 #include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
 #include "support/fault_runs.h"

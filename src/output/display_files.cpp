@@ -1,0 +1,26 @@
+#include "output/display_files.h"
+
+#include <string>
+
+namespace talvor {
+
+file_failure open_display_files(display_files& files, std::string_view base, const std::vector<extra_output>& extras) {
+    const std::string name(base);
+    if (file_failure failed = add_to_set(files.set, files.plain, name + ".BBS")) return failed;
+    if (file_failure failed = add_to_set(files.set, files.ansi, name + ".CLR")) return failed;
+    for (const extra_output& extra : extras) {
+        if (extra.leaves.empty()) {
+            if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(), extra.name, true)) return failed;
+            continue;
+        }
+        std::string dir(extra.name);
+        if (dir.back() != '/') dir += '/';
+        for (const char* leaf : extra.leaves)
+            if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(), dir + leaf)) return failed;
+    }
+    return open_file_set(files.set);
+}
+
+file_failure close_display_files(display_files& files) { return replace_file_set(files.set); }
+
+}  // namespace talvor

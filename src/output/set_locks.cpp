@@ -1,0 +1,128 @@
+#include "output/set_locks.h"
+
+#include "system/path_parts.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace talvor {
+
+namespace {
+
+// Why a lock file is not trusted, for the messages.
+std::string distrust(const file_info& info, uid_t user) {
+    if (info.kind != file_info::type::regular) return "not a regular file";
+    if (info.links != 1) return "a file with more than one link";
+    if (info.owner != user && info.owner != 0)
+        return "a file that belongs to another user (uid " + std::to_string(info.owner) + ")";
+    return "a file that other users may read or write";
+}
+
+// An empty lock file of the user's own that others may read (left by an earlier version
+// of the program) is replaced without a word: nothing in it is being ignored.
+bool harmless(const file_info& info, uid_t user) {
+    return info.kind == file_info::type::regular && info.links == 1 && info.owner == user && info.size == 0 &&
+           (info.mode & 022) == 0;
+}
+
+constexpr int lock_pause_ms = 20;
+
+}  // namespace
+
+bool trusted_lock_file(const file_info& info, uid_t user) {
+    return info.kind == file_info::type::regular && info.links == 1 && (info.owner == user || info.owner == 0) &&
+           (info.mode & 077) == 0;
+}
+
+bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline, set_lock& lock,
+                   std::vector<file_problem>& notes, file_problem& problem) {
+    const uid_t user = ops.user();
+    lock = {file.dir, "." + file.leaf + ".talvor-lock", directory_part(file.place) + "." + file.leaf + ".talvor-lock"};
+    bool created = false;  // this attempt made the lock file: a failure removes it again
+    auto fail = [&](int error, std::string why = {}) {
+        file_info now;
+        if (created && ops.inspect(lock.dir, lock.name, now) == 0 &&
+            (lock.identity.kind == file_info::type::absent || same_file(now, lock.identity)))
+            ops.remove(lock.dir, lock.name);
+        if (lock.fd >= 0) ops.close(lock.fd);
+        lock.fd = -1;
+        problem = {"lock", lock.path, error, std::move(why)};
+        return false;
+    };
+    for (;;) {
+        file_info info;
+        if (const int e = ops.inspect(lock.dir, lock.name, info)) return fail(e);
+        if (info.kind == file_info::type::absent) {
+            const int e = ops.create(lock.dir, lock.name, 0600, lock.fd);
+            if (e == EEXIST) continue;  // another run made it meanwhile
+            created = e == 0;
+            if (e == EACCES || e == EPERM || e == EROFS) {
+                // No file can be made here: the earlier file is locked instead, and the
+                // files of this directory can only be rewritten in place.
+                lock.name.clear();
+                lock.path = file.place;
+                if (file.earlier.kind != file_info::type::regular) return true;  // nothing to lock
+                if (const int o = ops.open_existing(lock.dir, file.leaf, lock.fd)) return fail(o);
+            } else if (e != 0) {
+                return fail(e);
+            }
+        } else if (trusted_lock_file(info, user)) {
+            if (const int e = ops.open_existing(lock.dir, lock.name, lock.fd)) {
+                if (e == ENOENT) continue;  // its holder removed it meanwhile
+                return fail(e);
+            }
+        } else {
+            // Not a lock file of this user's: nothing in it is acted on. Its name is ours
+            // to use, so it goes where it may.
+            const std::string why = distrust(info, user);
+            if (const int e = ops.remove(lock.dir, lock.name); e != 0 && e != ENOENT)
+                return fail(0, why + " that this user cannot remove (" + std::strerror(e) + ")");
+            if (!harmless(info, user)) notes.push_back({"trust", lock.path, 0, why + "; it was removed"});
+            continue;
+        }
+        if (const int e = ops.inspect_open(lock.fd, lock.identity)) return fail(e);
+        if (!lock.name.empty() && !trusted_lock_file(lock.identity, user)) {
+            ops.close(lock.fd);  // it changed between the look and the open
+            lock.fd = -1;
+            created = false;
+            continue;
+        }
+        for (;;) {
+            const int e = ops.lock(lock.fd);
+            if (e == 0) break;
+            if (e != EWOULDBLOCK && e != EAGAIN) return true;  // a file system without locks: unserialised
+            created = false;  // another run holds it now: it is that run's to remove
+            if (ops.now_ms() >= deadline)
+                return fail(0, "another run has been writing these files for " + std::to_string(lock_wait_ms / 1000) +
+                                   " seconds");
+            ops.pause_ms(lock_pause_ms);
+        }
+        if (lock.name.empty()) return true;
+        // The holder this run waited for may have removed the file: then it is another's lock.
+        file_info now;
+        if (const int e = ops.inspect(lock.dir, lock.name, now)) return fail(e);
+        if (same_file(now, lock.identity)) return true;
+        ops.close(lock.fd);
+        lock.fd = -1;
+        created = false;
+    }
+}
+
+void drop_set_lock(file_ops& ops, set_lock& lock, bool keep_file, std::vector<file_problem>& notes) {
+    if (lock.fd < 0) return;
+    if (!lock.name.empty() && !keep_file) {
+        // Removed while it is held: a run waiting for it finds the name gone or another
+        // file under it, and starts again.
+        file_info now;
+        int e = ops.inspect(lock.dir, lock.name, now);
+        if (e == 0 && same_file(now, lock.identity)) e = ops.remove(lock.dir, lock.name);
+        if (e != 0) {
+            notes.push_back({"remove", lock.path, e, {}});
+            ops.write_all(lock.fd, "");  // left empty, it makes the next run do nothing but take it
+        }
+    }
+    ops.close(lock.fd);
+    lock.fd = -1;
+}
+
+}  // namespace talvor

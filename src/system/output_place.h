@@ -1,0 +1,33 @@
+// Where an output the user names goes. A name that is a symbolic link is written where
+// the link points, but only a link of the user's own or root's is followed: another
+// user's link (planted in a shared directory) is refused. A name that stands for a
+// stream (standard output, a descriptor, a pipe, a terminal) is written to as a stream,
+// never replaced.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "system/file_ops.h"
+
+namespace talvor {
+
+struct output_place {
+    bool stream = false;
+    int fd = -1;         // the directory the file goes in, or the stream
+    std::string leaf;    // the file's name in that directory
+    std::string place;   // its full path (the stream's name as given)
+};
+
+// False, with the problem, when the name cannot be an output; `user` is the effective
+// user whose links are followed. Without `streams`, a name that is not a regular file
+// (or none yet) is not an output. The caller owns the descriptor it gets.
+bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem);
+
+// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N stand for;
+// -1 for any other name.
+int descriptor_named(std::string_view path);
+
+}  // namespace talvor
