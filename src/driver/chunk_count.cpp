@@ -21,7 +21,7 @@ void start_report(chunk_counter& counter, const log_chunk& chunk, report_part& r
     report.base = chunk.from;
     std::swap(report.names, counter.spare_names);
     report.names.resize(counter.name_shares);
-    for (named_events& share : report.names) share.clear();
+    for (deferred_name_rows& share : report.names) share.clear();
 }
 
 // A chunk's count begins empty, its samples before the first class-setting line kept in
@@ -193,7 +193,7 @@ bool ends_text(const chunk_count& chunk) {
 }
 
 void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report, call_filter* filter, std::vector<named_events>* names) {
+                 report_part* report, call_filter* filter, std::vector<deferred_name_rows>* names) {
     if (chunk.counted.lines == 0) return;
     if (filter != nullptr) {  // the open call ends where the chunk's first call begins
         if (const filter_step step = finish_call_filter(*filter, total); step.put_back) {

@@ -9,7 +9,7 @@
 
 #include "analysis/count_merge.h"
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
+#include "analysis/report_parts.h"
 #include "console/console.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
@@ -47,7 +47,7 @@ struct chunk_counter {
     // thread, and buffers for them, given back once added up: the next chunk keeps its
     // names in them without growing them again.
     std::size_t name_shares = 1;
-    std::vector<named_events> spare_names;
+    std::vector<deferred_name_rows> spare_names;
     chunk_counter();
 };
 
@@ -82,10 +82,10 @@ struct merged_lines {
 // before: the chunk's first line, which begins a call, settles it first (the record put
 // back where it does not count, as the read loop puts it back); the chunk's own last
 // call is then the open one. A chunk keeps the rows by name of the calls it saw whole
-// for later: with `names`, they are moved there (add_named_events adds them in any
+// for later: with `names`, they are moved there (add_deferred_rows adds them in any
 // order), without, added to `report` at once.
 void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
                  report_part* report = nullptr, call_filter* filter = nullptr,
-                 std::vector<named_events>* names = nullptr);
+                 std::vector<deferred_name_rows>* names = nullptr);
 
 }  // namespace talvor

@@ -91,8 +91,8 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
         int waiting = 0;                  // threads waiting for a free slot
         // Share t of the rows by name of each chunk merged, for thread t to add to its
         // own series (they add in any order), and the buffers of the shares added.
-        std::vector<std::deque<named_events>> merged_names;
-        std::vector<named_events> free_names;
+        std::vector<std::deque<deferred_name_rows>> merged_names;
+        std::vector<deferred_name_rows> free_names;
     } shared;
     const auto shares = static_cast<std::size_t>(threads);
     shared.merged_names.resize(shares);
@@ -101,7 +101,7 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
     // Thread t adds the share handed to it of each chunk merged so far, one chunk's at a
     // time, outside the lock; the buffers go back for the chunks still to count.
     auto add_merged_names = [&](std::size_t t) {
-        named_events share;
+        deferred_name_rows share;
         for (bool added_one = false;; added_one = true) {
             {
                 const std::lock_guard<std::mutex> lock(shared.mutex);
@@ -110,11 +110,11 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
                 share = std::move(shared.merged_names[t].front());
                 shared.merged_names[t].pop_front();
             }
-            add_named_events(added[t], share, &taken);
+            add_deferred_rows(added[t], share, &taken);
         }
     };
     // The buffers a thread's next chunk keeps its shares in.
-    auto take_free_names = [&](std::vector<named_events>& spare) {
+    auto take_free_names = [&](std::vector<deferred_name_rows>& spare) {
         while (spare.size() < shares && !shared.free_names.empty()) {
             spare.push_back(std::move(shared.free_names.back()));
             shared.free_names.pop_back();
@@ -213,7 +213,7 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
             stop_at(k);
             break;
         }
-        std::vector<named_events> chunk_names;
+        std::vector<deferred_name_rows> chunk_names;
         merge_chunk(con, live, stats, merged, chunk, report, filter, report != nullptr ? &chunk_names : nullptr);
         if (!chunk_names.empty()) {
             const std::lock_guard<std::mutex> lock(shared.mutex);
@@ -257,7 +257,7 @@ threaded_count count_in_parallel(console& con, live_screen& live, call_stats& st
         run_side_by_side(rest);
         add_thread_series(added);
         add_report_series(added[0], std::move(report->series));
-        report->series = std::move(added[0]);
+        replace_report_series(*report, std::move(added[0]));
     }
     paint_live_screen(con, live, stats, merged.position);
     return result;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
+#include "analysis/report_parts.h"
 #include "console/console.h"
 #include "screen/live_screen.h"
 #include "driver/log_reader.h"

@@ -11,6 +11,7 @@
 #include "analysis/count_line.h"
 #include "analysis/date_window.h"
 #include "analysis/report_count.h"
+#include "analysis/report_parts.h"
 
 namespace talvor {
 namespace {
@@ -51,7 +52,7 @@ report_series series_in_parts(const std::vector<std::string>& lines, const std::
     std::vector<std::size_t> ends = cuts;
     ends.push_back(lines.size());
     constexpr std::size_t shares = 3;
-    std::vector<std::vector<named_events>> kept(ends.size());
+    std::vector<std::vector<deferred_name_rows>> kept(ends.size());
     for (std::size_t k = 0; k < ends.size(); ++k) {
         report_part part = count_part(lines, from, ends[k], backwards ? shares : 0);
         add_report_part(total, class_after(lines, from), std::move(part), backwards ? &kept[k] : nullptr);
@@ -60,7 +61,7 @@ report_series series_in_parts(const std::vector<std::string>& lines, const std::
     std::array<report_series, shares> tables;
     names_taken taken;
     for (std::size_t k = kept.size(); k-- > 0;)
-        for (std::size_t t = 0; t < kept[k].size(); ++t) add_named_events(tables[t], kept[k][t], &taken);
+        for (std::size_t t = 0; t < kept[k].size(); ++t) add_deferred_rows(tables[t], kept[k][t], &taken);
     for (report_series& table : tables) add_report_series(total.series, std::move(table));
     return finish_report(std::move(total));
 }
