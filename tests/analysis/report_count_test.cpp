@@ -245,6 +245,33 @@ TEST(ReportSeries, PartsMergeToTheSeriesOfTheWhole) {
     EXPECT_EQ(series_in_parts(lines, every_line), whole);
 }
 
+// A part copied or moved while its calls are settled into its series goes on into its
+// own series, not into the one it came from: settling keeps where it found a day's row
+// and a speed's count, which are the original's.
+TEST(ReportSeries, ACopiedOrMovedPartCountsIntoItsOwnSeries) {
+    const std::vector<std::string> lines = lines_of(every_series_log);
+    const report_series whole = series_in_parts(lines, {});
+    for (std::size_t cut = 1; cut < lines.size(); ++cut) {
+        SCOPED_TRACE("copied before line " + std::to_string(cut));
+        call_stats stats;
+        report_part original;
+        for (std::size_t k = 0; k < cut; ++k) report_line(original, stats, lines[k], count_line(stats, lines[k]));
+        report_part copy = original;
+        report_part moved_from = original;
+        report_part moved = std::move(moved_from);
+        const call_stats at_cut = stats;
+        for (report_part* part : {&original, &copy, &moved}) {
+            call_stats on = at_cut;
+            for (std::size_t k = cut; k < lines.size(); ++k) report_line(*part, on, lines[k], count_line(on, lines[k]));
+        }
+        for (report_part* part : {&original, &copy, &moved}) {
+            report_part total;
+            add_report_part(total, speed_class::none, std::move(*part));
+            EXPECT_EQ(finish_report(std::move(total)), whole);
+        }
+    }
+}
+
 TEST(ReportSeries, ADroppedCallLeavesNoTrace) {
     // The date window drops the open call: none of its lines count, the next call does.
     const std::vector<std::string> lines = lines_of(every_series_log);
