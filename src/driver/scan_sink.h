@@ -165,9 +165,16 @@ struct sink_feed {
     void threads_begin(std::size_t threads) { (sink.template get<On>().threads_begin(threads), ...); }
     template <class Parts>
     void merge(Parts& parts, const chunk_merge& m) {
-        (sink.template get<On>().merge(std::get<typename On::part>(parts.of), m), ...);
+        merge_each(parts, m, std::index_sequence_for<On...>{});
     }
     void threads_end() { (sink.template get<On>().threads_end(), ...); }
+
+private:
+    // By place in the list: consumers may share a part's type (scan_consumer's own).
+    template <class Parts, std::size_t... k>
+    void merge_each(Parts& parts, const chunk_merge& m, std::index_sequence<k...>) {
+        (sink.template get<On>().merge(std::get<k>(parts.of), m), ...);
+    }
 };
 
 // A counting thread's states of the consumers On.
@@ -188,7 +195,7 @@ struct chunk_parts {
     std::tuple<typename On::part...> of;
 
     void begin(thread_states<On...>& threads, const chunk_begin& b) {
-        (std::get<typename On::part>(of).begin(std::get<typename On::thread>(threads.of), b), ...);
+        begin_each(threads, b, std::index_sequence_for<On...>{});
     }
     TALVOR_INLINE void line(const counted_line& l) {
         std::apply([&](auto&... p) { (p.line(l), ...); }, of);
@@ -197,7 +204,18 @@ struct chunk_parts {
         std::apply([&](auto&... p) { (p.call_ended(e), ...); }, of);
     }
     void end(thread_states<On...>& threads, const chunk_end& e) {
-        (std::get<typename On::part>(of).end(std::get<typename On::thread>(threads.of), e), ...);
+        end_each(threads, e, std::index_sequence_for<On...>{});
+    }
+
+private:
+    // By place in the list: consumers may share a part's or a thread's type.
+    template <std::size_t... k>
+    void begin_each(thread_states<On...>& threads, const chunk_begin& b, std::index_sequence<k...>) {
+        (std::get<k>(of).begin(std::get<k>(threads.of), b), ...);
+    }
+    template <std::size_t... k>
+    void end_each(thread_states<On...>& threads, const chunk_end& e, std::index_sequence<k...>) {
+        (std::get<k>(of).end(std::get<k>(threads.of), e), ...);
     }
 };
 
