@@ -197,17 +197,22 @@ struct chunk_parts {
     void begin(thread_states<On...>& threads, const chunk_begin& b) {
         begin_each(threads, b, std::index_sequence_for<On...>{});
     }
-    TALVOR_INLINE void line(const counted_line& l) {
-        std::apply([&](auto&... p) { (p.line(l), ...); }, of);
-    }
-    TALVOR_INLINE void call_ended(const call_end& e) {
-        std::apply([&](auto&... p) { (p.call_ended(e), ...); }, of);
-    }
+    TALVOR_INLINE void line(const counted_line& l) { line_each(l, std::index_sequence_for<On...>{}); }
+    TALVOR_INLINE void call_ended(const call_end& e) { call_ended_each(e, std::index_sequence_for<On...>{}); }
     void end(thread_states<On...>& threads, const chunk_end& e) {
         end_each(threads, e, std::index_sequence_for<On...>{});
     }
 
 private:
+    // Inlined whole, as the loop's own body: no call per line.
+    template <std::size_t... k>
+    TALVOR_INLINE void line_each(const counted_line& l, std::index_sequence<k...>) {
+        (std::get<k>(of).line(l), ...);
+    }
+    template <std::size_t... k>
+    TALVOR_INLINE void call_ended_each(const call_end& e, std::index_sequence<k...>) {
+        (std::get<k>(of).call_ended(e), ...);
+    }
     // By place in the list: consumers may share a part's or a thread's type.
     template <std::size_t... k>
     void begin_each(thread_states<On...>& threads, const chunk_begin& b, std::index_sequence<k...>) {
