@@ -1,73 +1,151 @@
-// One chunk of the log counted on its own, as if it were the whole log, with what is
-// needed to add it to the count of the chunks before it: the merge gives the record
-// (analysis/count_merge.h) and the cells that keep traces of earlier writes
-// (screen/trace_merge.h) that counting the lines one after another gives.
+// One chunk of the log counted on its own, as if it were the whole log, into a part of
+// each consumer of the scan (scan_sink.h), with what the merge needs to add it to the
+// count of the chunks before it: merging them in file order gives the record
+// (analysis/count_merge.h), the traced cells (screen/trace_merge.h) and the report that
+// counting the lines one after another gives.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <string_view>
 
-#include "analysis/count_merge.h"
+#include "analysis/count_line.h"
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
-#include "console/console.h"
+#include "analysis/phrase_finder.h"
+#include "analysis/wrapping_add.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
+#include "driver/scan_sink.h"
 #include "record/call_stats.h"
-#include "screen/live_screen.h"
-#include "screen/trace_merge.h"
 
 namespace talvor {
 
+static_assert(piece_padding >= line_padding, "the classifier reads the reader's pieces past their ends");
+
+template <class... On>
 struct chunk_count {
-    counted_part counted;  // the record, counted from the initial one
-    part_traces traces;    // what its lines wrote into the traced cells
-    report_part report;    // the report's series, when a report is made
+    call_stats stats;        // the record, counted from the initial one
+    std::uint32_t lines = 0;
     std::int64_t position = 0;  // the log position after its last line (its start, without one)
     // Through a date window: where its calls end, and those of the next chunk begin. Its
     // last call is left open (the merge settles it where the next call begins, as the
-    // read loop does): how far the filter had got with it, and the part as it stood
+    // read loop does): how far the filter had got with it, and the record as it stood
     // where it began.
     std::int64_t calls_end = 0;
     call_filter::call open_call = call_filter::call::none_yet;
-    counted_part before_open_call;
+    call_stats at_open_call;
     reader_end end = reader_end::none;
     int error = 0;  // errno of the read that failed, when one did
     // False where its counting ran out of memory: the read loop counts the log from the
     // chunk's start on.
     bool complete = true;
+    chunk_parts<On...> parts;  // each consumer's
 };
 
-// What a thread needs to count chunks: a console of its own whose cells the scan writes
-// (nobody looks at it but for the traced cells) and a reader with a block of its own.
+// What a thread needs to count chunks: a reader with a block of its own, and the
+// consumers' states of the thread.
+template <class... On>
 struct chunk_counter {
-    console con;
     log_reader reader;
-    // With a report, the shares its chunks keep their rows by name in (share_of), one per
-    // thread, and buffers for them, given back once added up: the next chunk keeps its
-    // names in them without growing them again.
-    std::size_t name_shares = 1;
-    std::vector<named_events> spare_names;
-    chunk_counter();
+    thread_states<On...> threads;
+    template <class Sink>
+    chunk_counter(Sink& sink, std::size_t t) : threads(sink, t) {}
 };
+
+// True when the text ends with this chunk (a Ctrl-Z, a read error, or the end of the
+// file before the chunk's end): the chunks after it are not part of the text.
+inline bool ends_text(reader_end end) {
+    return end == reader_end::ctrl_z || end == reader_end::read_error || end == reader_end::end_of_file;
+}
+
+namespace chunk_detail {
+
+template <class... On>
+void begin_chunk(chunk_counter<On...>& counter, const log_chunk& chunk, chunk_count<On...>& out) {
+    out.stats = call_stats{};
+    out.lines = 0;
+    out.complete = true;
+    out.position = chunk.from;
+    out.parts.begin(counter.threads, {chunk.from});
+}
+
+template <class... On>
+void end_chunk(chunk_counter<On...>& counter, chunk_count<On...>& out, bool call_open) {
+    out.stats.line_number = wrapping_add(1, static_cast<std::int32_t>(out.lines));
+    out.parts.end(counter.threads, {out.stats, call_open});
+    out.end = counter.reader.ended;
+    out.error = counter.reader.error;
+}
+
+}  // namespace chunk_detail
 
 // Counts the lines of `chunk` of the log open as `fd` into `out`, with blocks of
-// `block_size` bytes (a multiple of 64, at least 256); with `reporting`, its report's
-// series too.
-void count_chunk(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size, chunk_count& out,
-                 bool reporting = false);
+// `block_size` bytes (a multiple of 64, at least 256).
+template <class... On>
+[[gnu::noinline]] void count_chunk(chunk_counter<On...>& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                 chunk_count<On...>& out) {
+    chunk_detail::begin_chunk(counter, chunk, out);
+    log_reader& log = counter.reader;
+    open_span(log, fd, chunk.from, chunk.to, block_size);
+    call_stats& stats = out.stats;
+    chunk_parts<On...>& parts = out.parts;
+    std::string_view line;
+    while (read_piece(log, line)) {
+        out.position = log_position(log);
+        ++out.lines;
+        const rules_acted acted = count_padded_line<chunk_parts<On...>::reads_places>(stats, line);
+        parts.line({line, acted, stats});
+    }
+    chunk_detail::end_chunk(counter, out, false);
+}
 
 // The same through a date window, by whole calls (date_window.h): the calls that begin
 // in the chunk, read on past its end to the next call's first line; the first chunk
 // also takes the lines before the first call. Calls and chunks so agree: each chunk is
 // counted as its calls are counted one after another, and merging them, each chunk's
 // last call settled by the filter of the merge, gives the record of the window.
-void count_chunk_in_window(chunk_counter& counter, int fd, const log_chunk& chunk, std::size_t block_size,
-                           const date_window& window, chunk_count& out, bool reporting = false);
-
-// True when the text ends with this chunk (a Ctrl-Z, a read error, or the end of the
-// file before the chunk's end): the chunks after it are not part of the text.
-bool ends_text(const chunk_count& chunk);
+template <class... On>
+[[gnu::noinline]] void count_chunk_in_window(chunk_counter<On...>& counter, int fd, const log_chunk& chunk, std::size_t block_size,
+                           const date_window& window, chunk_count<On...>& out) {
+    chunk_detail::begin_chunk(counter, chunk, out);
+    log_reader& log = counter.reader;
+    open_span(log, fd, chunk.from, to_end_of_file, block_size);  // calls read on past the chunk
+    call_stats& stats = out.stats;
+    chunk_parts<On...>& parts = out.parts;
+    call_filter filter;
+    start_call_filter(filter, window, stats);
+    // The first chunk begins with the log; the others with the first line of a call.
+    bool in_calls = chunk.from == 0;
+    std::string_view line;
+    out.calls_end = chunk.from;
+    for (;;) {
+        const std::int64_t before = log_position(log);
+        if (!read_piece(log, line)) {
+            out.calls_end = out.position;
+            break;
+        }
+        const bool call_begins = begins_call(line);
+        if (call_begins && chunk.to != to_end_of_file && before >= chunk.to) {  // the next chunk's calls
+            out.calls_end = before;
+            log.ended = reader_end::span_end;
+            break;
+        }
+        if (!in_calls) {
+            out.position = log_position(log);
+            if (!call_begins) continue;  // the last call of the chunk before goes on
+            in_calls = true;
+        }
+        out.position = log_position(log);
+        ++out.lines;
+        if (!window_step(parts, filter, stats, line, call_begins).counts) continue;
+        const rules_acted acted = count_padded_line<chunk_parts<On...>::reads_places>(stats, line);
+        parts.line({line, acted, stats});
+    }
+    // The last call is left open, with the record as it stood where it began.
+    out.open_call = filter.current;
+    const bool call_open = filter.current != call_filter::call::none_yet;
+    if (call_open) out.at_open_call = filter.at_start;
+    chunk_detail::end_chunk(counter, out, call_open);
+}
 
 // What the record does not hold of the lines merged so far.
 struct merged_lines {
@@ -75,17 +153,24 @@ struct merged_lines {
     std::int64_t position = 0;  // the log position after the last of them
 };
 
-// Adds `chunk` to `total`, the record of every chunk before it, and brings the shadows
-// of `live` up to date as noting each of its lines would. paint_live_screen then paints
-// the screen as painting every line would leave it. With `report`, the chunk's report
-// is added to it. Through a date window, `filter` holds the call left open by the chunks
-// before: the chunk's first line, which begins a call, settles it first (the record put
-// back where it does not count, as the read loop puts it back); the chunk's own last
-// call is then the open one. A chunk keeps the rows by name of the calls it saw whole
-// for later: with `names`, they are moved there (add_named_events adds them in any
-// order), without, added to `report` at once.
-void merge_chunk(console& con, live_screen& live, call_stats& total, merged_lines& merged, chunk_count& chunk,
-                 report_part* report = nullptr, call_filter* filter = nullptr,
-                 std::vector<named_events>* names = nullptr);
+// Adds `chunk` to the merged record of every chunk before it, and each of its consumers'
+// parts to what they hold of the chunks before (feed.merge); paint_live_screen then
+// paints the screen as painting every line would leave it. Through a date window,
+// `filter` holds the call left open by the chunks before: the chunk's first line, which
+// begins a call, settles it first (the record put back where it does not count, as the
+// read loop puts it back); the chunk's own last call is then the open one.
+template <class Feed, class... On>
+void merge_chunk(Feed& feed, call_stats& total, merged_lines& merged, chunk_count<On...>& chunk,
+                 call_filter* filter) {
+    if (chunk.lines == 0) return;
+    if (filter != nullptr) window_end(feed, *filter, total);  // the open call ends where the chunk's first begins
+    const call_stats earlier = total;
+    const bool call_open = filter != nullptr && chunk.open_call != call_filter::call::none_yet;
+    feed.merge(chunk.parts,
+               {total, earlier, merged.lines, chunk.stats, chunk.lines, filter, call_open, chunk.at_open_call});
+    if (call_open) filter->current = chunk.open_call;
+    merged.lines += chunk.lines;
+    merged.position = chunk.position;
+}
 
 }  // namespace talvor

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
+#include "analysis/report_parts.h"
+#include "driver/scan_consumers.h"
 #include "console/console.h"
 #include "screen/live_screen.h"
 #include "driver/log_reader.h"
@@ -32,15 +33,16 @@ struct threaded_count {
     std::int64_t handed_over = to_end_of_file;
 };
 
-// Counts the open log (stats.log_length bytes long) with `threads` threads (0: one per
-// available core), in chunks of at least `chunk_bytes` bytes (0: chunk_size_for), the
-// screen painted from the merged record after each chunk. Nothing is read where that
-// would be one thread, or where the log is not a regular file read from its start. A read
-// that failed ends the text, `log` then telling so as reading it line by line does.
-// `live` (started) is the live screen's state, which the read loop goes on with where it
-// takes over. With `report`, the report's series are counted and added to it. With `from`,
-// the log is counted from there on (where the read loop hands it back after a pause, a
-// line's or a call's start), the record and `live` holding what was read before it.
+// Counts the open log (sink.places.stats.log_length bytes long) with `threads` threads (0:
+// one per available core), in chunks of at least `chunk_bytes` bytes (0: chunk_size_for),
+// each chunk into the parts of the sink's consumers, merged in file order, the screen
+// painted from the merged record after each chunk. Nothing is read where that would be
+// one thread, or where the log is not a regular file read from its start. A read that
+// failed ends the text, `log` then telling so as reading it line by line does. The live
+// screen (started) is left as the read loop goes on with it where it takes over. With
+// `from`, the log is counted from there on (where the read loop hands it back after a
+// pause, a line's or a call's start), the record and the live screen holding what was
+// read before it.
 //
 // With a call `filter` (date_window.h), only the window's calls count: the chunks are
 // counted by whole calls (count_chunk_in_window), the filter holding the last call
@@ -52,6 +54,11 @@ struct threaded_count {
 // chunk's first line, to the read loop, which then handles the key at that line just as
 // if it had read every line before it. A chunk that could not be counted (out of memory,
 // chunk_count::complete) hands over the same way.
+threaded_count count_in_parallel(run_sink& sink, log_reader& log, int threads, std::int64_t chunk_bytes,
+                                 call_filter* filter = nullptr, std::int64_t from = 0);
+
+// The same through a sink of its own on these places; with `report`, the report's series
+// are counted and added to it.
 threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
                                  std::int64_t chunk_bytes, call_filter* filter = nullptr,
                                  report_part* report = nullptr, std::int64_t from = 0);

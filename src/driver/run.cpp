@@ -7,18 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/count_line.h"
-#include "analysis/line_rules.h"
 #include "analysis/date_window.h"
 #include "analysis/day_span.h"
-#include "analysis/phrase_finder.h"
-#include "analysis/report_count.h"
+#include "analysis/report_parts.h"
 #include "analysis/top_door.h"
 #include "display/json_record.h"
 #include "driver/display_writing.h"
 #include "driver/fatal.h"
 #include "driver/file_report.h"
 #include "driver/last_call.h"
+#include "driver/line_scan.h"
 #include "driver/log_reader.h"
 #include "driver/no_call_note.h"
 #include "driver/output_base.h"
@@ -38,179 +36,6 @@
 namespace talvor {
 
 namespace {
-
-static_assert(piece_padding >= line_padding, "the classifier reads the reader's pieces past their ends");
-
-int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
-// The end of a scan through a date window: the last call is settled and the screen
-// painted from the record as it stands then, `position` after the last line read.
-void finish_window(console& con, live_screen& live, call_stats& stats, std::int64_t position, call_filter& filter,
-                   report_part* report) {
-    if (const filter_step step = finish_call_filter(filter, stats); step.put_back) {
-        if (report != nullptr) drop_open_call(*report);
-        note_put_back(con, live, stats, step.rates_changed);
-        paint_live_screen(con, live, stats, position);
-    }
-}
-
-// How the read loop ended: a key stopped it, or it handed the rest of the log back there.
-struct scan_end {
-    bool stopped = false;
-    std::int64_t resume_at = to_end_of_file;
-};
-
-// One iteration per piece the log delivers (from where the threads left it, with the
-// live screen as they left it), until the end of the text or a key other
-// than P. P pauses until the next key, which is then thrown away. A line updates the
-// record only; the screen is painted from it when a frame is due, when a key is handled
-// (with the progress of the piece just read, which is not counted yet) and at the end
-// (with the progress after the last piece: bytes after it that make none, such as
-// carriage returns before the end of the file, are not shown as read). The keyboard is
-// looked at before the first line and at every look for a frame; it is asked for a
-// waiting key at every line.
-// With a date window (`windowed`), each line goes through the call filter first: the
-// lines of calls outside it are not counted, and the record is put back where a call
-// turns out not to count.
-// With `reporting`, the report's series are counted into `report` beside the record; the
-// call open when the scan begins is in `open_report`.
-// Returns whether a key stopped the scan. With `hand_back`, a pause that ends hands the
-// rest of the log back to the threads, from the first line after it that begins afresh
-// (the start of a line, and through a window the first line of a call), unread.
-// The read loop's steps around the counting of a line (count_lines runs them): next()
-// hands out the next line to count, or ends the scan; counted() takes it back counted.
-template <bool windowed, bool reporting>
-struct read_loop {
-    static constexpr bool for_report = reporting;
-    console& con;
-    live_screen& live;
-    call_stats& stats;
-    log_reader& log;
-    call_filter* filter;
-    report_part* report;
-    report_part* open_report;
-    bool hand_back;
-    bool first = true;
-    int lines_to_look = lines_between_frame_looks;
-    std::int64_t position = log_position(log);  // after the last piece read
-    bool resumed = false;         // a pause has ended: the threads take the log back
-    bool after_line_end = false;  // ... at the first piece after a line feed (and a call's first)
-    bool ended_early = false;     // a key or a hand back ended the scan, as `end` says
-    scan_end end{};
-
-    TALVOR_INLINE bool next(std::string_view& line) {
-        for (;;) {
-            if (!read_piece(log, line)) return false;
-            const std::int64_t start = position;
-            position = log_position(log);
-            if (resumed) [[unlikely]] {
-                if (after_line_end && (!windowed || begins_call(line))) return stop({false, start});
-                after_line_end = ends_at_line_feed(log);
-            }
-            if (kbhit(con)) [[unlikely]] {
-                paint_live_screen(con, live, stats, position);
-                show_progress(con, progress_percent(position, stats.log_length));
-                if (upper_case(getch(con)) != 'P') {
-                    if constexpr (windowed) finish_window(con, live, stats, position, *filter, open_report);
-                    return stop({true});
-                }
-                getch(con);
-                resumed = hand_back;
-                after_line_end = ends_at_line_feed(log);
-            }
-            bump(stats.line_number);
-            if constexpr (windowed) {
-                const filter_step step = filter_line(*filter, stats, line);
-                if (step.put_back) {
-                    note_put_back(con, live, stats, step.rates_changed);
-                    if constexpr (reporting) drop_open_call(*open_report);
-                }
-                open_report = report;  // the open call, settled at the first line
-                if (!step.counts) {
-                    look();
-                    continue;
-                }
-            }
-            return true;
-        }
-    }
-
-    TALVOR_INLINE void counted(std::string_view line, const rules_acted& acted) {
-        if constexpr (reporting) report_line(*report, stats, line, acted);
-        if (leaves_traces(acted) || first) [[unlikely]] {
-            note_line(live, stats, changes_of(acted), line);
-            first = false;
-        }
-        look();
-    }
-
-    TALVOR_INLINE void look() {
-        if (--lines_to_look == 0) [[unlikely]] {
-            lines_to_look = lines_between_frame_looks;
-            look_for_keys(con);
-            if (frame_due(con)) {
-                paint_live_screen(con, live, stats, position);
-                console_refresh(con, true);
-            }
-        }
-    }
-
-    bool stop(scan_end how) {
-        ended_early = true;
-        end = how;
-        return false;
-    }
-};
-
-// One iteration per piece the log delivers (from where the threads left it, with the
-// live screen as they left it), until the end of the text or a key other
-// than P. P pauses until the next key, which is then thrown away. A line updates the
-// record only; the screen is painted from it when a frame is due, when a key is handled
-// (with the progress of the piece just read, which is not counted yet) and at the end
-// (with the progress after the last piece: bytes after it that make none, such as
-// carriage returns before the end of the file, are not shown as read). The keyboard is
-// looked at before the first line and at every look for a frame; it is asked for a
-// waiting key at every line.
-// With a date window (`windowed`), each line goes through the call filter first: the
-// lines of calls outside it are not counted, and the record is put back where a call
-// turns out not to count.
-// With `reporting`, the report's series are counted into `report` beside the record; the
-// call open when the scan begins is in `open_report`.
-// Returns whether a key stopped the scan. With `hand_back`, a pause that ends hands the
-// rest of the log back to the threads, from the first line after it that begins afresh
-// (the start of a line, and through a window the first line of a call), unread.
-template <bool windowed, bool reporting>
-scan_end scan_log(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
-                  report_part* report, report_part* open_report, bool hand_back) {
-    read_loop<windowed, reporting> loop{con, live, stats, log, filter, report, open_report, hand_back};
-    look_for_keys(con);
-    line_rules::count_lines(loop);
-    if (loop.ended_early) return loop.end;
-    if constexpr (windowed) finish_window(con, live, stats, loop.position, *filter, loop.open_report);
-    paint_live_screen(con, live, stats, loop.position);
-    return {false};
-}
-
-// The scan of the read loop, with or without a window and a report; a report is counted
-// into a part of its own, added to `report` at the end. A call the threads left open is
-// in `report` until the read loop's first line settles it.
-scan_end scan_log_as_asked(console& con, live_screen& live, call_stats& stats, log_reader& log, call_filter* filter,
-                           report_part* report, bool hand_back) {
-    if (report == nullptr)
-        return filter != nullptr ? scan_log<true, false>(con, live, stats, log, filter, nullptr, nullptr, hand_back)
-                                 : scan_log<false, false>(con, live, stats, log, nullptr, nullptr, nullptr, hand_back);
-    const speed_class earlier_class = stats.speed_class;
-    report_part part;
-    part.base = log_position(log);  // after the chunks the threads counted, if any
-    part.names.resize(1);           // its rows by name added a batch of calls at a time
-    part.names_kept_for = 1024;
-    report_part* const open = filter != nullptr && filter->current != call_filter::call::none_yet ? report : &part;
-    if (open == report) drop_open_call(part);  // the part begins with a call: nothing before it
-    const scan_end end = filter != nullptr ? scan_log<true, true>(con, live, stats, log, filter, &part, open, hand_back)
-                                           : scan_log<false, true>(con, live, stats, log, nullptr, &part, &part, hand_back);
-    add_report_part(*report, earlier_class, std::move(part));
-    return end;
-}
 
 // The window of the run: as given, or for --days the days up to the log's last call,
 // which a first read of the log finds.
@@ -294,13 +119,13 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     call_filter* const calls = opts.window.given() ? &filter : nullptr;
     live_screen live;
     start_live_screen(live, con, stats);
+    run_sink sink({con, live, stats, report});
     // After a pause the read loop hands the log back to the threads.
     for (std::int64_t from = 0;;) {
-        const threaded_count threaded =
-            count_in_parallel(con, live, stats, log, opts.threads, opts.chunk_bytes, calls, report, from);
+        const threaded_count threaded = count_in_parallel(sink, log, opts.threads, opts.chunk_bytes, calls, from);
         if (threaded.counted && threaded.handed_over == to_end_of_file) break;
         if (threaded.counted || from != 0) seek_log(log, threaded.counted ? threaded.handed_over : from);
-        const scan_end end = scan_log_as_asked(con, live, stats, log, calls, report, threaded.counted);
+        const scan_end end = read_on_this_thread(sink, log, calls, threaded.counted);
         facts.stopped_by_key = end.stopped;
         if (end.resume_at == to_end_of_file) break;
         from = end.resume_at;

@@ -85,42 +85,6 @@ using rate_histogram = std::array<std::array<std::uint32_t, rate_buckets>, 4>;
 inline constexpr std::size_t most_report_callers = 1'000'000;
 inline constexpr std::size_t most_report_files = 2'000'000;
 
-// Where settling calls found their day's row and their speeds' counts last, kept beside
-// the maps that hold them (their nodes stay put while the maps live and move with them).
-// A copy starts empty: its pointers would be the original's. It is no part of what a
-// series holds: series compare equal whatever it keeps.
-struct settle_memo {
-    struct speed_count {
-        std::uint64_t key;  // the digits as a number, times 32, plus how many there are
-        std::uint32_t* count;
-    };
-    std::vector<speed_count> speeds;
-    report_day day = 0;
-    day_row* day_row_of = nullptr;  // the row of `day`
-
-    settle_memo() = default;
-    settle_memo(const settle_memo&) {}
-    settle_memo& operator=(const settle_memo&) {
-        clear();
-        return *this;
-    }
-    settle_memo(settle_memo&& o) noexcept : speeds(std::move(o.speeds)), day(o.day), day_row_of(o.day_row_of) {
-        o.clear();
-    }
-    settle_memo& operator=(settle_memo&& o) noexcept {
-        speeds = std::move(o.speeds);
-        day = o.day;
-        day_row_of = o.day_row_of;
-        o.clear();
-        return *this;
-    }
-    void clear() {
-        speeds.clear();
-        day_row_of = nullptr;
-    }
-    bool operator==(const settle_memo&) const { return true; }
-};
-
 struct report_series {
     std::map<report_day, day_row> days;
     day_row undated;       // calls without a real date (none, or one that is no date)
@@ -152,8 +116,6 @@ struct report_series {
     // Set when more distinct names came than the bounds allow.
     bool too_many_callers = false;
     bool too_many_files = false;
-
-    settle_memo memo;
 
     bool operator==(const report_series&) const = default;
 };

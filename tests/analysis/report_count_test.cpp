@@ -11,6 +11,7 @@
 #include "analysis/count_line.h"
 #include "analysis/date_window.h"
 #include "analysis/report_count.h"
+#include "analysis/report_parts.h"
 
 namespace talvor {
 namespace {
@@ -51,7 +52,7 @@ report_series series_in_parts(const std::vector<std::string>& lines, const std::
     std::vector<std::size_t> ends = cuts;
     ends.push_back(lines.size());
     constexpr std::size_t shares = 3;
-    std::vector<std::vector<named_events>> kept(ends.size());
+    std::vector<std::vector<deferred_name_rows>> kept(ends.size());
     for (std::size_t k = 0; k < ends.size(); ++k) {
         report_part part = count_part(lines, from, ends[k], backwards ? shares : 0);
         add_report_part(total, class_after(lines, from), std::move(part), backwards ? &kept[k] : nullptr);
@@ -60,7 +61,7 @@ report_series series_in_parts(const std::vector<std::string>& lines, const std::
     std::array<report_series, shares> tables;
     names_taken taken;
     for (std::size_t k = kept.size(); k-- > 0;)
-        for (std::size_t t = 0; t < kept[k].size(); ++t) add_named_events(tables[t], kept[k][t], &taken);
+        for (std::size_t t = 0; t < kept[k].size(); ++t) add_deferred_rows(tables[t], kept[k][t], &taken);
     for (report_series& table : tables) add_report_series(total.series, std::move(table));
     return finish_report(std::move(total));
 }
@@ -242,6 +243,33 @@ TEST(ReportSeries, PartsMergeToTheSeriesOfTheWhole) {
     std::vector<std::size_t> every_line;
     for (std::size_t k = 1; k < lines.size(); ++k) every_line.push_back(k);
     EXPECT_EQ(series_in_parts(lines, every_line), whole);
+}
+
+// A part copied or moved while its calls are settled into its series goes on into its
+// own series, not into the one it came from: settling keeps where it found a day's row
+// and a speed's count, which are the original's.
+TEST(ReportSeries, ACopiedOrMovedPartCountsIntoItsOwnSeries) {
+    const std::vector<std::string> lines = lines_of(every_series_log);
+    const report_series whole = series_in_parts(lines, {});
+    for (std::size_t cut = 1; cut < lines.size(); ++cut) {
+        SCOPED_TRACE("copied before line " + std::to_string(cut));
+        call_stats stats;
+        report_part original;
+        for (std::size_t k = 0; k < cut; ++k) report_line(original, stats, lines[k], count_line(stats, lines[k]));
+        report_part copy = original;
+        report_part moved_from = original;
+        report_part moved = std::move(moved_from);
+        const call_stats at_cut = stats;
+        for (report_part* part : {&original, &copy, &moved}) {
+            call_stats on = at_cut;
+            for (std::size_t k = cut; k < lines.size(); ++k) report_line(*part, on, lines[k], count_line(on, lines[k]));
+        }
+        for (report_part* part : {&original, &copy, &moved}) {
+            report_part total;
+            add_report_part(total, speed_class::none, std::move(*part));
+            EXPECT_EQ(finish_report(std::move(total)), whole);
+        }
+    }
 }
 
 TEST(ReportSeries, ADroppedCallLeavesNoTrace) {

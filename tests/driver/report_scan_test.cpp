@@ -8,7 +8,7 @@
 
 #include "analysis/count_line.h"
 #include "analysis/date_window.h"
-#include "analysis/report_count.h"
+#include "analysis/report_parts.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_scan.h"
 #include "driver/reference_reader.h"

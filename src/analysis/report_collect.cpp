@@ -1,0 +1,126 @@
+#include "analysis/report_parts.h"
+
+#include "analysis/line_words.h"
+#include "analysis/report_adding.h"
+#include "analysis/report_count.h"
+
+namespace talvor {
+
+using namespace report_adding;
+
+namespace {
+
+// The bucket of `sample` in class c's window; -1 outside it.
+int rate_bucket(speed_class c, std::uint32_t sample) {
+    const rate_window w = window_of(c);
+    if (sample < w.lowest || sample > w.highest) return -1;
+    return static_cast<int>(std::uint64_t{sample - w.lowest} * rate_buckets / (w.highest - w.lowest + 1));
+}
+
+// The rarer doings of a line, out of count_report_line's way: most lines that come to it
+// only count.
+
+// The call's first " called at " line (its " called at " at `at`, npos: to be looked
+// for): the caller's name, and the time and the date, which the record has just taken
+// from the line.
+[[gnu::noinline]] void take_call_time(call_piece& piece, std::string_view line, const call_stats& stats,
+                                      std::size_t at) {
+    if (at == std::string_view::npos) at = line.find(phrase_rules[call_time_rule].phrase);
+    piece.called_at = true;
+    piece.name.assign(line.substr(0, at));
+    piece.moment.time = stats.last_time;
+    piece.moment.date = stats.last_date;
+}
+
+void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, std::string_view phrase) {
+    std::string_view word;
+    if (line_words::word_after(line, phrase, word))
+        names.add(word);
+    else
+        add(unnamed, 1);
+}
+
+[[gnu::noinline]] void take_speeds(call_piece& piece, std::string_view line) {
+    line_words::each_speed(line, [&](std::string_view speed) {
+        if (speed.size() <= most_speed_digits)
+            piece.speeds.push_back(speed_key(speed));
+        else
+            piece.long_speeds.add(speed);
+    });
+}
+
+// A transfer line's rate, in the bucket of the record's speed class, or kept as each
+// class would take it while the class is not known.
+[[gnu::noinline]] void take_rate(call_piece& piece, speed_class known, std::uint32_t sample) {
+    if (known != speed_class::none) {
+        if (const int b = rate_bucket(known, sample); b >= 0) {
+            const auto k = static_cast<std::size_t>(known) - 1;
+            add(piece.rates[k][static_cast<std::size_t>(b)], 1);
+            piece.rated_buckets |= std::uint64_t{1} << (k * rate_buckets + static_cast<std::size_t>(b));
+        }
+        return;
+    }
+    for (const speed_class c : report_rate_classes)
+        if (const int b = rate_bucket(c, sample); b >= 0) {
+            add(piece.unclassed[static_cast<std::size_t>(c) - 1][static_cast<std::size_t>(b)], 1);
+            piece.rated = true;
+        }
+}
+
+}  // namespace
+
+void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
+    if ((acted.low >> caller_rule & 1) != 0) begin_call(part);
+    call_piece& piece = part.has_call ? part.tail : part.head;
+    if (!piece.open) return;  // dropped by the date window
+    if ((acted.low >> call_time_rule & 1) != 0 && !piece.called_at)
+        take_call_time(piece, line, stats, called_at_of(acted));
+    auto act = [&](int r) {
+        const counter c = phrase_rules[static_cast<std::size_t>(r)].counter;
+        const auto k = static_cast<std::size_t>(c);
+        switch (c) {
+        case counter::new_callers: add(piece.counts.new_users, 1); return;
+        case counter::downloads:
+            add(piece.counts.downloads, 1);
+            take_file(piece.downloads, piece.unnamed_downloads, line, "Downloaded ");
+            return;
+        case counter::uploads:
+            add(piece.counts.uploads, 1);
+            take_file(piece.uploads, piece.unnamed_uploads, line, "Uploaded ");
+            return;
+        case counter::doors_run:
+            add(piece.counts.doors, 1);
+            add(piece.doors.runs, 1);
+            piece.door_lines = true;
+            return;
+        case counter::messages_left: add(piece.counts.messages, 1); return;
+        case counter::bad_returns:
+            add(piece.counts.bad_returns, 1);
+            add(piece.doors.bad_returns, 1);
+            piece.door_lines = true;
+            return;
+        case counter::local_logons: add(piece.local_logons, 1); return;
+        default: break;
+        }
+        if (k >= static_cast<std::size_t>(counter::first_door)) {
+            add(piece.doors.letters[k - static_cast<std::size_t>(counter::first_door)], 1);
+            piece.door_lines = true;
+        } else if (piece.node == 0) {
+            piece.node = static_cast<int>(k - static_cast<std::size_t>(counter::first_node)) + 1;
+        }
+    };
+    for (std::uint64_t bits = acted.low & report_rules[0]; bits != 0; bits &= bits - 1) act(__builtin_ctzll(bits));
+    if ((acted.low >> executed_door_rule & 1) != 0)  // the door letters come with it (line_rules.h)
+        for (std::uint64_t bits = acted.high & report_rules[1]; bits != 0; bits &= bits - 1)
+            act(64 + __builtin_ctzll(bits));
+    if ((acted.high >> (speed_word_bit - 64) & 1) != 0) take_speeds(piece, line);
+    if (const std::uint32_t sample = transfer_sample_of(acted); sample != 0) take_rate(piece, stats.speed_class, sample);
+}
+
+void drop_open_call(report_part& part) {
+    call_piece& piece = part.has_call ? part.tail : part.head;
+    restart(piece, piece.begun);
+    piece.open = false;
+}
+
+}  // namespace talvor
