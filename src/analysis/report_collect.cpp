@@ -123,4 +123,9 @@ void drop_open_call(report_part& part) {
     piece.open = false;
 }
 
+void skip_call(report_part& part) {
+    begin_call(part);
+    drop_open_call(part);
+}
+
 }  // namespace talvor

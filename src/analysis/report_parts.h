@@ -150,6 +150,10 @@ inline void report_line(report_part& part, const call_stats& stats, std::string_
 // do not count.
 void drop_open_call(report_part& part);
 
+// A call begins on a line the date window leaves out (its date, on that very line, is
+// outside): the call before it is over, and the new one is not counted.
+void skip_call(report_part& part);
+
 // Adds `part` to `total`, the parts before it, which left the record's speed class at
 // `earlier_class`. With `names`, the shares of rows by name that the part kept are moved
 // there, to be added later (add_deferred_rows); without, they are added at once.

@@ -58,6 +58,7 @@ report_lines::report_lines(const scan_places& p) : report(p.report), stats(p.sta
 report_lines::~report_lines() = default;
 
 void report_lines::drop(report_part& part) { drop_open_call(part); }
+void report_lines::skip(report_part& part) { skip_call(part); }
 
 // A part of its own, added to the report at the end. A call the threads left open is in
 // the report until the read loop's first line settles it.

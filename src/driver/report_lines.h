@@ -39,6 +39,7 @@ struct report_lines : scan_consumer {
     void call_ended(const call_end& e) {
         if (e.dropped) drop(*open);
         if (e.at_line) open = &read_part;
+        if (e.next_left_out) skip(read_part);
     }
     void read_end();
 
@@ -58,6 +59,7 @@ struct report_lines : scan_consumer {
         TALVOR_INLINE void line(const counted_line& l) { report_line(report, l.stats, l.text, l.acted); }
         void call_ended(const call_end& e) {
             if (e.dropped) drop(report);
+            if (e.next_left_out) skip(report);
         }
     };
 
@@ -65,8 +67,10 @@ struct report_lines : scan_consumer {
     void merge(part& p, const chunk_merge& m);
     void threads_end();
 
-    // The date window dropped the open call of `part`.
+    // The date window dropped the open call of `part`; a call began in `part` on a line
+    // the window leaves out.
     static void drop(report_part& part);
+    static void skip(report_part& part);
 };
 
 }  // namespace talvor

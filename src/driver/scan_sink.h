@@ -55,6 +55,7 @@ struct call_end {
     bool rates_changed = false;  // ... and its lines had changed a rate class
     bool was_open = false;       // a call had begun (not only the lines before the first one)
     bool at_line = false;        // a line begins the next call (false: the text or the scan ends)
+    bool next_left_out = false;  // ... and that line is not counted: its own date puts the call outside
     const call_stats& stats;     // the record after it
 };
 
@@ -254,7 +255,7 @@ TALVOR_INLINE filter_step window_step(Feed& feed, call_filter& filter, call_stat
                                       bool begins) {
     const bool was_open = filter.current != call_filter::call::none_yet;
     const filter_step step = filter_line(filter, stats, line, begins);
-    if (begins) feed.call_ended({step.put_back, step.rates_changed, was_open, true, stats});
+    if (begins) feed.call_ended({step.put_back, step.rates_changed, was_open, true, !step.counts, stats});
     return step;
 }
 
@@ -263,7 +264,7 @@ template <class Feed>
 filter_step window_end(Feed& feed, call_filter& filter, call_stats& stats) {
     const bool was_open = filter.current != call_filter::call::none_yet;
     const filter_step step = finish_call_filter(filter, stats);
-    feed.call_ended({step.put_back, step.rates_changed, was_open, false, stats});
+    feed.call_ended({step.put_back, step.rates_changed, was_open, false, false, stats});
     return step;
 }
 

@@ -121,6 +121,44 @@ TEST(BoardReport, ThreadsGiveTheSeriesOfOneThread) {
     EXPECT_EQ(reports[2], reports[0]);
 }
 
+// Through a date window, on a log where many calls begin on their date line
+// ("CALLER #2 BEN called at ...") and some dates are no real dates: every call the
+// window keeps is in the series, whether the call after it is kept or not, and threads
+// (whose chunks begin at such calls) give one thread's series.
+TEST(BoardReport, WindowedSeriesKeepEveryCallTheRecordKeeps) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 11 --size 3M --days 200 -o gen.log"),
+              0);
+    // Every second call's first two lines joined; every third call's date made 13-02-93.
+    ASSERT_EQ(testing::shell(dir, "awk 'BEGIN { RS = ORS = \"\\r\\n\" }"
+                                  " /^CALLER #/ { n++; c = $0; getline d; if (n % 3 == 0) sub(/on [0-9-]+/, \"on 13-02-93\", d);"
+                                  " print (n % 2 == 0 ? c \" \" d : c ORS d); next } { print }' gen.log >CALLERS.LOG"),
+              0);
+    ASSERT_EQ(testing::shell(dir, "grep -aq '^CALLER #[0-9]* .* called at .* on 13-02-93' CALLERS.LOG"), 0);
+    json records[2];
+    const char* threads[] = {"--threads 1", "--threads 4"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string name = "R" + std::to_string(k);
+        ASSERT_EQ(testing::shell(dir, "mkdir " + name), 0);
+        ASSERT_EQ(run_binary(dir, std::string(threads[k]) + " --since 10-15-93 --until 01-15-94 --csv " + name +
+                                      " --json " + name + ".json CALLERS.LOG " + name)
+                      .status,
+                  0);
+        records[k] = json::parse(read_file(dir / (name + ".json")));
+        const json& r = records[k].at("report");
+        auto total = [&](const char* key) {
+            return sum(r.at("days"), key) + r.at("undated").at(key).get<std::int64_t>() +
+                   r.at("before_first_call").at(key).get<std::int64_t>();
+        };
+        EXPECT_GT(records[k].at("calls").at("callers"), 1000) << threads[k];
+        EXPECT_EQ(total("calls"), records[k].at("calls").at("callers")) << threads[k];
+        EXPECT_EQ(total("downloads"), records[k].at("general").at("downloads")) << threads[k];
+        EXPECT_EQ(total("uploads"), records[k].at("general").at("uploads")) << threads[k];
+        EXPECT_EQ(total("doors"), records[k].at("doors").at("doors_run")) << threads[k];
+    }
+    EXPECT_EQ(records[1].at("report"), records[0].at("report"));
+}
+
 TEST(BoardReport, TheCsvFilesJoinTheOutputSet) {
     temp_dir dir;
     ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
