@@ -12,6 +12,7 @@
 
 #include "console/posix_keyboard.h"
 #include "console/posix_terminal_restore.h"
+#include "console/shown_console.h"
 #include "console/terminal_signals.h"
 #include "console/terminal_view.h"
 #include "system/write_all.h"
@@ -23,14 +24,9 @@ namespace {
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 
-// The one console of the process that has a terminal, while it has one.
+// The terminal's own of the console shown (shown_console.h).
 struct terminal_session {
-    console* con = nullptr;
-    terminal_view* view = nullptr;
-    terminal_keyboard* keyboard = nullptr;
     termios raw_modes{};
-    bool exit_hooks_installed = false;
-    std::terminate_handler previous_terminate = nullptr;
 };
 
 terminal_session session;
@@ -135,20 +131,6 @@ void remove_signal_handlers() {
         ::sigaction(all_signals[i], &previous_actions[i], nullptr);
 }
 
-void stop_at_exit() {
-    if (session.con != nullptr) stop_console(*session.con);
-}
-
-void stop_at_terminate() {
-    stop_at_exit();
-    if (session.previous_terminate != nullptr) session.previous_terminate();
-    std::abort();
-}
-
-void repaint_while_waiting() {
-    if (session.view != nullptr && session.con != nullptr) session.view->present(session.con->model, true);
-}
-
 }  // namespace
 
 terminal_size query_terminal_size(int fd) {
@@ -159,7 +141,7 @@ terminal_size query_terminal_size(int fd) {
 }
 
 void start_console(console& con) {
-    if (session.con != nullptr) return;
+    if (shown.con != nullptr) return;
     // Output that has gone away (a closed pipe) is a write that failed, not the end of the
     // process: the run ends as it would have, with the terminal handed back.
     ::signal(SIGPIPE, SIG_IGN);
@@ -171,13 +153,9 @@ void start_console(console& con) {
                               ::tcgetattr(input_fd, &original) == 0;
     if (!has_view && !has_keyboard) return;
 
-    session.con = &con;
+    shown.con = &con;
     install_signal_handlers();
-    if (!session.exit_hooks_installed) {
-        session.exit_hooks_installed = true;
-        std::atexit(stop_at_exit);
-        session.previous_terminate = std::set_terminate(stop_at_terminate);
-    }
+    install_exit_hooks();
     if (has_keyboard) {
         // Raw input without echo; signals keep their keys, and Ctrl-S and Ctrl-Q are keys
         // too (no flow control). TCSANOW keeps the keys typed ahead.
@@ -190,38 +168,23 @@ void start_console(console& con) {
         session.raw_modes = raw;
         keyboard_mode_wanted = 1;
         ::tcsetattr(input_fd, TCSANOW, &raw);
-        session.keyboard = new terminal_keyboard(input_fd);
-        session.keyboard->on_wake = repaint_while_waiting;
-        con.keys = session.keyboard;
+        take_keyboard(con, new terminal_keyboard(input_fd));
     }
     if (has_view) {
         record_output_change(output_fd, show_cursor);
         record_output_change(output_fd, reset_colours);
-        terminal_signals.resized = 0;
-        terminal_signals.resumed = 0;
-        session.view = new terminal_view(output_fd, query_terminal_size(output_fd));
-        session.view->shown.glyphs = con.glyphs;
-        con.view = session.view;
+        take_view(con, output_fd);
     }
 }
 
 void stop_console(console& con, hand_back where) {
-    if (session.con != &con) return;
-    if (session.view != nullptr) {
-        session.view->present(con.model, true);
-        if (where == hand_back::line_below) session.view->step_to_next_line();
-    }
+    if (shown.con != &con) return;
+    show_last_frame(con, where);
     terminal_signals.bottom_row = 0;
     keyboard_mode_wanted = 0;
     undo_terminal_changes(true);
     remove_signal_handlers();
-    con.view = nullptr;
-    con.keys = nullptr;
-    delete session.view;
-    delete session.keyboard;
-    session.view = nullptr;
-    session.keyboard = nullptr;
-    session.con = nullptr;
+    forget_shown(con);
 }
 
 }  // namespace talvor

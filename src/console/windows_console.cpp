@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/terminal.h"
+#include "console/shown_console.h"
 #include "console/terminal_signals.h"
 #include "console/terminal_view.h"
 #include "console/windows_keyboard.h"
@@ -22,16 +23,13 @@ namespace {
 
 constexpr int output_fd = 1;
 
+// The console's own of the console shown (shown_console.h): the modes and code page
+// to put back.
 struct console_session {
-    console* con = nullptr;
-    terminal_view* view = nullptr;
-    windows_keyboard* keyboard = nullptr;
     HANDLE input = nullptr, output = nullptr;
     DWORD input_mode = 0, output_mode = 0;  // as they were
     UINT output_code_page = 0;              // as it was; 0: not changed
     bool input_changed = false, output_changed = false;
-    bool exit_hooks_installed = false;
-    std::terminate_handler previous_terminate = nullptr;
 };
 
 console_session session;
@@ -65,27 +63,13 @@ BOOL WINAPI on_console_event(DWORD event) {
         default: return FALSE;
     }
     if (InterlockedExchange(&handed_back, 1) == 0) {
-        const std::string last = session.view != nullptr ? below_screen_area() + show_cursor_reset_colours : "";
+        const std::string last = shown.view != nullptr ? below_screen_area() + show_cursor_reset_colours : "";
         final_console_output(last.data(), static_cast<unsigned long>(last.size()));
         restore_modes();
     } else {
         final_console_output(nullptr, 0);
     }
     return FALSE;
-}
-
-void stop_at_exit() {
-    if (session.con != nullptr) stop_console(*session.con);
-}
-
-void stop_at_terminate() {
-    stop_at_exit();
-    if (session.previous_terminate != nullptr) session.previous_terminate();
-    std::abort();
-}
-
-void repaint_while_waiting() {
-    if (session.view != nullptr && session.con != nullptr) session.view->present(session.con->model, true);
 }
 
 HANDLE console_handle(DWORD which, DWORD& mode) {
@@ -112,7 +96,7 @@ terminal_size query_terminal_size(int) {
 }
 
 void start_console(console& con) {
-    if (session.con != nullptr) return;
+    if (shown.con != nullptr) return;
     DWORD output_mode = 0, input_mode = 0;
     const HANDLE output = console_handle(STD_OUTPUT_HANDLE, output_mode);
     const HANDLE input = console_handle(STD_INPUT_HANDLE, input_mode);
@@ -123,7 +107,7 @@ void start_console(console& con) {
     const bool has_keyboard = input != nullptr;
     if (!has_view && !has_keyboard) return;
 
-    session.con = &con;
+    shown.con = &con;
     session.input = input;
     session.output = output;
     session.output_mode = output_mode;
@@ -133,51 +117,32 @@ void start_console(console& con) {
     session.output_code_page = 0;
     InterlockedExchange(&handed_back, 0);
     SetConsoleCtrlHandler(on_console_event, TRUE);
-    if (!session.exit_hooks_installed) {
-        session.exit_hooks_installed = true;
-        std::atexit(stop_at_exit);
-        session.previous_terminate = std::set_terminate(stop_at_terminate);
-    }
+    install_exit_hooks();
     if (has_keyboard) {
         // Key by key without echo; Ctrl-C stays the console's interrupt.
         const DWORD raw = (input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
                           ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
         session.input_changed = SetConsoleMode(input, raw) != 0;
-        session.keyboard = new windows_keyboard(input);
-        session.keyboard->on_wake = repaint_while_waiting;
-        con.keys = session.keyboard;
+        take_keyboard(con, new windows_keyboard(input));
     }
     if (has_view) {
         const UINT wanted = con.glyphs == glyph_set::utf8 ? CP_UTF8 : con.glyphs == glyph_set::cp437 ? 437 : 0;
         const UINT before = GetConsoleOutputCP();
         if (wanted != 0 && wanted != before && SetConsoleOutputCP(wanted)) session.output_code_page = before;
-        terminal_signals.resized = 0;
-        terminal_signals.resumed = 0;
-        session.view = new terminal_view(output_fd, query_terminal_size(output_fd));
-        session.view->shown.glyphs = con.glyphs;
-        con.view = session.view;
+        take_view(con, output_fd);
     }
 }
 
 void stop_console(console& con, hand_back where) {
-    if (session.con != &con) return;
+    if (shown.con != &con) return;
     if (InterlockedExchange(&handed_back, 1) == 0) {
-        if (session.view != nullptr) {
-            session.view->present(con.model, true);
-            if (where == hand_back::line_below) session.view->step_to_next_line();
-            write_all(output_fd, show_cursor_reset_colours);
-        }
+        show_last_frame(con, where);
+        if (shown.view != nullptr) write_all(output_fd, show_cursor_reset_colours);
         restore_modes();
     }
     terminal_signals.bottom_row = 0;
     SetConsoleCtrlHandler(on_console_event, FALSE);
-    con.view = nullptr;
-    con.keys = nullptr;
-    delete session.view;
-    delete session.keyboard;
-    session.view = nullptr;
-    session.keyboard = nullptr;
-    session.con = nullptr;
+    forget_shown(con);
 }
 
 }  // namespace talvor
