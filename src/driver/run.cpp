@@ -14,7 +14,7 @@
 #include "display/json_record.h"
 #include "driver/display_writing.h"
 #include "driver/fatal.h"
-#include "driver/file_report.h"
+#include "driver/file_problems.h"
 #include "driver/last_call.h"
 #include "driver/line_scan.h"
 #include "driver/log_reader.h"

@@ -1,4 +1,4 @@
-// What the display room could not do, reported by the driver: the run's own message on
+// What the output set could not do, reported by the driver: the run's own message on
 // standard output, and the reasons (which call failed on which file, and why) for main
 // to give on standard error once the terminal is handed back.
 #pragma once

@@ -1,4 +1,4 @@
-#include "driver/file_report.h"
+#include "driver/file_problems.h"
 
 namespace talvor {
 
