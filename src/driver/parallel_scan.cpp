@@ -154,10 +154,4 @@ threaded_count count_in_parallel(run_sink& sink, log_reader& log, int threads, s
     return result;
 }
 
-threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, call_filter* filter, report_part* report, std::int64_t from) {
-    run_sink sink({con, live, stats, report});
-    return count_in_parallel(sink, log, threads, chunk_bytes, filter, from);
-}
-
 }  // namespace talvor

@@ -7,12 +7,8 @@
 #include <cstdint>
 
 #include "analysis/date_window.h"
-#include "analysis/report_parts.h"
-#include "driver/scan_consumers.h"
-#include "console/console.h"
-#include "screen/live_screen.h"
 #include "driver/log_reader.h"
-#include "record/call_stats.h"
+#include "driver/scan_consumers.h"
 
 namespace talvor {
 
@@ -56,11 +52,5 @@ struct threaded_count {
 // chunk_count::complete) hands over the same way.
 threaded_count count_in_parallel(run_sink& sink, log_reader& log, int threads, std::int64_t chunk_bytes,
                                  call_filter* filter = nullptr, std::int64_t from = 0);
-
-// The same through a sink of its own on these places; with `report`, the report's series
-// are counted and added to it.
-threaded_count count_in_parallel(console& con, live_screen& live, call_stats& stats, log_reader& log, int threads,
-                                 std::int64_t chunk_bytes, call_filter* filter = nullptr,
-                                 report_part* report = nullptr, std::int64_t from = 0);
 
 }  // namespace talvor

@@ -10,7 +10,7 @@
 
 #include "console/fixed_memory.h"
 #include "driver/log_reader.h"
-#include "driver/parallel_scan.h"
+#include "driver/parallel_runs.h"
 #include "screen/status_screen.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 // bytes, so that their boundaries fall everywhere: inside CR LF, on a Ctrl-Z, between
 // the 95-character pieces of a long line, between a connect line and its transfers,
 // inside a call line, between the calls of one day.
-#include "driver/parallel_scan.h"
+#include "driver/parallel_runs.h"
 
 #include <fcntl.h>
 #include <sys/syscall.h>

@@ -10,7 +10,7 @@
 #include "analysis/date_window.h"
 #include "analysis/report_parts.h"
 #include "driver/log_reader.h"
-#include "driver/parallel_scan.h"
+#include "driver/parallel_runs.h"
 #include "driver/reference_reader.h"
 #include "driver/scan_runs.h"
 #include "support/temp_dir.h"

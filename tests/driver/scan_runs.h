@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
-#include "driver/parallel_scan.h"
+#include "driver/parallel_runs.h"
 #include "driver/reference_reader.h"
 #include "record/call_stats.h"
 #include "screen/plain_readouts.h"
