@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/fixed_memory.h"
+#include "support/fixed_memory.h"
 #include "console/sgr.h"
 #include "driver/run.h"
 #include "robustness/run_checks.h"
