@@ -72,6 +72,14 @@ struct pty_options {
     std::string program = TALVOR_BINARY;  // looked up on PATH when it has no slash
 };
 
+// Options that run `command` (its first word the program) on the terminal.
+inline pty_options pty_command(const std::vector<std::string>& command) {
+    pty_options options;
+    options.program = command.at(0);
+    options.args.assign(command.begin() + 1, command.end());
+    return options;
+}
+
 struct pty_program {
     int master = -1;
     int slave = -1;  // kept open so that the terminal's modes can be read after the program ends

@@ -149,15 +149,14 @@ struct shared_tree {
         args.insert(args.end(), more.begin(), more.end());
         return run_program(as_user(user, args), scratch);
     }
-    // The program under strace with `injection` (strace marks the calls it made fail).
+    // The program under strace with `injection`.
     std::vector<std::string> traced(const std::string& injection, const std::string& base,
                                     const std::vector<std::string>& more = {}) const {
-        std::vector<std::string> args{"strace", "-f", "-o", trace(), "-e", injection, program(), logs, base};
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
+        std::vector<std::string> command{program(), logs, base};
+        command.insert(command.end(), more.begin(), more.end());
+        return under_strace(trace(), {"-f", "-e", injection}, command);
     }
     std::string trace() const { return scratch / "trace.txt"; }
-    bool injected() const { return read_file(trace()).find("(INJECTED)") != std::string::npos; }
     // `script` run by `user`'s shell with `args` as $1, $2...; its exit status.
     int shell_as(uid_t user, const std::string& script, const std::vector<std::string>& args = {}) const {
         std::vector<std::string> command{"sh", "-c", script, "sh"};
@@ -347,7 +346,7 @@ TEST(SharedDirectory, PuttingBackNeverWritesThroughALinkPlantedMeanwhile) {
     }
     const program_result r = finish_program(run);
     ASSERT_TRUE(planted) << "the run never kept the ANSI file's earlier file";
-    EXPECT_TRUE(t.injected());
+    EXPECT_TRUE(trace_shows_injected(t.trace()));
     EXPECT_EQ(r.status, 255) << r.err;
     // The link was in the place when the plain file was to be put back.
     EXPECT_NE(r.err.find("talvor: cannot put back '" + base + ".BBS': "), std::string::npos) << r.err;
@@ -764,7 +763,7 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
         const program_result r = c.injection.empty() ? t.talvor(::geteuid(), base, c.more(d))
                                                      : run_program(t.traced(c.injection, base, c.more(d)), t.scratch);
         if (!c.injection.empty()) {
-            EXPECT_TRUE(t.injected()) << "no call failed";
+            EXPECT_TRUE(trace_shows_injected(t.trace())) << "no call failed";
         }
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(names_in(d), c.left);

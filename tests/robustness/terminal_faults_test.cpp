@@ -78,11 +78,8 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
         else
             write_file(logs / "CALLERS.LOG", plain_calls(3));
         const std::string trace = out / "trace";
-        pty_options options;
-        options.program = "strace";
-        options.args = {"-o", trace, "-E", "ASAN_OPTIONS=" + traced_asan_options(), "-e",
-                        "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY, logs.str(), out / "B"};
-        pty_program program(options);
+        pty_program program(pty_command(under_strace(trace, {"-e", "inject=rt_sigaction:delay_enter=100000"},
+                                                     {TALVOR_BINARY, logs.str(), out / "B"})));
         pid_t talvor = -1;
         for (int waited = 0; talvor <= 0 && waited < 20000; waited += 10) {
             program.pump(10);
@@ -100,7 +97,7 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
         else
             EXPECT_TRUE(program.exited_with(0)) << program.how_it_ended();
         EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
-        EXPECT_NE(read_file(trace).find("(DELAYED)"), std::string::npos) << "no change of action was slowed down";
+        EXPECT_TRUE(trace_shows_delayed(trace)) << "no change of action was slowed down";
     }
 }
 
