@@ -176,20 +176,11 @@ struct pty_program {
         return true;
     }
 
-    // Waits until the output has been quiet for `quiet_ms`: the program is waiting.
-    void wait_until_quiet(int quiet_ms, int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::size_t seen = output.size();
-        auto since = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < until) {
-            if (pump(10)) return;
-            if (output.size() != seen) {
-                seen = output.size();
-                since = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(quiet_ms)) {
-                return;
-            }
-        }
+    // Bytes typed that wait on the terminal for the program to read (in raw mode; in line
+    // mode only whole lines count).
+    std::size_t input_waiting() const {
+        int n = 0;
+        return ::ioctl(slave, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
     }
 
     void type(std::string_view keys) { [[maybe_unused]] ssize_t n = ::write(master, keys.data(), keys.size()); }
