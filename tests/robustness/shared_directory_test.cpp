@@ -760,6 +760,7 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
         const std::string d = t.directory("bulletins", 0755), base = d + "/BULL";
         earlier_files(base);
         c.setup(d);
+        const auto before = snapshot(d);
         const program_result r = c.injection.empty() ? t.talvor(::geteuid(), base, c.more(d))
                                                      : run_program(t.traced(c.injection, base, c.more(d)), t.scratch);
         if (!c.injection.empty()) {
@@ -770,7 +771,7 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
         if (c.status == 0) {
             EXPECT_TRUE(t.fresh(base));
         } else {
-            EXPECT_EQ(read_file(base + ".BBS"), earlier_plain_bulletin);
+            EXPECT_EQ(snapshot(d), before) << "a failed run changed its earlier files";
         }
     }
     if (traced_skipped) GTEST_SKIP() << "strace is not installed: the cases under it were not run";
