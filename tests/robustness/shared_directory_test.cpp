@@ -60,16 +60,29 @@ std::vector<std::string> as_user(uid_t user, const std::vector<std::string>& com
     return args;
 }
 
-// The program where every user may run it: the build tree may be in a home directory
-// that others cannot enter.
+// The program where every user may run it: the build tree may be in a directory that
+// others cannot enter (a home of mode 0700, a mktemp -d). When the program is started
+// through a launcher (an emulator's, cmake/launcher.cmake), the launcher is copied beside
+// the program's copy and made to run that copy.
 const std::string& program() {
     static temp_dir place;
     static const std::string path = [] {
         fs::permissions(place.path, fs::perms(0755));
-        const std::string copy = place / "talvor";
-        fs::copy_file(TALVOR_BINARY, copy);
-        fs::permissions(copy, fs::perms(0755));
-        return copy;
+        const std::string started = place / "talvor";
+        if (fs::equivalent(TALVOR_BINARY, TALVOR_PROGRAM_FILE)) {
+            fs::copy_file(TALVOR_PROGRAM_FILE, started);
+        } else {
+            const std::string copy = place / "talvor.program", named = "'" + std::string(TALVOR_PROGRAM_FILE) + "'";
+            fs::copy_file(TALVOR_PROGRAM_FILE, copy);
+            fs::permissions(copy, fs::perms(0755));
+            std::string launcher = read_file(TALVOR_BINARY);
+            const std::size_t at = launcher.find(named);
+            EXPECT_NE(at, std::string::npos) << "the launcher does not name the program:\n" << launcher;
+            if (at != std::string::npos) launcher.replace(at, named.size(), "'" + copy + "'");
+            write_file(started, launcher);
+        }
+        fs::permissions(started, fs::perms(0755));
+        return started;
     }();
     return path;
 }
