@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,8 +151,9 @@ TEST(ReplacementFaults, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
 }
 
 // Two overlapping runs on one base (two cron jobs): the first is stopped between its two
-// renames (just after the first), holding the set's lock; the second is seen finding the lock taken and waiting
-// for it; once the first goes on, the second's pair is what stays.
+// renames (just after the first), holding the set's lock; the second is seen waiting for
+// the lock (refused the same lock file twice); once the first goes on, the second's pair
+// is what stays.
 TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     fixture f;
@@ -165,9 +169,17 @@ TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
     EXPECT_EQ(f.clr(), "earlier");
     const program_run second = start_program(under_strace(second_trace, {"-e", "trace=flock"}, f.talvor(f.logs_b)),
                                              f.scratch);
-    const bool second_waited = wait_until(
-        [&] { return read_file(second_trace).find("= -1 EAGAIN") != std::string::npos; },
-        std::chrono::seconds(30));
+    // The most times one lock file was refused ("flock(9, LOCK_EX|LOCK_NB) = -1 EAGAIN").
+    auto refusals = [&] {
+        std::map<std::string, int> by_file;
+        std::istringstream trace(read_file(second_trace));
+        int most = 0;
+        for (std::string line; std::getline(trace, line);)
+            if (line.rfind("flock(", 0) == 0 && line.find("= -1 EAGAIN") != std::string::npos)
+                most = std::max(most, ++by_file[line.substr(6, line.find(',') - 6)]);
+        return most;
+    };
+    const bool second_waited = wait_until([&] { return refusals() >= 2; }, std::chrono::seconds(30));
     ::kill(child_that_ran_exec(first.pid), SIGCONT);
     EXPECT_TRUE(second_waited) << "the second run was not seen waiting for the lock:\n" << read_file(second_trace);
     const program_result first_result = finish_program(first);
