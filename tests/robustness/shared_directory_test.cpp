@@ -29,10 +29,12 @@
 #include <vector>
 
 #include "display/set_journal.h"
+#include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
 #include "support/fault_runs.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
+#include "support/tmux_pane.h"
 
 namespace talvor {
 namespace {
@@ -342,20 +344,40 @@ TEST(SharedDirectory, PuttingBackNeverWritesThroughALinkPlantedMeanwhile) {
     ASSERT_EQ(::chown((base + ".BBS").c_str(), bbs, bbs), 0);
     ASSERT_EQ(::chown((base + ".CLR").c_str(), bbs, bbs), 0);
 
-    // The ANSI file's rename is held up (and fails) just after its earlier file is kept.
+    // Every rename from the ANSI file's fails, and the run is stopped after each: after
+    // the first, its earlier file is kept and nothing is put back yet.
     const program_run run = start_program(
-        t.traced("inject=" + renames + ":error=EIO:delay_enter=500000:when=2+", base), t.scratch);
+        t.traced("inject=" + renames + ":error=EIO:signal=SIGSTOP:when=2+", base), t.scratch);
+    const auto stops = [&] {
+        const std::string trace = read_file(t.trace());
+        int found = 0;
+        for (std::size_t at = trace.find("stopped by SIGSTOP"); at != std::string::npos;
+             at = trace.find("stopped by SIGSTOP", at + 1))
+            ++found;
+        return found;
+    };
+    ASSERT_TRUE(wait_until([&] { return stops() >= 1; }, std::chrono::seconds(30))) << read_file(t.trace());
     bool planted = false;
-    for (int waited = 0; waited < 20000 && !planted; ++waited) {
-        for (const std::string& name : names_in(d))
-            if (name.rfind(".talvor-BULL.CLR.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".old") {
-                const std::string link = d + "/.planted";
-                ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
-                ASSERT_EQ(::lchown(link.c_str(), bbs, bbs), 0);
-                ASSERT_EQ(::rename(link.c_str(), (base + ".BBS").c_str()), 0);
-                planted = true;
-            }
-        if (!planted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const std::string& name : names_in(d))
+        if (name.rfind(".talvor-BULL.CLR.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".old") {
+            const std::string link = d + "/.planted";
+            ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+            ASSERT_EQ(::lchown(link.c_str(), bbs, bbs), 0);
+            ASSERT_EQ(::rename(link.c_str(), (base + ".BBS").c_str()), 0);
+            planted = true;
+        }
+    // Each stop let go on until the run ends.
+    const pid_t talvor = child_that_ran_exec(run.pid);
+    const auto running = [&] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    for (int continued = 0; running() && continued < 1000;) {
+        if (stops() > continued) {
+            ::kill(talvor, SIGCONT);
+            ++continued;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const program_result r = finish_program(run);
     ASSERT_TRUE(planted) << "the run never kept the ANSI file's earlier file";
