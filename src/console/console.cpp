@@ -186,15 +186,6 @@ void console_line_ends(console& con, std::size_t count) {
     if (con.view != nullptr) con.view->stdout_written(con.model);
 }
 
-void console_printf(console& con, const char* format, ...) {
-    std::vector<char> text;
-    std::va_list args;
-    va_start(args, format);
-    format_into(text, format, args);
-    va_end(args);
-    console_stdout(con, std::string_view(text.data(), text.size()));
-}
-
 std::string row_text(const screen_model& model, int row) {
     std::string text(screen_columns, ' ');
     for (int x = 1; x <= screen_columns; ++x) text[x - 1] = static_cast<char>(model.at(x, row).ch);

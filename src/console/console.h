@@ -107,8 +107,7 @@ std::uint64_t farcoreleft(console& con);
 
 // Standard output text ("\n" ends a line): taken by the model at the cursor whatever
 // the window (a line feed on row 25 scrolls the whole screen), then shown by the view;
-// headless it goes to `stdout_fd` as it stands. printf formatting.
-void console_printf(console& con, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// headless it goes to `stdout_fd` as it stands.
 void console_stdout(console& con, std::string_view text);
 // Line ends on standard output that only take the cursor down: the model and the view
 // take them as console_stdout does, but headless nothing is written, so that a run

@@ -2,6 +2,8 @@
 // days between two dates.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -105,9 +107,9 @@ TEST(days_between, counts_from_the_earlier_to_the_later_in_either_order) {
     }
 }
 
-// The whole years between two dates, one by one as the rule reads, against the count
-// that days_between works out, over years of every sign.
-TEST(days_between, agrees_with_counting_the_years_one_by_one) {
+// The days between two dates against the standard library's civil calendar, over years
+// from 100 (texts below it are windowed) to the last a date can hold.
+TEST(days_between, agrees_with_the_civil_calendar) {
     std::mt19937 rng(2024);
     for (int round = 0; round < 2000; ++round) {
         const int year_a = static_cast<int>(rng() % 65536) - 32768;
@@ -118,17 +120,10 @@ TEST(days_between, agrees_with_counting_the_years_one_by_one) {
         const std::string a = std::to_string(month_a) + "-" + std::to_string(day_a) + "-" + std::to_string(year_a);
         const std::string b = std::to_string(month_b) + "/" + std::to_string(day_b) + "/" + std::to_string(year_b);
         SCOPED_TRACE(a + " / " + b);
-        log_date da = parse_date(a), db = parse_date(b);
-        day_of_year(da);
-        day_of_year(db);
-        const bool a_later = da.year > db.year || (da.year == db.year && da.year_day > db.year_day);
-        const log_date& e = a_later ? db : da;
-        const log_date& l = a_later ? da : db;
-        std::int64_t expected = l.year_day - e.year_day;
-        if (l.year != e.year) {
-            expected = days_in_year(e.year) - e.year_day + l.year_day;
-            for (int y = e.year + 1; y < l.year; ++y) expected += days_in_year(static_cast<std::int16_t>(y));
-        }
+        using namespace std::chrono;
+        const sys_days civil_a{year(year_a) / month(static_cast<unsigned>(month_a)) / day(static_cast<unsigned>(day_a))};
+        const sys_days civil_b{year(year_b) / month(static_cast<unsigned>(month_b)) / day(static_cast<unsigned>(day_b))};
+        const std::int64_t expected = std::abs((civil_b - civil_a).count());
         ASSERT_EQ(days_between(a, b), expected);
     }
 }

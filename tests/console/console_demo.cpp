@@ -1,7 +1,9 @@
 // A tiny program on the real console for the terminal tests: it paints a few cells in
 // colours, waits for a key and writes the key codes it got into a file.
-//   console_demo <key file> [sleep=<ms before the console starts>] [exit=<status>]
-// With exit=, it ends through std::exit without stopping the console itself.
+//   console_demo <key file> [wait] [exit=<status>]
+// With wait, it starts the console only once <key file>.go is there (it makes
+// <key file>.waiting first); with exit=, it ends through std::exit without stopping the
+// console itself.
 #include <unistd.h>
 
 #include <chrono>
@@ -29,16 +31,17 @@ void write_file(const std::string& name, const std::string& text) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string key_file = argv[1];
-    int sleep_ms = 0;
+    bool wait = false;
     int exit_status = -1;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option.rfind("sleep=", 0) == 0) sleep_ms = std::atoi(option.c_str() + 6);
+        if (option == "wait") wait = true;
         if (option.rfind("exit=", 0) == 0) exit_status = std::atoi(option.c_str() + 5);
     }
-    if (sleep_ms > 0) {
-        write_file(key_file + ".sleeping", "");
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+    if (wait) {
+        write_file(key_file + ".waiting", "");
+        while (::access((key_file + ".go").c_str(), F_OK) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     talvor::console con;
     talvor::start_console(con);
@@ -60,6 +63,9 @@ int main(int argc, char** argv) {
     cprintf(con, "bottom row");
     window(con, 1, 7, 80, 7);
     console_refresh(con, true);
+    // The pane's title marks the frame as written: a test that sees it knows the
+    // terminal has taken in everything painted before it.
+    [[maybe_unused]] const ssize_t marked = ::write(1, "\033]2;ready\033\\", 11);
     write_file(key_file + ".ready", "");
 
     std::string codes = std::to_string(getch(con));

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_keys.h"
+#include "support/fixed_memory.h"
+#include "support/scripted_keys.h"
 
 namespace talvor {
 namespace {
 
-std::uint64_t fixed_memory() { return 123456789u; }
+using testing::fixed_memory;
+using testing::scripted_keys;
 
 struct model_test : ::testing::Test {
     console con;
@@ -384,7 +386,7 @@ TEST_F(model_test, KbhitAndGetchFollowTheKeyboard) {
 }
 
 TEST_F(model_test, FarcoreleftAsksTheProbeOrTheSystem) {
-    EXPECT_EQ(farcoreleft(con), 123456789u);
+    EXPECT_EQ(farcoreleft(con), 512u * 1024);
     con.memory = nullptr;
     const std::uint64_t system = farcoreleft(con);
     EXPECT_GT(system, 1024u * 1024u);
@@ -441,7 +443,7 @@ TEST_F(model_test, HeadlessStandardOutputGoesToItsDescriptorAsItStands) {
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
     con.stdout_fd = pipe_fds[1];
-    console_printf(con, "No output file specified!\nExiting...%d\n", 7);
+    console_stdout(con, "No output file specified!\nExiting...7\n");
     ::close(pipe_fds[1]);
     char buffer[128];
     const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);

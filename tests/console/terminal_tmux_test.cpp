@@ -39,18 +39,25 @@ struct demo_run {
                       const std::string& how = "")
         : tmux("trap : INT QUIT; ulimit -c 0; cd " + shell_quoted(dir.str()) + "; stty -a > before; " + how +
                    shell_quoted(CONSOLE_DEMO) + " keys " + demo_arguments + "; echo $? > status.part; mv status.part status; stty -a > after.part; "
-                   "mv after.part after; exec sleep 30",
+                   "mv after.part after; " + tmux_pane::mark_line("after") + "; exec sleep 30",
                width, height) {}
 
     bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
     bool wait_file(const std::string& name) const {
         return wait_until([&] { return exists(name); });
     }
+    // Waits for the demo to have painted its screen and for the screen to show it.
+    bool wait_ready() const {
+        return wait_until([&] { return exists("keys.ready") && tmux.marked("ready"); });
+    }
     std::vector<std::vector<shown_cell>> screen() const { return parse_capture(tmux.capture(true)); }
     std::string pane_tty() const { return tmux.format("#{pane_tty}"); }
     std::string modes_now() const { return command_output("stty -a -F " + pane_tty() + " 2>&1"); }
-    // Waits for the demo and the shell after it to end.
-    void wait_end() const { ASSERT_TRUE(wait_file("after")) << tmux.capture(); }
+    // Waits for the demo and the shell after it to end, and for what they wrote to be on
+    // the screen.
+    void wait_end() const {
+        ASSERT_TRUE(wait_until([&] { return exists("after") && tmux.marked("after"); })) << tmux.capture();
+    }
     std::string status() const { return read_file(dir / "status"); }
 };
 
@@ -62,7 +69,7 @@ struct console_on_tmux : ::testing::Test {
 
 TEST_F(console_on_tmux, PaintsGlyphsAndColoursAndHandsTheTerminalBack) {
     demo_run run;
-    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    ASSERT_TRUE(run.wait_ready()) << run.tmux.capture();
     const auto rows = run.screen();
     ASSERT_GE(rows.size(), 25u);
     EXPECT_EQ(row_glyphs(rows[0]).rfind("Yellow ☺ ─█│", 0), 0u) << row_glyphs(rows[0]);
@@ -73,7 +80,11 @@ TEST_F(console_on_tmux, PaintsGlyphsAndColoursAndHandsTheTerminalBack) {
     EXPECT_EQ(row_glyphs(rows[2]).rfind("Blinking red", 0), 0u);
     EXPECT_EQ(rows[2][0].fg, 91) << "PC light red is ANSI bright 1";
     EXPECT_TRUE(rows[2][0].blink);
-    EXPECT_FALSE(rows[3].empty() ? false : rows[3][0].blink);
+    // Row 5, painted light grey on black after the blinking red: the blink does not carry on.
+    ASSERT_FALSE(rows[4].empty());
+    EXPECT_FALSE(rows[4][0].blink);
+    EXPECT_EQ(rows[4][0].fg, 37);
+    EXPECT_EQ(rows[4][0].bg, 40);
     EXPECT_EQ(row_glyphs(rows[24]).rfind("bottom row", 0), 0u);
     EXPECT_EQ(run.tmux.format("#{cursor_flag}"), "0") << "the cursor is hidden as the model says";
     EXPECT_NE(run.modes_now(), read_file(run.dir / "before")) << "raw mode while running";
@@ -89,9 +100,13 @@ TEST_F(console_on_tmux, PaintsGlyphsAndColoursAndHandsTheTerminalBack) {
 }
 
 TEST_F(console_on_tmux, KeysTypedBeforeTheStartAreWaiting) {
-    demo_run run(80, 25, "sleep=600");
-    ASSERT_TRUE(run.wait_file("keys.sleeping"));
+    demo_run run(80, 25, "wait");
+    ASSERT_TRUE(run.wait_file("keys.waiting"));
     run.tmux.send_keys("x F1");
+    // Echoed by the terminal, the keys are waiting on it; then the demo starts its console.
+    ASSERT_TRUE(wait_until([&] { return run.tmux.capture().find("x^[OP") != std::string::npos; }))
+        << run.tmux.capture();
+    std::filesystem::create_directory(run.dir / "keys.go");
     run.wait_end();
     EXPECT_EQ(read_file(run.dir / "keys"), "120 0 59\n");
     EXPECT_EQ(read_file(run.dir / "after"), read_file(run.dir / "before"));
@@ -99,7 +114,7 @@ TEST_F(console_on_tmux, KeysTypedBeforeTheStartAreWaiting) {
 
 TEST_F(console_on_tmux, ASmallTerminalIsClippedNeverWrappedOrScrolled) {
     demo_run run(60, 20);
-    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    ASSERT_TRUE(run.wait_ready()) << run.tmux.capture();
     const std::string text = run.tmux.capture();
     const auto rows = run.screen();
     EXPECT_EQ(row_glyphs(rows[0]).rfind("Yellow", 0), 0u) << text;
@@ -116,7 +131,7 @@ TEST_F(console_on_tmux, ASmallTerminalIsClippedNeverWrappedOrScrolled) {
 
 TEST_F(console_on_tmux, AResizeDuringAPauseRepaintsForTheNewSize) {
     demo_run run;
-    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    ASSERT_TRUE(run.wait_ready()) << run.tmux.capture();
     std::string digits;
     for (int i = 0; i < 79; ++i) digits += static_cast<char>('0' + i % 10);
     const struct {
@@ -139,7 +154,7 @@ TEST_F(console_on_tmux, AResizeDuringAPauseRepaintsForTheNewSize) {
 
 TEST_F(console_on_tmux, AnExitThroughStdExitHandsTheTerminalBack) {
     demo_run run(80, 25, "exit=3");
-    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    ASSERT_TRUE(run.wait_ready()) << run.tmux.capture();
     run.tmux.send_keys("e");
     run.wait_end();
     EXPECT_EQ(run.status(), "3\n");
@@ -171,7 +186,7 @@ TEST_F(console_on_tmux, ASignalRestoresTheTerminalAndEndsTheProgramByIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         demo_run run(80, 30);  // taller than the screen: the line below it is on the terminal
-        ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+        ASSERT_TRUE(run.wait_ready()) << run.tmux.capture();
         if (c.keys != nullptr)
             run.tmux.send_keys(c.keys);
         else
@@ -193,7 +208,7 @@ TEST_F(console_on_tmux, ASignalRestoresTheTerminalAndEndsTheProgramByIt) {
 
 TEST_F(console_on_tmux, SuspendHandsTheTerminalBackAndResumeRepaints) {
     demo_run run(80, 30);
-    ASSERT_TRUE(run.wait_file("keys.ready")) << run.tmux.capture();
+    ASSERT_TRUE(run.wait_ready()) << run.tmux.capture();
     const std::string before = read_file(run.dir / "before");
     run.tmux.send_keys("C-z");
     ASSERT_TRUE(wait_until([&] { return run.modes_now() == before; })) << "modes restored while stopped";

@@ -8,7 +8,7 @@
 #include <climits>
 #include <string>
 
-#include "console/fixed_memory.h"
+#include "support/fixed_memory.h"
 #include "driver/log_reader.h"
 #include "driver/parallel_runs.h"
 #include "screen/status_screen.h"

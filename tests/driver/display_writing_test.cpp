@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/fixed_memory.h"
+#include "support/fixed_memory.h"
 #include "display/display_cases.h"
 #include "driver/display_writing.h"
 #include "screen/cell_map.h"

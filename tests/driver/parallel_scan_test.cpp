@@ -28,7 +28,7 @@
 #include "analysis/calendar.h"
 #include "analysis/reference_analysis.h"
 #include "analysis/stats_fields.h"
-#include "console/scripted_keys.h"
+#include "support/scripted_keys.h"
 #include "driver/chunk_count.h"
 #include "driver/log_chunks.h"
 #include "driver/log_reader.h"
@@ -54,6 +54,7 @@ using testing::quiet_console;
 using testing::read_file;
 using testing::same_screen;
 using testing::screen_dump;
+using testing::scripted_keys;
 using testing::temp_dir;
 using testing::write_file;
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "console/fixed_memory.h"
-#include "console/scripted_keys.h"
+#include "support/fixed_memory.h"
+#include "support/scripted_keys.h"
 #include "driver/reason.h"
 #include "driver/usage.h"
 #include "robustness/run_checks.h"
@@ -24,6 +24,7 @@ namespace talvor {
 namespace {
 
 using testing::read_file;
+using testing::scripted_keys;
 using testing::temp_dir;
 using testing::write_file;
 

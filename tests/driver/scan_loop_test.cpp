@@ -23,7 +23,7 @@
 #include "analysis/phrase_finder.h"
 #include "analysis/reference_analysis.h"
 #include "analysis/stats_fields.h"
-#include "console/scripted_keys.h"
+#include "support/scripted_keys.h"
 #include "driver/reference_reader.h"
 #include "driver/run.h"
 #include "record/call_stats.h"
@@ -42,6 +42,7 @@ using testing::padded_copy;
 using testing::quiet_console;
 using testing::reference_piece;
 using testing::same_screen;
+using testing::scripted_keys;
 using testing::screen_dump;
 using testing::temp_dir;
 using testing::write_file;

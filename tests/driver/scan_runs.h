@@ -17,10 +17,9 @@
 #include "driver/reference_reader.h"
 #include "record/call_stats.h"
 #include "screen/plain_readouts.h"
+#include "support/fixed_memory.h"
 
 namespace talvor::testing {
-
-inline std::uint64_t fixed_memory() { return 612 * 1024; }
 
 // The lines counted one after another, every painter called for every line.
 struct counted {

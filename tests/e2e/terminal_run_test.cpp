@@ -6,19 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/fixed_memory.h"
+#include "support/fixed_memory.h"
 #include "console/sgr.h"
 #include "driver/run.h"
 #include "robustness/run_checks.h"
 #include "support/captured_screen.h"
+#include "support/fault_runs.h"
 #include "support/temp_dir.h"
 #include "support/tmux_pane.h"
 
@@ -61,20 +60,23 @@ const char* small_log =
 
 // The binary started by sh in a tmux pane. When it ends, its exit status goes to a
 // file and the pane sleeps on, printing nothing, so the screen stays as it was left.
+// It has finished once the pane is marked after it: all it wrote is then on the screen.
 struct tmux_session {
     std::string status_file;
     tmux_pane pane;
 
     explicit tmux_session(const std::string& command, int width = 80, int height = 25)
         : status_file(next_status_file()),
-          pane(command + "\necho $? >" + shell_quoted(status_file) + "; exec sleep 600", width, height) {}
+          pane(command + "\necho $? >" + shell_quoted(status_file) + "; " + tmux_pane::mark_line("finished") +
+                   "; exec sleep 600",
+               width, height) {}
     ~tmux_session() { std::filesystem::remove(status_file); }
 
     static std::string next_status_file() {
         static int runs = 0;
         return "/tmp/talvor-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++runs) + ".status";
     }
-    bool finished() const { return std::filesystem::exists(status_file); }
+    bool finished() const { return std::filesystem::exists(status_file) && pane.marked("finished"); }
     bool wait_finished() const { return wait_until([this] { return finished(); }); }
     int exit_status() const {
         std::string text = read_file(status_file);
@@ -85,6 +87,26 @@ struct tmux_session {
     std::pair<int, int> cursor() const { return pane.cursor(); }
     void send_keys(const std::string& keys) const { pane.send_keys(keys); }
 };
+
+// Keys typed ahead of the program: the shell shows a prompt and waits for the file `go`
+// before it runs `command`; type_ahead types the keys, sees them echoed (they are then
+// waiting on the terminal) and makes `go`.
+constexpr const char* typing_prompt = "typing ahead:";
+
+std::string after_typing(const std::string& go, const std::string& command) {
+    return "printf '" + std::string(typing_prompt) + "'; until [ -e " + shell_quoted(go) + " ]; do sleep 0.01; done; " +
+           command;
+}
+
+// `keys` in tmux's names; `echoed`, how the terminal echoes them.
+bool type_ahead(const tmux_session& t, const std::string& go, const std::string& keys, const std::string& echoed) {
+    if (!t.wait_for([&] { return t.capture().find(typing_prompt) != std::string::npos; })) return false;
+    t.send_keys(keys);
+    const bool waiting =
+        t.wait_for([&] { return t.capture().find(std::string(typing_prompt) + echoed) != std::string::npos; });
+    write_file(go, "");
+    return waiting;
+}
 
 struct terminal_run : ::testing::Test {
     temp_dir dir;
@@ -217,8 +239,8 @@ TEST_F(terminal_run, ModesAreRestoredAfterANormalRunAFatalErrorAndCtrlC) {
     }
     {
         // A P typed ahead pauses the scan at its first line; Ctrl-C ends the run there.
-        tmux_session t("sleep 0.3; " + wrapped(dir.str() + " " + (dir / "OUT2")));
-        t.send_keys("p");
+        tmux_session t(after_typing(dir / "go", wrapped(dir.str() + " " + (dir / "OUT2"))));
+        ASSERT_TRUE(type_ahead(t, dir / "go", "p", "p")) << t.capture();
         ASSERT_TRUE(t.wait_for([&] { return t.capture().find("Press any key") != std::string::npos; }));
         t.send_keys("C-c");
         ASSERT_TRUE(t.wait_finished());
@@ -234,24 +256,25 @@ TEST_F(terminal_run, KeysTypedAheadAreHonoured) {
     const std::string stopped = "talvor: stopped by a key at line 1 of '";
     struct example {
         const char* keys;
+        const char* echoed;
         const char* options;
         bool whole_log_counted;
         std::string warning;  // after the quoted log's name
     } examples[] = {
-        {"x", "", false, "before any call was counted; the bulletins show zeros\n"},
-        {"p x", "", true, ""},
-        {"Up", "--threads 1", false, "before any call was counted; the bulletins show zeros\n"},
-        {"Enter", "--keep-if-no-call", false, "before any call was counted; the earlier files are kept\n"},
+        {"x", "x", "", false, "before any call was counted; the bulletins show zeros\n"},
+        {"p x", "px", "", true, ""},
+        {"Up", "^[[A", "--threads 1", false, "before any call was counted; the bulletins show zeros\n"},
+        {"q", "q", "--keep-if-no-call", false, "before any call was counted; the earlier files are kept\n"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.keys);
         temp_dir run;
         write_file(run / "CALLERS.LOG", small_log);
         write_file(run / "OUT.BBS", "earlier\r\n");
-        // The keys arrive while the shell still sleeps, before the program has started.
-        tmux_session t("sleep 0.5; " + binary + " " + e.options + " " + run.str() + " " + (run / "OUT") + " 2>" +
-                       shell_quoted(run / "err.txt"));
-        t.send_keys(e.keys);
+        // The keys are waiting before the program has started.
+        tmux_session t(after_typing(run / "go", binary + " " + e.options + " " + run.str() + " " + (run / "OUT") +
+                                                    " 2>" + shell_quoted(run / "err.txt")));
+        ASSERT_TRUE(type_ahead(t, run / "go", e.keys, e.echoed)) << t.capture();
         ASSERT_TRUE(t.wait_finished());
         EXPECT_EQ(t.exit_status(), 0);
         std::string bulletin = read_file(run / "OUT.BBS");
@@ -267,8 +290,11 @@ TEST_F(terminal_run, KeysTypedAheadAreHonoured) {
 
 // A key pressed while threads count a large log stops the count at once, whatever the
 // number of threads: the record says the key stopped it short of the end, and the key
-// was the program's, not left for the shell that reads the terminal after it.
+// was the program's, not left for the shell that reads the terminal after it. Every read
+// of the log is slowed down (strace), so that the count still goes on, seconds long, when
+// the key comes after the screen has been painted, however fast the machine.
 TEST_F(terminal_run, AKeyStopsAThreadedCountAndIsTakenByIt) {
+    if (!testing::strace_installed()) GTEST_SKIP() << "strace is not installed";
     ASSERT_EQ(std::system((std::string("'") + TALVOR_LOG_MAKER + "' --seed 20 --size 512M --days 36500 -o " +
                            shell_quoted(dir / "big.log"))
                               .c_str()),
@@ -277,14 +303,17 @@ TEST_F(terminal_run, AKeyStopsAThreadedCountAndIsTakenByIt) {
     for (int threads : {2, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const std::string n = std::to_string(threads);
-        const std::string started = dir / ("started" + n), left = dir / ("left" + n), json = dir / ("run" + n + ".json");
+        const std::string left = dir / ("left" + n), json = dir / ("run" + n + ".json"), trace = dir / ("trace" + n);
+        std::string run;
+        for (const std::string& word :
+             testing::under_strace(trace, {"-f", "-e", "trace=pread64", "-e", "inject=pread64:delay_enter=1000"},
+                                   {binary, "--threads", n, "--json", json, dir / "big.log", dir / ("OUT" + n)}))
+            run += shell_quoted(word) + " ";
         // After the run, one byte is read from the terminal if one waits (0.3 s at most).
-        tmux_session t("touch " + shell_quoted(started) + "; " + binary + " --threads " + n + " --json " +
-                       shell_quoted(json) + " " + shell_quoted(dir / "big.log") + " " + shell_quoted(dir / ("OUT" + n)) +
-                       "; s=$?; stty -icanon min 0 time 3; dd bs=1 count=1 of=" + shell_quoted(left) +
+        tmux_session t(run + "; s=$?; stty -icanon min 0 time 3; dd bs=1 count=1 of=" + shell_quoted(left) +
                        " 2>/dev/null; stty icanon; (exit $s)");
-        ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(started); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        ASSERT_TRUE(t.wait_for([&] { return t.capture().find("Calls by Node and Speed") != std::string::npos; }))
+            << t.capture();
         t.send_keys("x");
         ASSERT_TRUE(t.wait_finished());
         EXPECT_EQ(t.exit_status(), 0);
@@ -293,6 +322,7 @@ TEST_F(terminal_run, AKeyStopsAThreadedCountAndIsTakenByIt) {
         const std::string progress = lines_of(t.capture())[22];
         EXPECT_EQ(progress.find("100% Complete"), std::string::npos) << progress;
         EXPECT_EQ(read_file(left), "") << "the key reached the shell";
+        EXPECT_TRUE(testing::trace_shows_delayed(trace)) << "no read was slowed down";
         EXPECT_GT(size, 500u << 20);
     }
     std::filesystem::remove(dir / "big.log");
@@ -302,8 +332,8 @@ TEST_F(terminal_run, ASmallTerminalIsClippedNotScrolled) {
     write_file(dir / "CALLERS.LOG", small_log);
     {
         // Paused at its first line by a P typed ahead (the pause prompt on row 24 is clipped).
-        tmux_session t("sleep 0.3; " + binary + " " + dir.str() + " " + (dir / "OUT"), 60, 20);
-        t.send_keys("p");
+        tmux_session t(after_typing(dir / "go", binary + " " + dir.str() + " " + (dir / "OUT")), 60, 20);
+        ASSERT_TRUE(type_ahead(t, dir / "go", "p", "p")) << t.capture();
         ASSERT_TRUE(t.wait_for([&] { return t.capture().find("Callers:") != std::string::npos; }));
         auto rows = lines_of(t.capture());
         // Row 1 still shows the banner: nothing scrolled it away.

@@ -180,6 +180,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
          [](const temp_dir&) { return std::string("B"); }, false, 0, "write ", "B.CLR",
          [](const temp_dir& d) { fs::create_directory(d / "B.CLR"); }},
     };
+    std::string not_run;  // the cases that could not run as another user
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir dir;
@@ -189,7 +190,10 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
             return end_of_run(base, c.between ? std::function<void()>([&] { c.between(dir); })
                                               : std::function<void()>());
         });
-        if (result.status == lost_privileges_status) GTEST_SKIP() << "cannot run as another user";
+        if (result.status == lost_privileges_status) {
+            not_run += std::string("\n  ") + c.what;
+            continue;
+        }
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.output, c.failed + (dir / c.file));
         ::chmod(dir.str().c_str(), 0700);
@@ -201,6 +205,7 @@ TEST(DisplayFileFailures, NothingOnDiskChanges) {
         }
         EXPECT_EQ(after, before);
     }
+    if (!not_run.empty()) GTEST_SKIP() << "these cases cannot run as another user:" << not_run;
 }
 
 // Bulletins the user may write in a directory the user may not: no temporary can be made

@@ -31,8 +31,8 @@ TEST(DisplayFileReplacement, EarlierFilesAreReplacedWholeAndKeepTheirMode) {
     ::chmod((dir / "B.BBS").c_str(), 0640);
     ::chmod((dir / "B.CLR").c_str(), 0604);
     write_displays(sample_stats(), dir / "B");
-    EXPECT_EQ(read_file(dir / "B.BBS").size(), golden("sample.BBS").size());
-    EXPECT_EQ(read_file(dir / "B.CLR").size(), golden("sample.CLR").size());
+    EXPECT_EQ(read_file(dir / "B.BBS"), golden("sample.BBS"));
+    EXPECT_EQ(read_file(dir / "B.CLR"), golden("sample.CLR"));
     EXPECT_EQ(mode_of(dir / "B.BBS"), 0640u);
     EXPECT_EQ(mode_of(dir / "B.CLR"), 0604u);
 }

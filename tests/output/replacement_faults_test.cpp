@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
 #include "support/fault_runs.h"
 #include "support/temp_dir.h"
+#include "support/tmux_pane.h"
 
 namespace talvor {
 namespace {
@@ -43,21 +47,18 @@ struct fixture {
         earlier_files(base);
     }
     std::vector<std::string> talvor(const temp_dir& logs) const { return {TALVOR_BINARY, logs.str(), base}; }
-    // The program under strace, with the trace in `trace_file` (strace marks the calls it
-    // made fail "(INJECTED)").
+    // The program under strace, with the trace in `trace_file`.
     std::vector<std::string> traced(const std::vector<std::string>& injections, const temp_dir& logs) const {
-        std::vector<std::string> args{"strace", "-f", "-o", trace_file()};
+        std::vector<std::string> options{"-f"};
         for (const std::string& i : injections) {
             if (i.rfind("path=", 0) == 0)
-                args.insert(args.end(), {"-P", i.substr(5)});  // only the calls on that file
+                options.insert(options.end(), {"-P", i.substr(5)});  // only the calls on that file
             else
-                args.insert(args.end(), {"-e", i});
+                options.insert(options.end(), {"-e", i});
         }
-        for (const std::string& a : talvor(logs)) args.push_back(a);
-        return args;
+        return under_strace(trace_file(), options, talvor(logs));
     }
     std::string trace_file() const { return scratch / "trace.txt"; }
-    bool injected() const { return read_file(trace_file()).find("(INJECTED)") != std::string::npos; }
     // Which bulletins stand: "A", "B" (a clean run's from either log), "earlier", or "other".
     std::string bbs() const { return which(read_file(base + ".BBS"), a_bbs, b_bbs, earlier_plain_bulletin); }
     std::string clr() const { return which(read_file(base + ".CLR"), a_clr, b_clr, earlier_ansi_bulletin); }
@@ -96,7 +97,7 @@ TEST(ReplacementFaults, EitherBothFilesAreNewOrBothAreAsTheyWere) {
         SCOPED_TRACE(c.what);
         fixture f;
         const program_result r = run_program(f.traced(c.injections, f.logs_a), f.scratch);
-        EXPECT_TRUE(f.injected()) << "no call failed";
+        EXPECT_TRUE(trace_shows_injected(f.trace_file())) << "no call failed";
         if (c.written) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(f.bbs(), "A");
@@ -149,23 +150,42 @@ TEST(ReplacementFaults, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
     EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});
 }
 
-// Two overlapping runs on one base (two cron jobs): the first is held up between its two
-// renames; the second waits for it, and its own pair is what stays.
+// Two overlapping runs on one base (two cron jobs): the first is stopped between its two
+// renames (just after the first), holding the set's lock; the second is seen waiting for
+// the lock (refused the same lock file twice); once the first goes on, the second's pair
+// is what stays.
 TEST(ReplacementFaults, OverlappingRunsOnOneBaseLeaveOnePair) {
     if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     fixture f;
-    const std::string trace = f.scratch / "trace.txt";
-    const program_run first = start_program({"strace", "-o", trace, "-e", "trace=" + renames, "-e",
-                                     "inject=" + renames + ":delay_exit=1500000:when=1", TALVOR_BINARY,
-                                     f.logs_a.str(), f.base},
-                                    f.scratch);
-    for (int waited = 0; waited < 10000 && read_file(trace).find("rename") == std::string::npos; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(read_file(trace).find("rename"), std::string::npos) << "the first run did not get to its renames";
-    const program_result second = run_program(f.talvor(f.logs_b), f.scratch);
+    const std::string first_trace = f.scratch / "first.txt", second_trace = f.scratch / "second.txt";
+    const program_run first = start_program(
+        under_strace(first_trace, {"-e", "trace=" + renames, "-e", "inject=" + renames + ":signal=SIGSTOP:when=1"},
+                     f.talvor(f.logs_a)),
+        f.scratch);
+    ASSERT_TRUE(wait_until([&] { return read_file(first_trace).find("stopped by SIGSTOP") != std::string::npos; },
+                           std::chrono::seconds(30)))
+        << "the first run did not stop between its renames:\n" << read_file(first_trace);
+    EXPECT_EQ(f.bbs(), "A");
+    EXPECT_EQ(f.clr(), "earlier");
+    const program_run second = start_program(under_strace(second_trace, {"-e", "trace=flock"}, f.talvor(f.logs_b)),
+                                             f.scratch);
+    // The most times one lock file was refused ("flock(9, LOCK_EX|LOCK_NB) = -1 EAGAIN").
+    auto refusals = [&] {
+        std::map<std::string, int> by_file;
+        std::istringstream trace(read_file(second_trace));
+        int most = 0;
+        for (std::string line; std::getline(trace, line);)
+            if (line.rfind("flock(", 0) == 0 && line.find("= -1 EAGAIN") != std::string::npos)
+                most = std::max(most, ++by_file[line.substr(6, line.find(',') - 6)]);
+        return most;
+    };
+    const bool second_waited = wait_until([&] { return refusals() >= 2; }, std::chrono::seconds(30));
+    ::kill(child_that_ran_exec(first.pid), SIGCONT);
+    EXPECT_TRUE(second_waited) << "the second run was not seen waiting for the lock:\n" << read_file(second_trace);
     const program_result first_result = finish_program(first);
+    const program_result second_result = finish_program(second);
     EXPECT_EQ(first_result.status, 0) << first_result.err;
-    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second_result.status, 0) << second_result.err;
     EXPECT_EQ(f.bbs(), "B");
     EXPECT_EQ(f.clr(), "B");
     EXPECT_EQ(temporaries_in(f.out.str()), std::vector<std::string>{});

@@ -12,14 +12,13 @@
 #include "driver/run.h"
 #include "robustness/run_checks.h"
 #include "screen/cell_map.h"
+#include "support/fixed_memory.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
 namespace {
 
 using namespace testing;
-
-std::uint64_t fixed_memory() { return 400000; }
 
 // A keyboard on which no key is ever pressed; each poll (one per line) lets the test
 // change the log first.

@@ -45,7 +45,6 @@ struct board {
 // Started with P typed ahead: the scan pauses on line 1 and waits for a key in raw mode.
 void wait_for_the_pause(pty_program& program) {
     ASSERT_TRUE(program.wait_for_output("Press any key", end_limit_ms)) << "no status screen";
-    program.wait_until_quiet(300, end_limit_ms);
     ASSERT_FALSE(program.ended) << program.how_it_ended();
     ASSERT_EQ(program.modes_now().c_lflag & ICANON, 0u) << "the keyboard is not in raw mode";
 }

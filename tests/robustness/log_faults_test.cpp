@@ -31,17 +31,19 @@ TEST(LogFaults, AReadErrorMidLogFailsTheRunAndKeepsTheBulletins) {
     struct example {
         const char* what;
         std::vector<std::string> tracing;
+        const char* threads;
     } examples[] = {
-        {"one reader", {"-P", log, "-e", "inject=read:error=EIO:when=3", TALVOR_BINARY, "--threads", "1"}},
-        {"four threads", {"-f", "-P", log, "-e", "inject=pread64:error=EIO:when=3", TALVOR_BINARY, "--threads", "4"}},
+        {"one reader", {"-P", log, "-e", "inject=read:error=EIO:when=3"}, "1"},
+        {"four threads", {"-f", "-P", log, "-e", "inject=pread64:error=EIO:when=3"}, "4"},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.what);
         earlier_files(base);
-        std::vector<std::string> args{"strace", "-o", "/dev/null"};
-        args.insert(args.end(), e.tracing.begin(), e.tracing.end());
-        args.insert(args.end(), {logs.str(), base});
-        const program_result r = run_program(args, scratch);
+        const std::string trace = scratch / "trace.txt";
+        const program_result r =
+            run_program(under_strace(trace, e.tracing, {TALVOR_BINARY, "--threads", e.threads, logs.str(), base}),
+                        scratch);
+        EXPECT_TRUE(trace_shows_injected(trace)) << "no read failed";
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, "Cannot read: \"" + upper(log) + "\"\n");
         EXPECT_EQ(r.err, "talvor: cannot read '" + log + "': Input/output error\n");

@@ -72,6 +72,14 @@ struct pty_options {
     std::string program = TALVOR_BINARY;  // looked up on PATH when it has no slash
 };
 
+// Options that run `command` (its first word the program) on the terminal.
+inline pty_options pty_command(const std::vector<std::string>& command) {
+    pty_options options;
+    options.program = command.at(0);
+    options.args.assign(command.begin() + 1, command.end());
+    return options;
+}
+
 struct pty_program {
     int master = -1;
     int slave = -1;  // kept open so that the terminal's modes can be read after the program ends
@@ -168,20 +176,11 @@ struct pty_program {
         return true;
     }
 
-    // Waits until the output has been quiet for `quiet_ms`: the program is waiting.
-    void wait_until_quiet(int quiet_ms, int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::size_t seen = output.size();
-        auto since = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < until) {
-            if (pump(10)) return;
-            if (output.size() != seen) {
-                seen = output.size();
-                since = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(quiet_ms)) {
-                return;
-            }
-        }
+    // Bytes typed that wait on the terminal for the program to read (in raw mode; in line
+    // mode only whole lines count).
+    std::size_t input_waiting() const {
+        int n = 0;
+        return ::ioctl(slave, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
     }
 
     void type(std::string_view keys) { [[maybe_unused]] ssize_t n = ::write(master, keys.data(), keys.size()); }

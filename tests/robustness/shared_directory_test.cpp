@@ -29,10 +29,12 @@
 #include <vector>
 
 #include "output/set_journal.h"
+#include "robustness/pty_program.h"
 #include "robustness/run_checks.h"
 #include "support/fault_runs.h"
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
+#include "support/tmux_pane.h"
 
 namespace talvor {
 namespace {
@@ -60,16 +62,29 @@ std::vector<std::string> as_user(uid_t user, const std::vector<std::string>& com
     return args;
 }
 
-// The program where every user may run it: the build tree may be in a home directory
-// that others cannot enter.
+// The program where every user may run it: the build tree may be in a directory that
+// others cannot enter (a home of mode 0700, a mktemp -d). When the program is started
+// through a launcher (an emulator's, cmake/launcher.cmake), the launcher is copied beside
+// the program's copy and made to run that copy.
 const std::string& program() {
     static temp_dir place;
     static const std::string path = [] {
         fs::permissions(place.path, fs::perms(0755));
-        const std::string copy = place / "talvor";
-        fs::copy_file(TALVOR_BINARY, copy);
-        fs::permissions(copy, fs::perms(0755));
-        return copy;
+        const std::string started = place / "talvor";
+        if (fs::equivalent(TALVOR_BINARY, TALVOR_PROGRAM_FILE)) {
+            fs::copy_file(TALVOR_PROGRAM_FILE, started);
+        } else {
+            const std::string copy = place / "talvor.program", named = "'" + std::string(TALVOR_PROGRAM_FILE) + "'";
+            fs::copy_file(TALVOR_PROGRAM_FILE, copy);
+            fs::permissions(copy, fs::perms(0755));
+            std::string launcher = read_file(TALVOR_BINARY);
+            const std::size_t at = launcher.find(named);
+            EXPECT_NE(at, std::string::npos) << "the launcher does not name the program:\n" << launcher;
+            if (at != std::string::npos) launcher.replace(at, named.size(), "'" + copy + "'");
+            write_file(started, launcher);
+        }
+        fs::permissions(started, fs::perms(0755));
+        return started;
     }();
     return path;
 }
@@ -149,15 +164,14 @@ struct shared_tree {
         args.insert(args.end(), more.begin(), more.end());
         return run_program(as_user(user, args), scratch);
     }
-    // The program under strace with `injection` (strace marks the calls it made fail).
+    // The program under strace with `injection`.
     std::vector<std::string> traced(const std::string& injection, const std::string& base,
                                     const std::vector<std::string>& more = {}) const {
-        std::vector<std::string> args{"strace", "-f", "-o", trace(), "-e", injection, program(), logs, base};
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
+        std::vector<std::string> command{program(), logs, base};
+        command.insert(command.end(), more.begin(), more.end());
+        return under_strace(trace(), {"-f", "-e", injection}, command);
     }
     std::string trace() const { return scratch / "trace.txt"; }
-    bool injected() const { return read_file(trace()).find("(INJECTED)") != std::string::npos; }
     // `script` run by `user`'s shell with `args` as $1, $2...; its exit status.
     int shell_as(uid_t user, const std::string& script, const std::vector<std::string>& args = {}) const {
         std::vector<std::string> command{"sh", "-c", script, "sh"};
@@ -330,24 +344,44 @@ TEST(SharedDirectory, PuttingBackNeverWritesThroughALinkPlantedMeanwhile) {
     ASSERT_EQ(::chown((base + ".BBS").c_str(), bbs, bbs), 0);
     ASSERT_EQ(::chown((base + ".CLR").c_str(), bbs, bbs), 0);
 
-    // The ANSI file's rename is held up (and fails) just after its earlier file is kept.
+    // Every rename from the ANSI file's fails, and the run is stopped after each: after
+    // the first, its earlier file is kept and nothing is put back yet.
     const program_run run = start_program(
-        t.traced("inject=" + renames + ":error=EIO:delay_enter=500000:when=2+", base), t.scratch);
+        t.traced("inject=" + renames + ":error=EIO:signal=SIGSTOP:when=2+", base), t.scratch);
+    const auto stops = [&] {
+        const std::string trace = read_file(t.trace());
+        int found = 0;
+        for (std::size_t at = trace.find("stopped by SIGSTOP"); at != std::string::npos;
+             at = trace.find("stopped by SIGSTOP", at + 1))
+            ++found;
+        return found;
+    };
+    ASSERT_TRUE(wait_until([&] { return stops() >= 1; }, std::chrono::seconds(30))) << read_file(t.trace());
     bool planted = false;
-    for (int waited = 0; waited < 20000 && !planted; ++waited) {
-        for (const std::string& name : names_in(d))
-            if (name.rfind(".talvor-BULL.CLR.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".old") {
-                const std::string link = d + "/.planted";
-                ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
-                ASSERT_EQ(::lchown(link.c_str(), bbs, bbs), 0);
-                ASSERT_EQ(::rename(link.c_str(), (base + ".BBS").c_str()), 0);
-                planted = true;
-            }
-        if (!planted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const std::string& name : names_in(d))
+        if (name.rfind(".talvor-BULL.CLR.", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".old") {
+            const std::string link = d + "/.planted";
+            ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+            ASSERT_EQ(::lchown(link.c_str(), bbs, bbs), 0);
+            ASSERT_EQ(::rename(link.c_str(), (base + ".BBS").c_str()), 0);
+            planted = true;
+        }
+    // Each stop let go on until the run ends.
+    const pid_t talvor = child_that_ran_exec(run.pid);
+    const auto running = [&] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    for (int continued = 0; running() && continued < 1000;) {
+        if (stops() > continued) {
+            ::kill(talvor, SIGCONT);
+            ++continued;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const program_result r = finish_program(run);
     ASSERT_TRUE(planted) << "the run never kept the ANSI file's earlier file";
-    EXPECT_TRUE(t.injected());
+    EXPECT_TRUE(trace_shows_injected(t.trace()));
     EXPECT_EQ(r.status, 255) << r.err;
     // The link was in the place when the plain file was to be put back.
     EXPECT_NE(r.err.find("talvor: cannot put back '" + base + ".BBS': "), std::string::npos) << r.err;
@@ -761,17 +795,18 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
         const std::string d = t.directory("bulletins", 0755), base = d + "/BULL";
         earlier_files(base);
         c.setup(d);
+        const auto before = snapshot(d);
         const program_result r = c.injection.empty() ? t.talvor(::geteuid(), base, c.more(d))
                                                      : run_program(t.traced(c.injection, base, c.more(d)), t.scratch);
         if (!c.injection.empty()) {
-            EXPECT_TRUE(t.injected()) << "no call failed";
+            EXPECT_TRUE(trace_shows_injected(t.trace())) << "no call failed";
         }
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(names_in(d), c.left);
         if (c.status == 0) {
             EXPECT_TRUE(t.fresh(base));
         } else {
-            EXPECT_EQ(read_file(base + ".BBS"), earlier_plain_bulletin);
+            EXPECT_EQ(snapshot(d), before) << "a failed run changed its earlier files";
         }
     }
     if (traced_skipped) GTEST_SKIP() << "strace is not installed: the cases under it were not run";

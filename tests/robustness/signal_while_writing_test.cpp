@@ -88,11 +88,8 @@ TEST(SignalWhileWriting, TheProgramEndsByTheSignalWithItsFilesInPlace) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG", "CALLER #1\r\n");
     const std::string strace_log = dir / "strace.txt";
-    pty_options options;
-    options.program = "strace";
-    options.args = {"-o", strace_log, "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=400000",
-                    TALVOR_BINARY, dir.str(), dir / "B"};
-    pty_program program(options);
+    pty_program program(pty_command(under_strace(strace_log, {"-e", "trace=fsync", "-e", "inject=fsync:delay_enter=400000"},
+                                                 {TALVOR_BINARY, dir.str(), dir / "B"})));
     // The first flush has begun once strace has logged it.
     for (int waited = 0; waited < 10000 && read_file(strace_log).find("fsync") == std::string::npos; waited += 10)
         program.pump(10);
@@ -103,7 +100,7 @@ TEST(SignalWhileWriting, TheProgramEndsByTheSignalWithItsFilesInPlace) {
     ::kill(talvor, SIGTERM);
     ASSERT_TRUE(program.pump(10000)) << "the program did not end";
     EXPECT_NE(read_file(strace_log).find("killed by SIGTERM"), std::string::npos) << read_file(strace_log);
-    EXPECT_NE(read_file(strace_log).find("(DELAYED)"), std::string::npos) << "no flush was slowed down";
+    EXPECT_TRUE(trace_shows_delayed(strace_log)) << "no flush was slowed down";
     EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
     EXPECT_EQ(temporaries_in(dir.str()), std::vector<std::string>{});
     EXPECT_EQ(display_lines(dir / "B.BBS").size(), 22u);

@@ -48,7 +48,9 @@ TEST(TerminalFaults, EveryKeyIsOneKeystroke) {
         pty_program program(options);
         ASSERT_TRUE(program.wait_for_output("Calls by Node and Speed", 5000)) << program.how_it_ended();
         program.type(c.keys);
-        program.pump(50);
+        // The keys wait on the terminal before the log comes.
+        for (int waited = 0; program.input_waiting() < c.keys.size() && waited < 10000; waited += 10) program.pump(10);
+        ASSERT_EQ(program.input_waiting(), c.keys.size()) << "the keys are not waiting";
         const int writer = ::open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
         const std::string log = plain_calls(all_calls);
@@ -78,11 +80,8 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
         else
             write_file(logs / "CALLERS.LOG", plain_calls(3));
         const std::string trace = out / "trace";
-        pty_options options;
-        options.program = "strace";
-        options.args = {"-o", trace, "-E", "ASAN_OPTIONS=" + traced_asan_options(), "-e",
-                        "inject=rt_sigaction:delay_enter=100000", TALVOR_BINARY, logs.str(), out / "B"};
-        pty_program program(options);
+        pty_program program(pty_command(under_strace(trace, {"-e", "inject=rt_sigaction:delay_enter=100000"},
+                                                     {TALVOR_BINARY, logs.str(), out / "B"})));
         pid_t talvor = -1;
         for (int waited = 0; talvor <= 0 && waited < 20000; waited += 10) {
             program.pump(10);
@@ -100,7 +99,7 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
         else
             EXPECT_TRUE(program.exited_with(0)) << program.how_it_ended();
         EXPECT_TRUE(same_modes(program.modes_before, program.modes_now())) << "the terminal was left raw";
-        EXPECT_NE(read_file(trace).find("(DELAYED)"), std::string::npos) << "no change of action was slowed down";
+        EXPECT_TRUE(trace_shows_delayed(trace)) << "no change of action was slowed down";
     }
 }
 
@@ -133,18 +132,29 @@ TEST(TerminalFaults, ASuspendedRunCanBeEnded) {
 
 // Standard input the terminal, standard output a pipe nobody reads any more: the failure
 // message cannot be written, and the run still ends as itself, the terminal handed back.
+// The pipe's reader closes its end and then makes the file `closed`, which the run waits
+// for; the trace shows the write that found the pipe closed.
 TEST(TerminalFaults, AClosedPipeOnStandardOutput) {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     temp_dir dir;
-    const std::string run = shell_quoted(TALVOR_BINARY) + " " + shell_quoted(dir / "missing") + " " +
-                            shell_quoted(dir / "B");
-    tmux_pane pane("stty -g >" + shell_quoted(dir / "before") + "; (sleep 0.3; " + run + "; echo $? >" +
-                       shell_quoted(dir / "status") + ") | true; stty -g >" + shell_quoted(dir / "after") +
+    const std::string trace = dir / "trace";
+    std::string run;
+    for (const std::string& word :
+         under_strace(trace, {"-e", "trace=write"}, {TALVOR_BINARY, dir / "missing", dir / "B"}))
+        run += shell_quoted(word) + " ";
+    const std::string closed = shell_quoted(dir / "closed");
+    tmux_pane pane("stty -g >" + shell_quoted(dir / "before") + "; (until [ -e " + closed +
+                       " ]; do sleep 0.01; done; " + run + "; echo $? >" + shell_quoted(dir / "status") +
+                       ") | (exec 0<&-; : >" + closed + "); stty -g >" + shell_quoted(dir / "after") +
                        "; exec sleep 600",
                    80, 25);
     ASSERT_TRUE(wait_until([&] { return !read_file(dir / "after").empty(); }));
     EXPECT_EQ(read_file(dir / "status"), "255\n");
     EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "the terminal was left raw";
+    EXPECT_NE(read_file(trace).find("write(1, \"Cannot open"), std::string::npos) << read_file(trace);
+    EXPECT_NE(read_file(trace).find("= -1 EPIPE"), std::string::npos) << "no write found the pipe closed\n"
+                                                                     << read_file(trace);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // it has, down to none but its own, and writes what a run with every thread writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/fault_runs.h"
 #include "support/shell_run.h"
@@ -11,9 +13,7 @@
 namespace talvor {
 namespace {
 
-using testing::read_file;
-using testing::shell;
-using testing::temp_dir;
+using namespace testing;
 
 // The files of a report run, the moment they were made left out.
 std::string outputs_of(const temp_dir& dir, const std::string& name) {
@@ -30,27 +30,32 @@ std::string outputs_of(const temp_dir& dir, const std::string& name) {
 }
 
 TEST(ThreadFaults, ThreadsThatCannotStartLeaveTheFilesOfEveryThread) {
-    if (!testing::strace_installed()) GTEST_SKIP() << "strace is not installed";
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
     temp_dir dir;
     ASSERT_EQ(shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 11 --size 5M --days 30 -o gen.log"), 0);
-    auto report_run = [&](const std::string& name, const std::string& tracing) {
-        const std::string run = "\"$T\" --threads 4 --report " + name + ".html --csv " + name + " --json " + name +
-                                ".json gen.log " + name + " </dev/null >/dev/null 2>" + name + ".err";
-        return shell(dir, "mkdir " + name + " && " + tracing + run);
+    auto report_run = [&](const std::string& name) {
+        std::filesystem::create_directory(dir / name);
+        return std::vector<std::string>{TALVOR_BINARY, "--threads", "4", "--report", dir / (name + ".html"),
+                                        "--csv", dir / name, "--json", dir / (name + ".json"), dir / "gen.log",
+                                        dir / name};
     };
-    ASSERT_EQ(report_run("all", ""), 0);
+    const program_result all = run_program(report_run("all"), dir);
+    ASSERT_EQ(all.status, 0) << all.err;
     const std::string expected = outputs_of(dir, "all");
     // Every thread refused from the first (one thread reads the log and builds every
     // output), or from the third (two threads count; adding up and building the outputs
     // cannot start one).
     for (const char* first_refused : {"1", "3"}) {
         SCOPED_TRACE(std::string("threads refused from start ") + first_refused);
-        const std::string name = std::string("refused") + first_refused;
-        const std::string tracing = "ASAN_OPTIONS='" + testing::traced_asan_options() + "' strace -f -o " + name +
-                                    ".trace -e trace=clone,clone3 -e inject=clone,clone3:error=EAGAIN:when=" +
-                                    first_refused + "+ ";
-        ASSERT_EQ(report_run(name, tracing), 0) << read_file(dir / (name + ".err"));
-        EXPECT_NE(read_file(dir / (name + ".trace")).find("(INJECTED)"), std::string::npos);
+        const std::string name = std::string("refused") + first_refused, trace = dir / (name + ".trace");
+        const program_result r = run_program(
+            under_strace(trace,
+                         {"-f", "-e", "trace=clone,clone3", "-e",
+                          std::string("inject=clone,clone3:error=EAGAIN:when=") + first_refused + "+"},
+                         report_run(name)),
+            dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(trace_shows_injected(trace)) << "no thread was refused";
         EXPECT_EQ(outputs_of(dir, name), expected);
     }
 }

@@ -15,6 +15,7 @@
 #include "screen/rate_line.h"
 #include "screen/screen_text.h"
 #include "screen/status_screen.h"
+#include "support/fixed_memory.h"
 
 namespace talvor {
 namespace {
@@ -23,8 +24,6 @@ using testing::screen_attrs;
 using testing::screen_text;
 
 constexpr std::uint8_t startup = 0x1E;  // yellow on blue: not the scan's light grey
-
-std::uint64_t half_a_megabyte() { return 512 * 1024; }
 
 // Standard output of the console, caught in a pipe.
 struct caught_stdout {
@@ -55,7 +54,7 @@ struct finished_run {
     call_stats stats;
 
     finished_run() {
-        con.memory = half_a_megabyte;
+        con.memory = testing::fixed_memory;
         con.stdout_fd = out.fds[1];
         con.model.attr = con.model.startup_attr = startup;
         draw_banner(con);

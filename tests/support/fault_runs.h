@@ -35,6 +35,26 @@ inline std::string traced_asan_options() {
     return std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
 }
 
+// strace running `command`: its trace written to `trace` ("/dev/null" for none), with
+// `options` before the command (such as "-f" to follow threads, "-P", a path, or "-e",
+// "inject=..."), and the sanitizers' leak check left out of the traced program.
+inline std::vector<std::string> under_strace(const std::string& trace, const std::vector<std::string>& options,
+                                             const std::vector<std::string>& command) {
+    std::vector<std::string> args{"strace", "-o", trace, "-E", "ASAN_OPTIONS=" + traced_asan_options()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+}
+
+// strace marks in its trace the calls it made fail "(INJECTED)" and those it slowed down
+// "(DELAYED)": a fault test shows by them that its fault happened.
+inline bool trace_shows_injected(const std::string& trace) {
+    return read_file(trace).find("(INJECTED)") != std::string::npos;
+}
+inline bool trace_shows_delayed(const std::string& trace) {
+    return read_file(trace).find("(DELAYED)") != std::string::npos;
+}
+
 struct program_result {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     std::string out, err;
@@ -66,7 +86,6 @@ inline program_run start_program(const std::vector<std::string>& args, const tem
             rlimit limit{size_limit, size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (args[0] == "strace") ::setenv("ASAN_OPTIONS", traced_asan_options().c_str(), 1);
         std::vector<char*> argv;
         std::vector<std::string> copy = args;
         for (std::string& a : copy) argv.push_back(a.data());

@@ -92,6 +92,13 @@ struct tmux_pane {
     std::string capture(bool colours = false) const {
         return tmux(std::string("capture-pane -p -t t") + (colours ? " -e" : ""));
     }
+    // The shell line that gives the pane the title `mark`, which no capture shows: tmux
+    // takes in what the pane's programs write in order, so once the pane bears the mark
+    // (marked), everything written before it is on the screen.
+    static std::string mark_line(const std::string& mark) {
+        return "printf '\\033]2;%s\\033\\\\' " + shell_quoted(mark);
+    }
+    bool marked(const std::string& mark) const { return format("#{pane_title}") == mark; }
     std::string format(const std::string& what) const {
         std::string out = tmux("display-message -p -t t " + shell_quoted(what));
         while (!out.empty() && out.back() == '\n') out.pop_back();

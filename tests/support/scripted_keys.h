@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 
-namespace talvor {
+namespace talvor::testing {
 
 struct scripted_keys final : key_source {
     struct key_press {
@@ -28,4 +28,4 @@ struct scripted_keys final : key_source {
     }
 };
 
-}  // namespace talvor
+}  // namespace talvor::testing
