@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,13 @@ struct output_place {
 // False, with the problem, when the name cannot be an output; `user` is the effective
 // user whose links are followed. Without `streams`, a name that is not a regular file
 // (or none yet) is not an output. The caller owns the descriptor it gets.
-bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem);
+//
+// Every directory on the way is walked one name at a time: a link there is followed only
+// when it is the user's own, root's, or one of the owner of the directory it is in when
+// no one else may write that directory; another is refused. `between` (for the tests)
+// is called with each directory's path between the look at it and its opening.
+bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem,
+                       const std::function<void(const std::string&)>& between = {});
 
 // The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N stand for;
 // -1 for any other name.

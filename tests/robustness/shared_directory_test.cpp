@@ -777,5 +777,70 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
     if (traced_skipped) GTEST_SKIP() << "strace is not installed: the cases under it were not run";
 }
 
+// A directory on the way to an output that is a link is followed only when it is the
+// user's own, root's, or the sole writer's of the directory it is in: another user's
+// link in a shared directory fails root's run before anything is made where it points,
+// whichever output it is on the way to.
+TEST(SharedDirectory, ALinkOnTheWayIsFollowedOnlyWhenTrusted) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct way_case {
+        const char* what;
+        mode_t dir_mode;
+        uid_t dir_owner, link_owner, runner;
+        const char* option;  // the output through the link ("" for the base name)
+        const char* leaf;    // the output's name below the link
+        bool followed;
+    };
+    const way_case cases[] = {
+        {"another user's link in a sticky directory, as the CSV directory", 01777, root, evil, root, "--csv", "", false},
+        {"another user's link in a sticky directory, on the way to the report", 01777, root, evil, root, "--report",
+         "r.html", false},
+        {"another user's link in a directory all may write, on the way to the JSON file", 0777, root, evil, root,
+         "--json", "s.json", false},
+        {"another user's link in a sticky directory, on the way to the web page", 01777, root, evil, root, "--html",
+         "p.html", false},
+        {"another user's link on the way to the bulletins", 01777, root, evil, root, "", "STATS", false},
+        {"root's link in a sticky directory", 01777, root, root, root, "--csv", "", true},
+        {"the user's own link in a sticky directory", 01777, root, bbs, bbs, "--json", "s.json", true},
+        {"the link of the directory's owner, its sole writer", 0755, bbs, bbs, root, "", "STATS", true},
+    };
+    for (const way_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", c.dir_mode, c.dir_owner);
+        const std::string target = t.directory("target", c.runner == root ? 0700 : 0755, c.runner);
+        write_file(target + "/callers.csv", "ROOTDATA\n");
+        const auto target_before = snapshot(target);
+        const std::string link = d + "/way";
+        ASSERT_EQ(t.shell_as(c.link_owner, "ln -s \"$1\" \"$2\"", {target, link}), 0);
+        ASSERT_EQ(status_of(link).st_uid, c.link_owner);  // the planted link is the owner's
+        const std::string through = *c.leaf != '\0' ? link + "/" + c.leaf : link;
+        std::vector<std::string> more;
+        std::string base = d + "/BULL";
+        if (*c.option != '\0')
+            more = {c.option, through};
+        else
+            base = through;
+
+        const program_result r = t.talvor(c.runner, base, more);
+        if (c.followed) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err.find("on the way"), std::string::npos) << r.err;
+            EXPECT_NE(snapshot(target), target_before);
+        } else {
+            EXPECT_EQ(r.status, 255) << r.err;
+            EXPECT_NE(r.err.find("talvor: cannot open '" + link +
+                                 "': a directory on the way that is a link of another user's (uid " +
+                                 std::to_string(c.link_owner) +
+                                 "); only links of the user's own, root's or the directory's sole writer's are "
+                                 "followed"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(snapshot(target), target_before);
+            EXPECT_TRUE(S_ISLNK(status_of(link).st_mode));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvor
