@@ -64,6 +64,10 @@ public:
 
     // An exclusive lock on the open file, without waiting: EWOULDBLOCK when it is held.
     virtual int lock(int fd) = 0;
+    // Whether a run holds a lock on the entry: `held` when an exclusive lock on it cannot
+    // be had without waiting. The entry is opened for reading only, no link followed; the
+    // errno of that open when it cannot be (the answer is then not known).
+    virtual int lock_held(int dir, const std::string& name, bool& held) = 0;
     virtual int read_all(int fd, std::string& text) = 0;
     // The whole file becomes `text`.
     virtual int write_all(int fd, std::string_view text) = 0;

@@ -27,6 +27,12 @@ bool harmless(const file_info& info, uid_t user) {
 
 constexpr int lock_pause_ms = 20;
 
+// How long a lock another user's run holds (or may hold) was waited for.
+std::string waited_for(uid_t owner) {
+    return "waited " + std::to_string(lock_wait_ms / 1000) + " seconds for the run of uid " + std::to_string(owner) +
+           " that may hold it";
+}
+
 }  // namespace
 
 bool trusted_lock_file(const file_info& info, uid_t user) {
@@ -69,14 +75,33 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
         } else if (trusted_lock_file(info, user)) {
             if (const int e = ops.open_existing(lock.dir, lock.name, lock.fd)) {
                 if (e == ENOENT) continue;  // its holder removed it meanwhile
+                // Root's lock file, which another user may not open: its run is waited for.
+                if ((e == EACCES || e == EPERM) && info.owner != user) {
+                    if (ops.now_ms() >= deadline)
+                        return fail(0, "a lock file of uid " + std::to_string(info.owner) +
+                                           "'s that this user may not open (" + std::strerror(e) + "); " +
+                                           waited_for(info.owner));
+                    ops.pause_ms(lock_pause_ms);
+                    continue;
+                }
                 return fail(e);
             }
         } else {
-            // Not a lock file of this user's: nothing in it is acted on. Its name is ours
-            // to use, so it goes where it may.
+            // Not a lock file of this user's: nothing in it is acted on. A run that holds
+            // it (or may: this user cannot look) is waited for, as for a lock of this
+            // user's; then its name is ours to use, so it goes where it may.
             const std::string why = distrust(info, user);
+            bool held = false;
+            const int looked = ops.lock_held(lock.dir, lock.name, held);
+            if (looked == ENOENT) continue;  // its holder removed it meanwhile
+            const bool maybe_held = held || (looked != 0 && looked != ELOOP);
+            if (maybe_held && ops.now_ms() < deadline) {
+                ops.pause_ms(lock_pause_ms);
+                continue;
+            }
             if (const int e = ops.remove(lock.dir, lock.name); e != 0 && e != ENOENT)
-                return fail(0, why + " that this user cannot remove (" + std::strerror(e) + ")");
+                return fail(0, why + " that this user cannot remove (" + std::strerror(e) + ")" +
+                                   (maybe_held ? "; " + waited_for(info.owner) : ""));
             if (!harmless(info, user)) notes.push_back({"trust", lock.path, 0, why + "; it was removed"});
             continue;
         }

@@ -17,9 +17,11 @@ bool trusted_lock_file(const file_info& info, uid_t user);
 
 // Takes the lock of `file`, waiting for another run's until `deadline` (ops.now_ms()).
 // Where no lock file can be made (a directory the user may not write), the earlier file
-// itself is locked, or nothing when there is none. An untrusted lock file is removed
-// where it may be (a note says so), else it fails the lock. False, with the problem,
-// when no lock could be taken.
+// itself is locked, or nothing when there is none. An untrusted lock file that a run
+// holds (or may hold: this user cannot open it) is waited for until `deadline`, like a
+// trusted one, then removed where it may be (a note says so), else it fails the lock,
+// naming its owner. Root's lock file that a user may not open is waited for the same
+// way. False, with the problem, when no lock could be taken.
 bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline, set_lock& lock,
                    std::vector<file_problem>& notes, file_problem& problem);
 

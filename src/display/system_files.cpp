@@ -68,6 +68,14 @@ public:
             if (errno != EINTR) return errno;
         }
     }
+    int lock_held(int dir, const std::string& name, bool& held) override {
+        held = false;
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return errno;
+        held = lock(fd) != 0;
+        ::close(fd);  // the lock, if it was had, goes with it
+        return 0;
+    }
     int read_all(int fd, std::string& text) override {
         text.clear();
         char buffer[65536];

@@ -151,6 +151,14 @@ public:
         const DWORD e = GetLastError();
         return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? EWOULDBLOCK : errno_of_windows_error(e);
     }
+    int lock_held(int dir, const std::string& name, bool& held) override {
+        held = false;
+        int fd;
+        if (const int e = open_handle(dir, name, GENERIC_READ, OPEN_EXISTING, fd)) return e;
+        held = lock(fd) != 0;
+        close_windows_handle(fd);  // the lock, if it was had, goes with it
+        return 0;
+    }
     int read_all(int fd, std::string& text) override {
         text.clear();
         char buffer[65536];

@@ -113,6 +113,16 @@ public:
         n.locked_by = fd;
         return 0;
     }
+    int lock_held(int dir, const std::string& name, bool& held) override {
+        held = false;
+        if (int e = step()) return e;
+        const node* n = at(dir, name);
+        if (n == nullptr) return ENOENT;
+        if (n->kind == file_info::type::link) return ELOOP;
+        if (uid != 0 && n->owner != uid && (n->mode & 044) == 0) return EACCES;
+        held = n->locked_by >= 0;
+        return 0;
+    }
     int read_all(int fd, std::string& text) override {
         if (int e = step()) return e;
         text = fds_.at(fd)->text;

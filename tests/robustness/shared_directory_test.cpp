@@ -842,5 +842,113 @@ TEST(SharedDirectory, ALinkOnTheWayIsFollowedOnlyWhenTrusted) {
     }
 }
 
+// Whether a process holds a lock on `path` now: an exclusive one cannot be had at once.
+bool lock_held_now(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+// A second log, of five calls, and what a run writes from it.
+struct other_log {
+    std::string logs, plain, json;
+    explicit other_log(const shared_tree& t) {
+        logs = t.directory("logs5", 0755);
+        write_file(logs + "/CALLERS.LOG", plain_calls(5));
+        const program_result r =
+            run_program({program(), logs, t.scratch / "FIVE", "--json", t.scratch / "five.json"}, t.scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        plain = read_file(t.scratch / "FIVE.BBS");
+        json = timeless_text(read_file(t.scratch / "five.json"));
+    }
+};
+
+// Runs of two users on one set take turns, whoever's lock file it is: a run that meets a
+// lock another user's run holds waits for it (root does not remove it, a user does not
+// fail for want of opening root's), and the set is the later run's, whole. The first run
+// is slowed down at its first rename, with its lock held, while the second starts.
+TEST(SharedDirectory, RunsOfTwoUsersOnOneSetTakeTurns) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    struct turn_case {
+        const char* what;
+        mode_t dir_mode;
+        uid_t dir_owner, first, second;
+    };
+    const turn_case cases[] = {
+        {"the board user's run first, root's while it places its files", 01777, root, bbs, root},
+        {"root's run first, the board user's while it places its files", 0755, bbs, root, bbs},
+    };
+    for (const turn_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const other_log five(t);
+        const std::string d = t.directory("shared", c.dir_mode, c.dir_owner), base = d + "/BULL";
+        const std::string json = d + "/s.json", lock = d + "/.BULL.BBS.talvor-lock";
+        if (c.dir_owner == bbs) {
+            ASSERT_EQ(t.talvor(bbs, base, {"--json", json}).status, 0);
+        }
+        std::vector<std::string> slowed{"strace", "-f", "-o", t.trace(), "-e",
+                                        "inject=" + renames + ":delay_enter=3000000:when=1"};
+        const std::vector<std::string> first_run = as_user(c.first, {program(), t.logs, base, "--json", json});
+        slowed.insert(slowed.end(), first_run.begin(), first_run.end());
+        const program_run first = start_program(slowed, t.scratch);
+        bool held = false;
+        for (int waited = 0; waited < 10000 && !(held = lock_held_now(lock)); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(held) << "the first run never held its lock";
+        const program_result second =
+            run_program(as_user(c.second, {program(), five.logs, base, "--json", json}), t.scratch);
+        const program_result r = finish_program(first);
+        EXPECT_NE(read_file(t.trace()).find("(DELAYED)"), std::string::npos) << "the first run was never slowed down";
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(second.err.find("cannot"), std::string::npos) << second.err;
+        EXPECT_EQ(read_file(base + ".BBS"), five.plain);
+        EXPECT_EQ(timeless_text(read_file(json)), five.json);
+        EXPECT_EQ(names_in(d), (std::vector<std::string>{"BULL.BBS", "BULL.CLR", "s.json"}));
+    }
+}
+
+// A user's run that meets root's lock file held all along waits the usual time, then
+// fails naming root's uid, with nothing of its own left; the control: root's run waits
+// for the user's lock held all along, then removes it and writes the files.
+TEST(SharedDirectory, ALockHeldAllAlongIsWaitedForThenNamed) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct held_case {
+        const char* what;
+        uid_t holder, runner;
+        int status;
+        std::string message;
+    };
+    const held_case cases[] = {
+        {"root's lock, the board user running", root, bbs, 255,
+         "a lock file of uid 0's that this user may not open (Permission denied); waited 5 seconds for the run of "
+         "uid 0 that may hold it"},
+        {"the board user's lock, root running", bbs, root, 0, belongs_to(bbs) + "; it was removed"},
+    };
+    for (const held_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", 0755, bbs), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+        ASSERT_EQ(t.shell_as(c.holder, "umask 077 && : > \"$1\"", {lock}), 0);
+        const held_lock holder(c.holder, lock, t.scratch);
+        ASSERT_TRUE(holder.held()) << "the lock was never taken";
+        const auto started = std::chrono::steady_clock::now();
+        const program_result r = t.talvor(c.runner, base);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(5000));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(t.fresh(base));
+        } else {
+            EXPECT_EQ(names_in(d), std::vector<std::string>{".BULL.BBS.talvor-lock"});
+            EXPECT_EQ(status_of(lock).st_uid, c.holder);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvor
