@@ -39,7 +39,9 @@ bool write_journal(file_set& set, set_phase phase, file_problem& problem) {
     set.journal.phase = phase;
     set.journal.files.clear();
     for (const output_file* f : set.files)
-        if (!f->stream && !f->in_place) set.journal.files.push_back({place_digest(f->place), f->existed});
+        if (!f->stream && !f->in_place)
+            set.journal.files.push_back({place_digest(f->place), f->existed, f->made.kind == kind::regular,
+                                         f->made.device, f->made.inode});
     int e = set.ops->write_all(lock->fd, format_journal(set.journal));
     // Before anything is put in place, the record that it is being done is on the disk.
     if (e == 0 && phase != set_phase::writing) e = set.ops->sync(lock->fd);

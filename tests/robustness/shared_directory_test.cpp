@@ -950,5 +950,52 @@ TEST(SharedDirectory, ALockHeldAllAlongIsWaitedForThenNamed) {
     }
 }
 
+// Root's run killed at its second rename leaves its record and the ANSI file's
+// temporary. Whatever another user then plants under a temporary's name (its token is
+// in plain sight) is not put in place by the next run's recovery: it is left, and said
+// so, and the bulletins are root's. The control: with nothing planted, the recovery
+// finishes the set without a word.
+TEST(SharedDirectory, RecoveryPutsInPlaceOnlyTheTemporariesTheDeadRunMade) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    for (const bool plant : {true, false}) {
+        SCOPED_TRACE(plant ? "a temporary planted" : "nothing planted");
+        shared_tree t;
+        const std::string d = t.directory("shared", 01777), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+        earlier_files(base);
+        const program_result killed =
+            run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=2", base), t.scratch);
+        ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+        ASSERT_NE(killed.status, 0);
+        const std::optional<set_journal> record = parse_journal(read_file(lock));
+        ASSERT_TRUE(record) << read_file(lock);
+        ASSERT_EQ(record->phase, set_phase::placing);
+        const std::string planted = d + "/.talvor-BULL.BBS." + record->token + ".new";
+        ASSERT_FALSE(fs::exists(planted));  // placed before the run was killed
+        if (plant) {
+            ASSERT_EQ(t.shell_as(evil, "printf 'PWNED\\r\\n' > \"$1\"", {planted}), 0);
+            ASSERT_EQ(status_of(planted).st_uid, evil);
+        }
+
+        const program_result r = t.talvor(root, base);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(t.fresh(base));
+        for (const char* ext : {".BBS", ".CLR"}) EXPECT_EQ(status_of(base + ext).st_uid, root) << ext;
+        if (plant) {
+            EXPECT_NE(r.err.find("talvor: cannot recover '" + planted +
+                                 "': not the temporary the unfinished run made (uid " + std::to_string(evil) +
+                                 "'s); it was left"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(read_file(planted), "PWNED\r\n");
+            EXPECT_EQ(names_in(d), (std::vector<std::string>{".talvor-BULL.BBS." + record->token + ".new",
+                                                             "BULL.BBS", "BULL.CLR"}));
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(names_in(d), bulletins_only);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvor
