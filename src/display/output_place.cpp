@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ namespace talvor {
 namespace {
 
 constexpr int most_links = 40;  // as the kernel's own limit on a chain of links
+// How long a FIFO named for an output is given to find a reader: as long as a run
+// waits for another run's locks.
+constexpr int reader_wait_ms = 5000, reader_pause_ms = 20;
 
 bool all_digits(std::string_view text) {
     if (text.empty() || text.size() > 9) return false;
@@ -54,6 +58,27 @@ int descriptor_named(std::string_view path) {
 }
 
 namespace {
+
+// The FIFO `leaf` of `dir` as a stream, opened without waiting: a FIFO no process reads
+// fails the open at once, and is tried again for as long as a run waits for another's
+// locks; then the run fails with the reason instead of waiting for ever.
+bool open_stream(int dir, const std::string& leaf, bool fifo, const std::string& name, output_place& out,
+                 file_problem& problem) {
+    for (int waited = 0;; waited += reader_pause_ms) {
+        const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // written to as usual
+            out = {true, fd, {}, name};
+            return true;
+        }
+        if (!fifo || errno != ENXIO) return fail(problem, "open", name, errno);
+        if (waited >= reader_wait_ms)
+            return fail(problem, "open", name, 0,
+                        "a FIFO that no process read for " + std::to_string(reader_wait_ms / 1000) + " seconds");
+        const timespec pause{0, reader_pause_ms * 1000000L};
+        ::nanosleep(&pause, nullptr);
+    }
+}
 
 // Whether a link may be followed: the user's own, root's, or one of the owner of the
 // directory it is in when no one else may write that directory (the kernel's rule for
@@ -203,11 +228,15 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
             continue;
         }
         if (streams && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISBLK(st.st_mode) && st.st_mode != 0) {
-            // A pipe, a terminal, a socket or a device such as /dev/null: written to, never replaced.
-            const int fd = ::openat(walk.fd, part.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) return fail(problem, "open", given, errno);
-            out = {true, fd, {}, given};
-            return true;
+            // A pipe, a terminal, a socket or a device such as /dev/null: written to, never
+            // replaced. A FIFO is a stream only when it is the user's own or root's: another
+            // user's would hold the run up, or read what it writes. It is opened without
+            // waiting for a reader, and fails when none comes.
+            if (S_ISFIFO(st.st_mode) && st.st_uid != user && st.st_uid != 0)
+                return fail(problem, "open", given, 0,
+                            "a FIFO that belongs to another user (uid " + std::to_string(st.st_uid) +
+                                "); only the user's own FIFOs and root's are written to");
+            return open_stream(walk.fd, part, S_ISFIFO(st.st_mode), given, out, problem);
         }
         out = {false, walk.fd, part, walk.below(part)};
         walk.fd = -1;  // the caller's now

@@ -2,7 +2,8 @@
 // the link points, but only a link of the user's own or root's is followed: another
 // user's link (planted in a shared directory) is refused. A name that stands for a
 // stream (standard output, a descriptor, a pipe, a terminal) is written to as a stream,
-// never replaced.
+// never replaced; a FIFO only when it is the user's own or root's, and only once a
+// process reads it (it is waited for a few seconds, never for ever).
 #pragma once
 
 #include <sys/types.h>

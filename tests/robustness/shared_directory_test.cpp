@@ -997,5 +997,69 @@ TEST(SharedDirectory, RecoveryPutsInPlaceOnlyTheTemporariesTheDeadRunMade) {
     }
 }
 
+// A FIFO named for an extra file is a stream only when it is the user's own or root's:
+// another user's (planted in a shared directory, or put in place of an earlier report)
+// is not written to and holds nothing up, and a FIFO no process reads fails the run
+// after the usual wait instead of hanging it. The control: the user's own FIFO with a
+// reader gets the record.
+TEST(SharedDirectory, AFifoIsAStreamOnlyWhenItIsTheUsersOwnOrRoots) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct fifo_case {
+        const char* what;
+        mode_t dir_mode;
+        uid_t fifo_owner, runner;
+        const char* option;
+        bool reader;
+        int status;
+        std::string message;  // on standard error
+    };
+    const std::string others = "a FIFO that belongs to another user (uid " + std::to_string(evil) +
+                               "); only the user's own FIFOs and root's are written to";
+    const fifo_case cases[] = {
+        {"another user's FIFO in a sticky directory as the JSON file", 01777, evil, root, "--json", true, 255, others},
+        {"another user's FIFO in a directory all may write as the report", 0777, evil, root, "--report", true, 255,
+         others},
+        {"another user's FIFO as the web page, no reader", 01777, evil, root, "--html", false, 255, others},
+        {"root's own FIFO that no process reads", 01777, root, root, "--json", false, 255,
+         "a FIFO that no process read for 5 seconds"},
+        {"the user's own FIFO with a reader", 01777, bbs, bbs, "--json", true, 0, ""},
+    };
+    for (const fifo_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", c.dir_mode), fifo = d + "/new.out", got = d + "/got";
+        ASSERT_EQ(t.shell_as(c.fifo_owner, "mkfifo -m622 \"$1\"", {fifo}), 0);
+        ASSERT_EQ(status_of(fifo).st_uid, c.fifo_owner);
+        std::optional<program_run> reader;
+        if (c.reader)
+            reader = start_program(as_user(c.fifo_owner, {"sh", "-c", "timeout 20 cat \"$1\" > \"$2\"", "sh", fifo, got}),
+                                   t.scratch);
+        const auto started = std::chrono::steady_clock::now();
+        const program_result r = run_program(
+            as_user(c.runner, {"timeout", "60", program(), t.logs, d + "/BULL", c.option, fifo}), t.scratch);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (reader) {
+            if (c.status != 0) ::kill(reader->pid, SIGTERM);
+            finish_program(*reader);
+        }
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(S_ISFIFO(status_of(fifo).st_mode));
+        if (c.status == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(read_file(got))) << read_file(got);
+            EXPECT_TRUE(t.fresh(d + "/BULL"));
+        } else {
+            EXPECT_NE(r.err.find("talvor: cannot open '" + fifo + "': " + c.message), std::string::npos) << r.err;
+            if (c.reader) {
+                EXPECT_EQ(read_file(got), "");  // the reader got nothing of root's
+            }
+            if (c.message == others) {
+                EXPECT_LT(took, std::chrono::seconds(5));
+            } else {
+                EXPECT_GE(took, std::chrono::seconds(5));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvor
