@@ -79,6 +79,8 @@ public:
     virtual int link(int dir, const std::string& from, const std::string& to) = 0;
     virtual int rename(int dir, const std::string& from, const std::string& to) = 0;
     virtual int remove(int dir, const std::string& name) = 0;
+    // An empty directory removed; ENOTEMPTY (or EEXIST) when it holds anything.
+    virtual int remove_directory(int dir, const std::string& name) = 0;
 
     virtual uid_t user() = 0;
     virtual mode_t new_file_mode() = 0;  // what the umask leaves of 0666

@@ -1,6 +1,7 @@
 #include "display/set_locks.h"
 
 #include "display/path_parts.h"
+#include "record/quoting.h"
 
 #include <cerrno>
 #include <cstring>
@@ -97,6 +98,23 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
             const bool maybe_held = held || (looked != 0 && looked != ELOOP);
             if (maybe_held && ops.now_ms() < deadline) {
                 ops.pause_ms(lock_pause_ms);
+                continue;
+            }
+            if (info.kind == file_info::type::directory) {
+                // A directory: removed when empty, else moved aside under a name of this
+                // run's own, so that a name anyone may make never stops the run for good.
+                std::string aside;
+                int e = ops.remove_directory(lock.dir, lock.name);
+                if (e == ENOTEMPTY || e == EEXIST) {
+                    aside = lock.name + "." + ops.token() + ".aside";
+                    e = ops.rename(lock.dir, lock.name, aside);
+                }
+                if (e != 0 && e != ENOENT)
+                    return fail(0, "a directory that this user cannot remove (" + std::string(std::strerror(e)) + ")");
+                notes.push_back({"trust", lock.path, 0,
+                                 aside.empty() ? "a directory; it was removed"
+                                               : "a directory; it was moved aside as " +
+                                                     quoted_name(directory_part(lock.path) + aside)});
                 continue;
             }
             if (const int e = ops.remove(lock.dir, lock.name); e != 0 && e != ENOENT)

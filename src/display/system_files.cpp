@@ -112,6 +112,9 @@ public:
         return result(::renameat(dir, from.c_str(), dir, to.c_str()));
     }
     int remove(int dir, const std::string& name) override { return result(::unlinkat(dir, name.c_str(), 0)); }
+    int remove_directory(int dir, const std::string& name) override {
+        return result(::unlinkat(dir, name.c_str(), AT_REMOVEDIR));
+    }
     uid_t user() override { return ::geteuid(); }
     mode_t new_file_mode() override {
         const mode_t mask = ::umask(0);

@@ -206,6 +206,13 @@ public:
         const DWORD e = GetLastError();
         return absent_error(e) ? ENOENT : errno_of_windows_error(e);
     }
+    int remove_directory(int dir, const std::string& name) override {
+        const std::wstring path = path_in(dir, name);
+        if (path.empty()) return EBADF;
+        if (RemoveDirectoryW(path.c_str())) return 0;
+        const DWORD e = GetLastError();
+        return absent_error(e) ? ENOENT : errno_of_windows_error(e);
+    }
     uid_t user() override { return 0; }
     mode_t new_file_mode() override { return 0600; }
     std::string token() override {

@@ -184,6 +184,16 @@ public:
         entries.erase(it);
         return 0;
     }
+    int remove_directory(int dir, const std::string& name) override {
+        if (int e = step()) return e;
+        auto it = entries.find({dir, name});
+        if (it == entries.end()) return ENOENT;
+        if (it->second->kind != file_info::type::directory) return ENOTDIR;
+        if (uid != 0 && it->second->owner != uid) return EPERM;  // another's, in a sticky directory
+        if (!it->second->text.empty()) return ENOTEMPTY;  // a directory's text stands for what it holds
+        entries.erase(it);
+        return 0;
+    }
     uid_t user() override { return uid; }
     mode_t new_file_mode() override { return 0644; }
     std::string token() override {

@@ -1061,5 +1061,66 @@ TEST(SharedDirectory, AFifoIsAStreamOnlyWhenItIsTheUsersOwnOrRoots) {
     }
 }
 
+// A directory another user makes under the name of one of root's lock files never stops
+// root's runs: an empty one is removed, one with something in it moved aside under a
+// name of the run's own, each with a note, and the next run goes without a word. A user
+// who may not remove it is told so.
+TEST(SharedDirectory, ADirectoryAtALockNameDoesNotStopRootForGood) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct obstacle_case {
+        const char* what;
+        const char* lock;    // below the shared directory
+        const char* script;  // the other user's, with the lock name as $1
+        uid_t runner;
+        int status;
+        std::string message;
+        bool aside;
+    };
+    const obstacle_case cases[] = {
+        {"an empty directory at the ANSI file's lock", ".BULL.CLR.talvor-lock", "mkdir \"$1\"", root, 0,
+         "a directory; it was removed", false},
+        {"a directory holding a file at the plain file's lock", ".BULL.BBS.talvor-lock",
+         "mkdir \"$1\" && : > \"$1/x\"", root, 0, "a directory; it was moved aside as ", true},
+        {"an empty directory at a lock in the shared CSV directory", "csv/.callers.csv.talvor-lock", "mkdir \"$1\"",
+         root, 0, "a directory; it was removed", false},
+        {"an empty directory, the board user running", ".BULL.CLR.talvor-lock", "mkdir \"$1\"", bbs, 255,
+         "a directory that this user cannot remove (Operation not permitted)", false},
+    };
+    for (const obstacle_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", 01777), lock = d + "/" + c.lock;
+        ASSERT_EQ(::mkdir((d + "/csv").c_str(), 01777), 0);
+        ASSERT_EQ(::chmod((d + "/csv").c_str(), 01777), 0);
+        ASSERT_EQ(t.shell_as(evil, c.script, {lock}), 0);
+        ASSERT_EQ(status_of(lock).st_uid, evil);
+        const std::vector<std::string> more{"--csv", d + "/csv"};
+
+        const program_result r = t.talvor(c.runner, d + "/BULL", more);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string prefix = c.status == 0 ? "talvor: cannot trust '" : "talvor: cannot lock '";
+        EXPECT_NE(r.err.find(prefix + lock + "': " + c.message), std::string::npos) << r.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(fs::is_directory(lock));
+            continue;
+        }
+        EXPECT_TRUE(t.fresh(d + "/BULL"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        std::vector<std::string> aside;
+        for (const std::string& name : names_in(fs::path(lock).parent_path().string()))
+            if (name.rfind(fs::path(lock).filename().string() + ".", 0) == 0) aside.push_back(name);
+        EXPECT_EQ(aside.size(), c.aside ? 1u : 0u);
+        if (c.aside && aside.size() == 1) {
+            const std::string moved = fs::path(lock).parent_path().string() + "/" + aside[0];
+            EXPECT_NE(r.err.find(c.message + "'" + moved + "'"), std::string::npos) << r.err;
+            EXPECT_EQ(status_of(moved).st_uid, evil);
+            EXPECT_TRUE(fs::exists(moved + "/x"));
+        }
+        const program_result next = t.talvor(c.runner, d + "/BULL", more);
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.err, "");
+    }
+}
+
 }  // namespace
 }  // namespace talvor
