@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1120,6 +1121,45 @@ TEST(SharedDirectory, ADirectoryAtALockNameDoesNotStopRootForGood) {
         EXPECT_EQ(next.status, 0) << next.err;
         EXPECT_EQ(next.err, "");
     }
+}
+
+// The record that the set is being put in place is on the disk before the first file is:
+// written to the first lock file, then flushed, then the renames. (Without the flush, a
+// crash could leave files placed and a record that says they were still being written,
+// which the next run would act on by removing the rest.)
+TEST(SharedDirectory, TheRecordIsOnTheDiskBeforeTheFirstRename) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string d = t.directory("bulletins", 0755), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+    earlier_files(base);
+    const program_result r =
+        run_program({"strace", "-f", "-y", "-s", "256", "-o", t.trace(), "-e",
+                     "trace=pwrite64,write,fsync,fdatasync," + renames, program(), t.logs, base},
+                    t.scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(read_file(t.trace()));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    const auto first = [&](std::size_t from, const std::function<bool(const std::string&)>& match) {
+        for (std::size_t k = from; k < lines.size(); ++k)
+            if (match(lines[k])) return k;
+        return lines.size();
+    };
+    const auto on_lock = [&](const std::string& line) { return line.find("<" + lock + ">") != std::string::npos; };
+    const std::size_t recorded = first(0, [&](const std::string& l) {
+        return on_lock(l) && l.find("pwrite64(") != std::string::npos && l.find("phase placing") != std::string::npos;
+    });
+    ASSERT_LT(recorded, lines.size()) << "the record of the placing was never written";
+    const std::size_t flushed = first(recorded, [&](const std::string& l) {
+        return on_lock(l) && (l.find("fsync(") != std::string::npos || l.find("fdatasync(") != std::string::npos);
+    });
+    const std::size_t renamed = first(0, [&](const std::string& l) { return l.find("rename") != std::string::npos; });
+    ASSERT_LT(renamed, lines.size()) << "nothing was renamed";
+    EXPECT_LT(recorded, renamed);
+    EXPECT_LT(flushed, renamed) << "the record was not flushed before the first rename";
+    EXPECT_TRUE(t.fresh(base));
 }
 
 }  // namespace
