@@ -126,8 +126,23 @@ public:
     }
     int inspect_open(int fd, file_info& info) override {
         const HANDLE h = handle_of(fd);
+        if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK && GetFileType(h) != FILE_TYPE_UNKNOWN) {
+            // A pipe or a device (a log on standard input) has no file's identity: it is
+            // no file an output could be.
+            info = {};
+            info.kind = file_info::type::other;
+            return 0;
+        }
         BY_HANDLE_FILE_INFORMATION by{};
-        if (!GetFileInformationByHandle(h, &by)) return last_error();
+        if (!GetFileInformationByHandle(h, &by)) {
+            // Standard input's copy (the only handle without a path) may give no file's
+            // identity (wine's, for a redirected file): it is taken as a stream, as a pipe.
+            const windows_handle* entry = windows_handle_of(fd);
+            if (entry == nullptr || !entry->path.empty()) return last_error();
+            info = {};
+            info.kind = file_info::type::other;
+            return 0;
+        }
         info = info_of(by);
         info.owner = owner_of(h);
         return 0;

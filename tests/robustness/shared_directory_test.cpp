@@ -1162,5 +1162,71 @@ TEST(SharedDirectory, TheRecordIsOnTheDiskBeforeTheFirstRename) {
     EXPECT_TRUE(t.fresh(base));
 }
 
+// The log's identity, which tells an output that is the log, cannot be had (its fstat
+// made to fail): the run writes nothing and says why, rather than let an output replace
+// the log. The call that fails is found from a run under strace first. The control: the
+// same run without the failure is refused as the log.
+TEST(SharedDirectory, WithoutTheLogsIdentityNothingIsWritten) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    for (const bool fail_it : {true, false}) {
+        SCOPED_TRACE(fail_it ? "the log's fstat failing" : "the control");
+        temp_dir d, scratch;
+        fs::create_directory(d / "logs");
+        write_file(d / "logs/CALLERS.LOG", plain_calls(3));
+        const std::string log = fs::canonical(d / "logs/CALLERS.LOG").string();
+        const std::vector<std::string> args{program(), "logs", "OUT", "--threads", "1", "--json", "logs/CALLERS.LOG"};
+        const std::string trace = scratch / "trace.txt";
+        // The last look at the open log before it is closed is the one that takes its identity.
+        std::vector<std::string> dry{"strace", "-y", "-o", trace, "-e", "trace=fstat,newfstatat,statx,close"};
+        dry.insert(dry.end(), args.begin(), args.end());
+        ASSERT_EQ(shell(d, "cd " + d.str() + " && exec " + [&] {
+                      std::string line;
+                      for (const std::string& a : dry) line += "'" + a + "' ";
+                      return line + "</dev/null >/dev/null 2>&1";
+                  }()),
+                  255);
+        std::string call;
+        int nth = 0;
+        {
+            std::map<std::string, int> counts;
+            std::istringstream in(read_file(trace));
+            for (std::string line; std::getline(in, line);) {
+                const std::string name = line.substr(0, line.find('('));
+                if (name == "close") {
+                    if (line.find("<" + log + ">") != std::string::npos) break;
+                    continue;
+                }
+                ++counts[name];
+                if (line.find("(3<" + log + ">") != std::string::npos || line.find("<" + log + ">, \"\"") != std::string::npos) {
+                    call = name;
+                    nth = counts[name];
+                }
+            }
+        }
+        ASSERT_NE(nth, 0) << "no look at the open log was found";
+        const auto before = snapshot(d.str());
+        std::vector<std::string> run{"strace", "-y", "-o", trace, "-e",
+                                     "inject=" + call + ":error=EIO:when=" + std::to_string(nth)};
+        run.insert(run.end(), args.begin(), args.end());
+        if (!fail_it) run = args;
+        std::string line = "cd " + d.str() + " && exec ";
+        for (const std::string& a : run) line += "'" + a + "' ";
+        const std::string out = scratch / "out", err = scratch / "err";
+        EXPECT_EQ(shell(d, line + "</dev/null >" + out + " 2>" + err), 255);
+        EXPECT_EQ(snapshot(d.str()), before);  // the log byte for byte, nothing made
+        if (fail_it) {
+            EXPECT_NE(read_file(trace).find("(INJECTED)"), std::string::npos) << "no call failed";
+            EXPECT_NE(read_file(out).find("Cannot read: \"LOGS/CALLERS.LOG\"\n"), std::string::npos) << read_file(out);
+            EXPECT_NE(read_file(err).find("talvor: cannot read 'logs/CALLERS.LOG': Input/output error; no output "
+                                          "could be told from the log: none is written"),
+                      std::string::npos)
+                << read_file(err);
+        } else {
+            EXPECT_NE(read_file(err).find("the same file as the log 'logs/CALLERS.LOG'"), std::string::npos)
+                << read_file(err);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvor
