@@ -1228,5 +1228,45 @@ TEST(SharedDirectory, WithoutTheLogsIdentityNothingIsWritten) {
     }
 }
 
+// A character device as the log (which never ends: /dev/zero behind a link named like a
+// compressed log) is refused at once with the reason; a pipe, a FIFO and - are streams
+// the user asked for, and are read.
+TEST(SharedDirectory, ACharacterDeviceIsNoLog) {
+    struct log_case {
+        const char* what;
+        const char* line;  // in a directory with the log in logs/, $T the program
+        int status;
+        const char* named;  // the log as the messages name it
+    };
+    const log_case cases[] = {
+        {"a link to /dev/zero named like a compressed log", "ln -s /dev/zero z.gz && timeout 20 \"$T\" z.gz OUT", 255,
+         "z.gz"},
+        {"/dev/zero itself", "timeout 20 \"$T\" /dev/zero OUT", 255, "/dev/zero"},
+        {"a log directory whose CALLERS.LOG is /dev/zero",
+         "mkdir z && ln -s /dev/zero z/CALLERS.LOG && timeout 20 \"$T\" z OUT", 255, "z/CALLERS.LOG"},
+        {"the log through a pipe on standard input", "cat logs/CALLERS.LOG | timeout 20 \"$T\" - OUT", 0, ""},
+        {"the log through a FIFO", "mkfifo f && { cat logs/CALLERS.LOG >f & } && timeout 20 \"$T\" f OUT", 0, ""},
+    };
+    for (const log_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json_reference ref;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(shell(ref.d, std::string(c.line) + " >out.txt 2>err.txt"), c.status) << read_file(ref.d / "err.txt");
+        if (c.status == 0) {
+            EXPECT_EQ(read_file(ref.d / "OUT.BBS"), read_file(ref.d / "REF.BBS"));
+            continue;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_NE(read_file(ref.d / "out.txt").find("Cannot open: \"" + upper(c.named) + "\"\n"), std::string::npos)
+            << read_file(ref.d / "out.txt");
+        EXPECT_NE(read_file(ref.d / "err.txt")
+                      .find("talvor: cannot open '" + std::string(c.named) +
+                            "': a character device, which never ends (a log is a file, a pipe, a FIFO or -)"),
+                  std::string::npos)
+            << read_file(ref.d / "err.txt");
+        EXPECT_FALSE(fs::exists(ref.d / "OUT.BBS"));
+    }
+}
+
 }  // namespace
 }  // namespace talvor
