@@ -1268,5 +1268,38 @@ TEST(SharedDirectory, ACharacterDeviceIsNoLog) {
     }
 }
 
+// Names from the log that a spreadsheet would run as formulas go into the CSV tables
+// with a leading ' (text, not a formula); the JSON record keeps them as they are, and a
+// name that begins otherwise is written as before.
+TEST(SharedDirectory, ACsvFieldThatWouldBeAFormulaIsWrittenAsText) {
+    temp_dir d, scratch;
+    fs::create_directories(d / "logs");
+    fs::create_directories(d / "csv");
+    const auto call = [](const std::string& name, int minute, const std::string& more) {
+        return "CALLER #1\r\n" + name + " called at 18:" + std::to_string(10 + minute) +
+               ":11 on 11-02-93\r\nat 2400 baud using Node 1\r\n" + more;
+    };
+    write_file(d / "logs/CALLERS.LOG",
+               call("=cmd|' /C calc'!A0", 0, "Downloaded +HYPERLINK(\"http://x\")\r\nDownloaded PLAIN.ZIP\r\n") +
+                   call("@SUM(1+1)", 1, "Uploaded -2+3\r\n") + call("John Doe", 2, ""));
+    const program_result r = run_program(
+        {TALVOR_BINARY, d / "logs", d / "OUT", "--csv", d / "csv", "--json", d / "o.json"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d / "csv/callers.csv"),
+              "name,calls,days,first_call,last_call,nodes\r\n"
+              "\"'=cmd|' /C calc'!A0\",1,1,1993-11-02T18:10:11,1993-11-02T18:10:11,\"1\"\r\n"
+              "\"'@SUM(1+1)\",1,1,1993-11-02T18:11:11,1993-11-02T18:11:11,\"1\"\r\n"
+              "\"John Doe\",1,1,1993-11-02T18:12:11,1993-11-02T18:12:11,\"1\"\r\n");
+    EXPECT_EQ(read_file(d / "csv/files.csv"),
+              "name,downloads,uploads\r\n"
+              "\"'+HYPERLINK(\"\"http://x\"\")\",1,0\r\n"
+              "\"PLAIN.ZIP\",1,0\r\n"
+              "\"'-2+3\",0,1\r\n");
+    const nlohmann::json record = nlohmann::json::parse(read_file(d / "o.json"));
+    EXPECT_EQ(record["report"]["callers"]["top"][0]["name"], "=cmd|' /C calc'!A0");
+    EXPECT_EQ(record["report"]["files"]["top_downloads"][0]["name"], "+HYPERLINK(\"http://x\")");
+    EXPECT_EQ(record["report"]["files"]["top_uploads"][0]["name"], "-2+3");
+}
+
 }  // namespace
 }  // namespace talvor
