@@ -1301,5 +1301,29 @@ TEST(SharedDirectory, ACsvFieldThatWouldBeAFormulaIsWrittenAsText) {
     EXPECT_EQ(record["report"]["files"]["top_uploads"][0]["name"], "-2+3");
 }
 
+// The message on standard output keeps its form (upper case, double quotes) when it is
+// not a terminal, but a byte in the name that a terminal would obey is shown as an
+// escape, as on standard error: piped on to a terminal, it sets no title and clears
+// nothing. Shown characters are written as they are.
+TEST(SharedDirectory, TheStdoutMessageShowsControlBytesEscaped) {
+    struct name_case {
+        std::string name, shown;
+    };
+    const name_case cases[] = {
+        {"x\x1b]0;PWNED\a\x1b[2J", "X\\033]0;PWNED\\a\\033[2J"},
+        {"c\xc2\x9b" "2J", "C\\302\\2332J"},  // a C1 control, which some terminals obey
+        {"caf\xc3\xa9", "CAF\xc3\xa9"},
+        {"nosuch", "NOSUCH"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        temp_dir scratch;
+        const program_result r = run_program({TALVOR_BINARY, c.name, scratch / "OUT"}, scratch);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "Cannot open: \"" + c.shown + "/CALLERS.LOG\"\n");
+        EXPECT_EQ(r.out.find_first_of("\x1b\a"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace talvor
