@@ -283,7 +283,14 @@ file_failure open_file_set(file_set& set) {
         if (set.journal_lock < 0 && lock.fd >= 0 && !lock.name.empty())
             set.journal_lock = static_cast<int>(set.locks.size()) - 1;
     }
-    if (!set.files.empty() && !recover(set, problem)) return fail(*set.files.front());
+    if (!set.files.empty() && !recover(set, problem)) {
+        // A record stays for the next run, which tries again: what it names is not lost.
+        // (A lock file this run made, empty, goes as usual.)
+        file_failure failure = failed(file_failure::kind::cannot_open, *set.files.front(), problem);
+        const set_lock* lock = journal_lock(set);
+        release(set, lock != nullptr && lock->identity.size > 0);
+        return failure;
+    }
     // What a dead run's record put back is the earlier file now: its owner and mode are kept.
     for (output_file* f : set.files) {
         if (f->stream) continue;

@@ -1325,5 +1325,40 @@ TEST(SharedDirectory, TheStdoutMessageShowsControlBytesEscaped) {
     }
 }
 
+// A recovery that fails keeps the dead run's record: run after failing run, it stays with
+// what it names, and the first run whose recovery goes through finishes the set and
+// leaves only the outputs, nothing orphaned.
+TEST(SharedDirectory, ARecoveryThatFailsKeepsItsRecord) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string d = t.directory("bulletins", 0755), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+    earlier_files(base);
+    const program_result killed = run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=2", base), t.scratch);
+    ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+    ASSERT_NE(killed.status, 0);
+    const std::string record = read_file(lock);
+    const std::optional<set_journal> dead = parse_journal(record);
+    ASSERT_TRUE(dead) << record;
+    ASSERT_EQ(dead->phase, set_phase::placing);
+    const std::string left = d + "/.talvor-BULL.CLR." + dead->token + ".new";
+    ASSERT_TRUE(fs::exists(left));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("failing run " + std::to_string(round));
+        // The recovery's rename of the ANSI file's temporary fails.
+        const program_result r =
+            run_program(t.traced("inject=" + renames + ":error=EACCES:when=1", base), t.scratch);
+        EXPECT_TRUE(t.injected()) << "no call failed";
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_NE(r.err.find("talvor: cannot recover '" + base + ".CLR': Permission denied"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file(lock), record);
+        EXPECT_TRUE(fs::exists(left));
+    }
+    const program_result r = t.talvor(::geteuid(), base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_EQ(names_in(d), bulletins_only);
+}
+
 }  // namespace
 }  // namespace talvor
