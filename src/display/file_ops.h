@@ -59,6 +59,8 @@ public:
     virtual int create(int dir, const std::string& name, mode_t mode, int& fd) = 0;
     // An existing entry, read-write, without following a link or waiting (a FIFO).
     virtual int open_existing(int dir, const std::string& name, int& fd) = 0;
+    // An existing entry, for reading only, the same way.
+    virtual int open_reading(int dir, const std::string& name, int& fd) = 0;
     // Whether the effective user may write the entry.
     virtual int may_write(int dir, const std::string& name) = 0;
 

@@ -280,7 +280,7 @@ file_failure open_file_set(file_set& set) {
         set_lock lock;
         if (!take_set_lock(ops, *f, deadline, lock, set.problems, problem)) return fail(*f);
         set.locks.push_back(lock);
-        if (set.journal_lock < 0 && lock.fd >= 0 && !lock.name.empty())
+        if (set.journal_lock < 0 && lock.fd >= 0 && !lock.name.empty() && !lock.foreign)
             set.journal_lock = static_cast<int>(set.locks.size()) - 1;
     }
     if (!set.files.empty() && !recover(set, problem)) {

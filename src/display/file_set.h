@@ -62,6 +62,9 @@ struct set_lock {
     std::string path;        // for messages
     int fd = -1;
     file_info identity = {};  // of the lock file
+    // Another user's lock file that holds the record of that user's unfinished run: it
+    // is locked as it is, for reading, and left as it is for that user's next run.
+    bool foreign = false;
 };
 
 struct file_set {

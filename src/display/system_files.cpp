@@ -59,6 +59,10 @@ public:
         fd = ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         return fd >= 0 ? 0 : errno;
     }
+    int open_reading(int dir, const std::string& name, int& fd) override {
+        fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        return fd >= 0 ? 0 : errno;
+    }
     int may_write(int dir, const std::string& name) override {
         return result(::faccessat(dir, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW));
     }

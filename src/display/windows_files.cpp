@@ -153,6 +153,9 @@ public:
     int open_existing(int dir, const std::string& name, int& fd) override {
         return open_handle(dir, name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, fd);
     }
+    int open_reading(int dir, const std::string& name, int& fd) override {
+        return open_handle(dir, name, GENERIC_READ, OPEN_EXISTING, fd);
+    }
     int may_write(int dir, const std::string& name) override {
         int fd;
         const int e = open_handle(dir, name, GENERIC_WRITE, OPEN_EXISTING, fd);

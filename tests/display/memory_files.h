@@ -105,6 +105,14 @@ public:
         fd = open_node(it->second);
         return 0;
     }
+    int open_reading(int dir, const std::string& name, int& fd) override {
+        auto it = entries.find({dir, name});
+        if (it != entries.end() && uid != 0 && it->second->owner != uid && (it->second->mode & 044) == 0) {
+            fd = -1;
+            return step() != 0 ? EIO : EACCES;
+        }
+        return open_existing(dir, name, fd);
+    }
     int may_write(int, const std::string&) override { return step(); }
     int lock(int fd) override {
         if (int e = step()) return e;

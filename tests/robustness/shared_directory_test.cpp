@@ -231,11 +231,12 @@ TEST(SharedDirectory, ALockFileAnotherUserPlantedIsNeverActedOn) {
         const char* script;
         bool by_root;
         const char* why;  // the note's when it is not trusted; "" for the one naming its owner
+        bool left = false;  // a record of another user's, left for that user's next run
     };
     const plant_case plants[] = {
         {"a record of an earlier version naming a root-only file",
          "printf 'talvor journal 1\\nundoing\\nn %s\\n' \"$2\" > \"$1\"", false, ""},
-        {"a record of the set's own files, 0600", "umask 077 && printf %s \"$3\" > \"$1\"", false, ""},
+        {"a record of the set's own files, 0600", "umask 077 && printf %s \"$3\" > \"$1\"", false, "", true},
         {"a link to a root-only file", "ln -s \"$2\" \"$1\"", false, "not a regular file"},
         {"the same record in a lock file of root's own", "umask 077 && printf %s \"$3\" > \"$1\"", true, ""},
     };
@@ -271,8 +272,20 @@ TEST(SharedDirectory, ALockFileAnotherUserPlantedIsNeverActedOn) {
                 continue;
             }
             const std::string why = *plant.why != '\0' ? plant.why : belongs_to(place.planter);
-            EXPECT_NE(r.err.find(removed_note(lock, why)), std::string::npos) << r.err;
             EXPECT_EQ(read_file(temporary), "planted temporary\n");
+            if (plant.left) {
+                EXPECT_NE(r.err.find("talvor: cannot finish '" + lock + "': it holds the record of an unfinished run "
+                                     "of uid " + std::to_string(place.planter) + "'s, which this run does not act "
+                                     "on: it is left for that user's next run, with its temporaries "
+                                     ".talvor-*.aaaaaaaa.*"),
+                          std::string::npos)
+                    << r.err;
+                EXPECT_EQ(read_file(lock), format_journal(record));
+                EXPECT_EQ(names_in(d), (std::vector<std::string>{".BULL.BBS.talvor-lock", ".talvor-BULL.BBS.aaaaaaaa.new",
+                                                                 "BULL.BBS", "BULL.CLR"}));
+                continue;
+            }
+            EXPECT_NE(r.err.find(removed_note(lock, why)), std::string::npos) << r.err;
             EXPECT_EQ(names_in(d), (std::vector<std::string>{".talvor-BULL.BBS.aaaaaaaa.new", "BULL.BBS", "BULL.CLR"}));
         }
 }
@@ -1356,6 +1369,46 @@ TEST(SharedDirectory, ARecoveryThatFailsKeepsItsRecord) {
     }
     const program_result r = t.talvor(::geteuid(), base);
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_EQ(names_in(d), bulletins_only);
+}
+
+// The record a board user's killed run leaves is that user's to finish: root's run does
+// not act on it nor remove it, says what is left, and writes its own files; the user's
+// next run finishes the record and leaves only the outputs.
+TEST(SharedDirectory, AnotherUsersRecordIsLeftForItsOwnersNextRun) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string d = t.directory("shared", 01777), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+    ASSERT_EQ(t.talvor(bbs, base).status, 0);
+    std::vector<std::string> killed_run{"strace", "-f", "-o", t.trace(), "-e",
+                                        "inject=" + renames + ":signal=SIGKILL:when=2"};
+    const std::vector<std::string> as_bbs = as_user(bbs, {program(), t.logs, base});
+    killed_run.insert(killed_run.end(), as_bbs.begin(), as_bbs.end());
+    run_program(killed_run, t.scratch);
+    ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+    const std::string record = read_file(lock);
+    const std::optional<set_journal> dead = parse_journal(record);
+    ASSERT_TRUE(dead) << record;
+    ASSERT_EQ(status_of(lock).st_uid, bbs);
+    const std::string left = d + "/.talvor-BULL.CLR." + dead->token + ".new";
+    ASSERT_TRUE(fs::exists(left));
+
+    const program_result r = t.talvor(root, base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_NE(r.err.find("talvor: cannot finish '" + lock + "': it holds the record of an unfinished run of uid " +
+                         std::to_string(bbs) + "'s, which this run does not act on: it is left for that user's "
+                         "next run, with its temporaries .talvor-*." + dead->token + ".*"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(lock), record);
+    EXPECT_TRUE(fs::exists(left));
+
+    const program_result owners = t.talvor(bbs, base);
+    EXPECT_EQ(owners.status, 0) << owners.err;
+    EXPECT_EQ(owners.err, "");
     EXPECT_TRUE(t.fresh(base));
     EXPECT_EQ(names_in(d), bulletins_only);
 }
