@@ -174,15 +174,38 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
         }
         if (last && (part == "." || part == "..")) return fail(problem, "open", given, EISDIR);
         struct stat st;
-        if (::fstatat(walk.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !last) return fail(problem, "open", given, errno);
+        int link_fd = -1;  // a link on the way, opened itself: what is judged is what is read
+        if (!last) {
+            if (between) between(walk.below(part));
+            // A directory is opened without following a link, in one call: what is opened
+            // is a directory, never where a link (there now or swapped in) points.
+            const int next = ::openat(walk.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next >= 0) {
+                walk.move_to(next, walk.below(part));
+                continue;
+            }
+            if (errno != ENOTDIR && errno != ELOOP) return fail(problem, "open", given, errno);
+            link_fd = ::openat(walk.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (link_fd < 0) return fail(problem, "open", given, errno);
+            const int error = ::fstat(link_fd, &st) != 0 ? errno : S_ISLNK(st.st_mode) ? 0 : ENOTDIR;
+            if (error != 0) {
+                ::close(link_fd);
+                return fail(problem, "open", given, error);
+            }
+        } else if (::fstatat(walk.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return fail(problem, "open", given, errno);
             st.st_mode = 0;  // no file yet: made here
         }
         if (S_ISLNK(st.st_mode)) {
             struct stat dir_st;
-            if (::fstat(walk.fd, &dir_st) != 0) return fail(problem, "open", given, errno);
             const std::string link_path = last ? path : walk.below(part);
-            if (!link_trusted(st, dir_st, user, !last))
+            if (::fstat(walk.fd, &dir_st) != 0) {
+                const int error = errno;
+                if (link_fd >= 0) ::close(link_fd);
+                return fail(problem, "open", given, error);
+            }
+            if (!link_trusted(st, dir_st, user, !last)) {
+                if (link_fd >= 0) ::close(link_fd);
                 return fail(problem, "open", link_path, 0,
                             last ? "a link that belongs to another user (uid " + std::to_string(st.st_uid) +
                                        "); only the user's own links and root's are followed"
@@ -190,10 +213,14 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
                                        std::to_string(st.st_uid) +
                                        "); only links of the user's own, root's or the directory's sole writer's "
                                        "are followed");
-            if (++walk.hops > most_links) return fail(problem, "open", given, ELOOP);
+            }
             char target[PATH_MAX];
-            const ssize_t n = ::readlinkat(walk.fd, part.c_str(), target, sizeof target - 1);
-            if (n < 0) return fail(problem, "open", link_path, errno);
+            const ssize_t n = link_fd >= 0 ? ::readlinkat(link_fd, "", target, sizeof target - 1)
+                                           : ::readlinkat(walk.fd, part.c_str(), target, sizeof target - 1);
+            const int error = errno;
+            if (link_fd >= 0) ::close(link_fd);
+            if (n < 0) return fail(problem, "open", link_path, error);
+            if (++walk.hops > most_links) return fail(problem, "open", given, ELOOP);
             const std::string to(target, static_cast<std::size_t>(n));
             if (last) {
                 path = !to.empty() && to[0] == '/' ? to : directory_part(path) + to;
@@ -207,24 +234,6 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
             if (last && (file_part(to).empty() || file_part(to) == "." || file_part(to) == ".."))
                 return fail(problem, "open", given, EISDIR);
             push_components(to, rest);
-            continue;
-        }
-        if (!last) {
-            if (!S_ISDIR(st.st_mode)) return fail(problem, "open", given, ENOTDIR);
-            if (between) between(walk.below(part));
-            // Opened without following a link; what was looked at must be what is opened,
-            // else the name is looked at again (it changed: a directory swapped for a link).
-            const int next = ::openat(walk.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            struct stat now;
-            if (next >= 0 && ::fstat(next, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
-                walk.move_to(next, walk.below(part));
-                continue;
-            }
-            const int error = errno;
-            if (next >= 0) ::close(next);
-            else if (error != ENOTDIR && error != ELOOP && error != ENOENT) return fail(problem, "open", given, error);
-            if (++walk.hops > most_links) return fail(problem, "open", given, ELOOP);
-            rest.push_back(part);
             continue;
         }
         if (streams && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISBLK(st.st_mode) && st.st_mode != 0) {

@@ -29,8 +29,10 @@ struct output_place {
 //
 // Every directory on the way is walked one name at a time: a link there is followed only
 // when it is the user's own, root's, or one of the owner of the directory it is in when
-// no one else may write that directory; another is refused. `between` (for the tests)
-// is called with each directory's path between the look at it and its opening.
+// no one else may write that directory; another is refused. Each directory is opened
+// without following a link, so that one swapped for a link meanwhile is judged as the
+// link it is. `between` (for the tests) is called with each directory's path just
+// before it is opened.
 bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem,
                        const std::function<void(const std::string&)>& between = {});
 

@@ -205,9 +205,9 @@ TEST(OutputPlace, DotDotOnTheWayIsTheWalkedDirectorysParent) {
     }
 }
 
-// A directory on the way swapped for another user's link between the look at it and its
-// opening is looked at again, and refused: nothing is opened where the link points.
-TEST(OutputPlace, ADirectorySwappedForALinkMeanwhileIsLookedAtAgain) {
+// A directory on the way swapped for another user's link just before it is opened is
+// judged as the link it now is, and refused: nothing is opened where the link points.
+TEST(OutputPlace, ADirectorySwappedForALinkBeforeItsOpeningIsJudgedAsTheLink) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: gives a link to another user";
     temp_dir dir;
     fs::create_directories(dir / "shared/web");
