@@ -34,7 +34,9 @@ struct csv_row {
     csv_row& name(std::string_view cp437) {
         return text_field([&] { append_utf8_of_cp437(out, cp437); });
     }
-    // A text field of what `append` puts at the end of the record.
+    // A text field of what `append` puts at the end of the record. One that begins with
+    // = + - @, a tab or a carriage return gets a leading ' so that a spreadsheet shows it
+    // as text instead of running it as a formula (a caller named =cmd|...).
     template <class Append>
     csv_row& text_field(Append append) {
         if (!first) out += ',';
@@ -42,6 +44,8 @@ struct csv_row {
         out += '"';
         const std::size_t from = out.size();
         append();
+        if (out.size() > from && std::string_view("=+-@\t\r").find(out[from]) != std::string_view::npos)
+            out.insert(from, 1, '\'');
         for (std::size_t at = out.find('"', from); at != std::string::npos; at = out.find('"', at + 2))
             out.insert(at, 1, '"');
         out += '"';

@@ -34,12 +34,23 @@ struct fatal_exit {
 };
 
 // Writes "<prefix>\"<NAME>\"\n" on standard output with the name upper-cased (letters
-// a to z only), then ends the run with exit status 255 and the reason.
+// a to z only) and every byte a terminal would act on shown as an escape (\033, \a), as
+// on standard error, then ends the run with exit status 255 and the reason.
 [[noreturn]] inline void fail_on_file(console& con, std::string_view prefix, std::string_view name,
                                       failure_reason reason) {
     std::string text(prefix);
     text += '"';
-    for (char c : name) text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (std::size_t at = 0; at < name.size();) {
+        const quoting_detail::name_piece piece = quoting_detail::piece_at(name, at);
+        for (std::size_t k = at; k < at + piece.length; ++k) {
+            const char c = name[k];
+            if (!piece.shown)
+                quoting_detail::append_escape(text, static_cast<unsigned char>(c));
+            else
+                text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        at += piece.length;
+    }
     text += "\"\n";
     console_stdout(con, text);
     throw fatal_exit{exit_failure, std::move(reason)};

@@ -252,6 +252,13 @@ bool open_log(log_reader& log, const std::string& name) {
         log.error = errno;
         return false;
     }
+    // A device such as /dev/zero would be read for ever; a stream the user means is a
+    // pipe, a FIFO or standard input.
+    if (name != "-" && is_character_device(fd)) {
+        close_log_file(fd);
+        log.why = "a character device, which never ends (a log is a file, a pipe, a FIFO or -)";
+        return false;
+    }
     log.fd = fd;
     log.waits_for_writer = is_waiting_fifo(fd);
     log.capacity = block_capacity;  // the block is allocated by the first read

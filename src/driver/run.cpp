@@ -146,10 +146,14 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         facts.report = &series;
     }
 
-    // No output may be the log itself, under any name or link.
+    // No output may be the log itself, under any name or link: without the log's identity
+    // none can be told from it, and nothing is written.
     display_files files;
-    if (kept_off_file log_file{{}, log.path}; system_files().inspect_open(log.fd, log_file.identity) == 0)
-        files.set.kept_off.push_back(log_file);
+    kept_off_file log_file{{}, log.path};
+    if (const int e = system_files().inspect_open(log.fd, log_file.identity))
+        fail_on_file(con, "Cannot read: ", log.message_name,
+                     {"cannot read", log.path, e, {}, false, "no output could be told from the log: none is written"});
+    files.set.kept_off.push_back(log_file);
     close_log(log);
     // The record is complete: from here on it is only painted and written.
     settle_day_span(stats);

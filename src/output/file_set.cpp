@@ -39,7 +39,9 @@ bool write_journal(file_set& set, set_phase phase, file_problem& problem) {
     set.journal.phase = phase;
     set.journal.files.clear();
     for (const output_file* f : set.files)
-        if (!f->stream && !f->in_place) set.journal.files.push_back({place_digest(f->place), f->existed});
+        if (!f->stream && !f->in_place)
+            set.journal.files.push_back({place_digest(f->place), f->existed, f->made.kind == kind::regular,
+                                         f->made.device, f->made.inode});
     int e = set.ops->write_all(lock->fd, format_journal(set.journal));
     // Before anything is put in place, the record that it is being done is on the disk.
     if (e == 0 && phase != set_phase::writing) e = set.ops->sync(lock->fd);
@@ -278,10 +280,17 @@ file_failure open_file_set(file_set& set) {
         set_lock lock;
         if (!take_set_lock(ops, *f, deadline, lock, set.problems, problem)) return fail(*f);
         set.locks.push_back(lock);
-        if (set.journal_lock < 0 && lock.fd >= 0 && !lock.name.empty())
+        if (set.journal_lock < 0 && lock.fd >= 0 && !lock.name.empty() && !lock.foreign)
             set.journal_lock = static_cast<int>(set.locks.size()) - 1;
     }
-    if (!set.files.empty() && !recover(set, problem)) return fail(*set.files.front());
+    if (!set.files.empty() && !recover(set, problem)) {
+        // A record stays for the next run, which tries again: what it names is not lost.
+        // (A lock file this run made, empty, goes as usual.)
+        file_failure failure = failed(file_failure::kind::cannot_open, *set.files.front(), problem);
+        const set_lock* lock = journal_lock(set);
+        release(set, lock != nullptr && lock->identity.size > 0);
+        return failure;
+    }
     // What a dead run's record put back is the earlier file now: its owner and mode are kept.
     for (output_file* f : set.files) {
         if (f->stream) continue;

@@ -38,6 +38,17 @@ bool parse_digest(std::string_view text, std::uint64_t& digest) {
     return true;
 }
 
+// A decimal number of at most 19 digits.
+bool parse_number(std::string_view text, std::uint64_t& number) {
+    if (text.empty() || text.size() > 19) return false;
+    number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
 }  // namespace
 
 // FNV-1a: the digest only tells this set's files from others', it guards nothing.
@@ -57,7 +68,14 @@ std::string format_journal(const set_journal& journal) {
     for (const journal_entry& f : journal.files) {
         char digest[17];
         std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(f.digest));
-        text += "file " + std::string(digest) + (f.existed ? " existed\n" : " new\n");
+        text += "file " + std::string(digest) + (f.existed ? " existed" : " new");
+        if (f.made_known) {
+            text += ' ';
+            text += std::to_string(f.made_device);
+            text += ':';
+            text += std::to_string(f.made_inode);
+        }
+        text += "\n";
     }
     return text;
 }
@@ -84,7 +102,16 @@ std::optional<set_journal> parse_journal(std::string_view text) {
             return std::nullopt;
         journal_entry entry;
         if (!parse_digest(line.substr(0, 16), entry.digest)) return std::nullopt;
-        const std::string_view state = line.substr(17);
+        std::string_view state = line.substr(17);
+        if (const std::size_t space = state.find(' '); space != std::string_view::npos) {
+            const std::string_view made = state.substr(space + 1);
+            const std::size_t colon = made.find(':');
+            if (colon == std::string_view::npos || !parse_number(made.substr(0, colon), entry.made_device) ||
+                !parse_number(made.substr(colon + 1), entry.made_inode))
+                return std::nullopt;
+            entry.made_known = true;
+            state = state.substr(0, space);
+        }
         if (state != "existed" && state != "new") return std::nullopt;
         entry.existed = state == "existed";
         journal.files.push_back(entry);

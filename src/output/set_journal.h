@@ -6,8 +6,8 @@
 //   talvor set journal 2
 //   token k3f9x2ab          the temporaries' names: .talvor-<name>.<token>.new / .old
 //   phase writing           writing | placing | undoing
-//   file 1f0c6a7be2d94c15 existed
-//   file 93ab00c4d1e2f3a0 new
+//   file 1f0c6a7be2d94c15 existed 2049:1311742
+//   file 93ab00c4d1e2f3a0 new 2049:1311745    the temporary's device and inode, once made
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@ enum class set_phase {
 struct journal_entry {
     std::uint64_t digest = 0;  // place_digest of the file's full place
     bool existed = false;      // an earlier file stood in its place
+    // The temporary the run made for it (its device and inode), when it was made: a
+    // later run puts in place only that file.
+    bool made_known = false;
+    std::uint64_t made_device = 0, made_inode = 0;
 };
 
 struct set_journal {

@@ -1,8 +1,11 @@
 #include "output/set_locks.h"
 
+#include "output/set_journal.h"
+#include "record/quoting.h"
 #include "system/path_parts.h"
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 
 namespace talvor {
@@ -26,6 +29,12 @@ bool harmless(const file_info& info, uid_t user) {
 }
 
 constexpr int lock_pause_ms = 20;
+
+// How long a lock another user's run holds (or may hold) was waited for.
+std::string waited_for(uid_t owner) {
+    return "waited " + std::to_string(lock_wait_ms / 1000) + " seconds for the run of uid " + std::to_string(owner) +
+           " that may hold it";
+}
 
 }  // namespace
 
@@ -69,14 +78,73 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
         } else if (trusted_lock_file(info, user)) {
             if (const int e = ops.open_existing(lock.dir, lock.name, lock.fd)) {
                 if (e == ENOENT) continue;  // its holder removed it meanwhile
+                // Root's lock file, which another user may not open: its run is waited for.
+                if ((e == EACCES || e == EPERM) && info.owner != user) {
+                    if (ops.now_ms() >= deadline)
+                        return fail(0, "a lock file of uid " + std::to_string(info.owner) +
+                                           "'s that this user may not open (" + std::strerror(e) + "); " +
+                                           waited_for(info.owner));
+                    ops.pause_ms(lock_pause_ms);
+                    continue;
+                }
                 return fail(e);
             }
         } else {
-            // Not a lock file of this user's: nothing in it is acted on. Its name is ours
-            // to use, so it goes where it may.
+            // Not a lock file of this user's: nothing in it is acted on. A run that holds
+            // it (or may: this user cannot look) is waited for, as for a lock of this
+            // user's; then its name is ours to use, so it goes where it may.
             const std::string why = distrust(info, user);
+            bool held = false;
+            const int looked = ops.lock_held(lock.dir, lock.name, held);
+            if (looked == ENOENT) continue;  // its holder removed it meanwhile
+            const bool maybe_held = held || (looked != 0 && looked != ELOOP);
+            if (maybe_held && ops.now_ms() < deadline) {
+                ops.pause_ms(lock_pause_ms);
+                continue;
+            }
+            // Another user's record of an unfinished run is that user's to finish: it is
+            // left, said so, and locked as it is (this run's record goes elsewhere).
+            if (info.kind == file_info::type::regular && info.links == 1 && info.owner != user) {
+                if (const int e = ops.open_reading(lock.dir, lock.name, lock.fd); e == 0) {
+                    std::string text;
+                    std::optional<set_journal> record;
+                    file_info now;
+                    if (ops.read_all(lock.fd, text) == 0) record = parse_journal(text);
+                    if (record && ops.inspect_open(lock.fd, now) == 0 && same_file(now, info) && ops.lock(lock.fd) == 0) {
+                        lock.identity = now;
+                        lock.foreign = true;
+                        notes.push_back({"finish", lock.path, 0,
+                                         "it holds the record of an unfinished run of uid " +
+                                             std::to_string(info.owner) + "'s, which this run does not act on: it "
+                                             "is left for that user's next run, with its temporaries "
+                                             ".talvor-*." + record->token + ".*"});
+                        return true;
+                    }
+                    ops.close(lock.fd);
+                    lock.fd = -1;
+                    if (record) continue;  // it changed, or a run took it meanwhile: looked at again
+                }
+            }
+            if (info.kind == file_info::type::directory) {
+                // A directory: removed when empty, else moved aside under a name of this
+                // run's own, so that a name anyone may make never stops the run for good.
+                std::string aside;
+                int e = ops.remove_directory(lock.dir, lock.name);
+                if (e == ENOTEMPTY || e == EEXIST) {
+                    aside = lock.name + "." + ops.token() + ".aside";
+                    e = ops.rename(lock.dir, lock.name, aside);
+                }
+                if (e != 0 && e != ENOENT)
+                    return fail(0, "a directory that this user cannot remove (" + std::string(std::strerror(e)) + ")");
+                notes.push_back({"trust", lock.path, 0,
+                                 aside.empty() ? "a directory; it was removed"
+                                               : "a directory; it was moved aside as " +
+                                                     quoted_name(directory_part(lock.path) + aside)});
+                continue;
+            }
             if (const int e = ops.remove(lock.dir, lock.name); e != 0 && e != ENOENT)
-                return fail(0, why + " that this user cannot remove (" + std::strerror(e) + ")");
+                return fail(0, why + " that this user cannot remove (" + std::strerror(e) + ")" +
+                                   (maybe_held ? "; " + waited_for(info.owner) : ""));
             if (!harmless(info, user)) notes.push_back({"trust", lock.path, 0, why + "; it was removed"});
             continue;
         }
@@ -110,7 +178,7 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
 
 void drop_set_lock(file_ops& ops, set_lock& lock, bool keep_file, std::vector<file_problem>& notes) {
     if (lock.fd < 0) return;
-    if (!lock.name.empty() && !keep_file) {
+    if (!lock.name.empty() && !keep_file && !lock.foreign) {
         // Removed while it is held: a run waiting for it finds the name gone or another
         // file under it, and starts again.
         file_info now;

@@ -18,6 +18,9 @@ struct set_lock {
     std::string path;        // for messages
     int fd = -1;
     file_info identity = {};  // of the lock file
+    // Another user's lock file that holds the record of that user's unfinished run: it
+    // is locked as it is, for reading, and left as it is for that user's next run.
+    bool foreign = false;
 };
 
 // How long a run waits for another run's locks on the same files (the reason given when
@@ -30,9 +33,11 @@ bool trusted_lock_file(const file_info& info, uid_t user);
 
 // Takes the lock of `file`, waiting for another run's until `deadline` (ops.now_ms()).
 // Where no lock file can be made (a directory the user may not write), the earlier file
-// itself is locked, or nothing when there is none. An untrusted lock file is removed
-// where it may be (a note says so), else it fails the lock. False, with the problem,
-// when no lock could be taken.
+// itself is locked, or nothing when there is none. An untrusted lock file that a run
+// holds (or may hold: this user cannot open it) is waited for until `deadline`, like a
+// trusted one, then removed where it may be (a note says so), else it fails the lock,
+// naming its owner. Root's lock file that a user may not open is waited for the same
+// way. False, with the problem, when no lock could be taken.
 bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline, set_lock& lock,
                    std::vector<file_problem>& notes, file_problem& problem);
 

@@ -103,7 +103,19 @@ bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, cons
         } else if (dead.phase == set_phase::placing) {
             file_info fresh;
             if (!look_at(ops, f->dir, n.new_name, n.dir_path + n.new_name, fresh, problem)) return false;
-            if (fresh.kind == kind::regular) {
+            // Only the temporary the dead run made is put in place: by the identity its
+            // record kept, or (a record without it) one that passes a lock file's test of
+            // whose it is. Anything else under its name is left, and said so.
+            const bool made = entry->made_known ? fresh.kind == kind::regular && fresh.links == 1 &&
+                                                      fresh.device == entry->made_device &&
+                                                      fresh.inode == entry->made_inode
+                                                : fresh.kind == kind::regular && fresh.links == 1 &&
+                                                      (fresh.owner == ops.user() || fresh.owner == 0);
+            if (fresh.kind != kind::absent && !made)
+                notes.push_back({"recover", n.dir_path + n.new_name, 0,
+                                 "not the temporary the unfinished run made (uid " + std::to_string(fresh.owner) +
+                                     "'s); it was left"});
+            if (made) {
                 if (const int e = ops.rename(f->dir, n.new_name, f->leaf)) {
                     problem = {"recover", f->place, e, {}};
                     return false;

@@ -59,11 +59,17 @@ public:
     virtual int create(int dir, const std::string& name, mode_t mode, int& fd) = 0;
     // An existing entry, read-write, without following a link or waiting (a FIFO).
     virtual int open_existing(int dir, const std::string& name, int& fd) = 0;
+    // An existing entry, for reading only, the same way.
+    virtual int open_reading(int dir, const std::string& name, int& fd) = 0;
     // Whether the effective user may write the entry.
     virtual int may_write(int dir, const std::string& name) = 0;
 
     // An exclusive lock on the open file, without waiting: EWOULDBLOCK when it is held.
     virtual int lock(int fd) = 0;
+    // Whether a run holds a lock on the entry: `held` when an exclusive lock on it cannot
+    // be had without waiting. The entry is opened for reading only, no link followed; the
+    // errno of that open when it cannot be (the answer is then not known).
+    virtual int lock_held(int dir, const std::string& name, bool& held) = 0;
     virtual int read_all(int fd, std::string& text) = 0;
     // The whole file becomes `text`.
     virtual int write_all(int fd, std::string_view text) = 0;
@@ -75,6 +81,8 @@ public:
     virtual int link(int dir, const std::string& from, const std::string& to) = 0;
     virtual int rename(int dir, const std::string& from, const std::string& to) = 0;
     virtual int remove(int dir, const std::string& name) = 0;
+    // An empty directory removed; ENOTEMPTY (or EEXIST) when it holds anything.
+    virtual int remove_directory(int dir, const std::string& name) = 0;
 
     virtual uid_t user() = 0;
     virtual mode_t new_file_mode() = 0;  // what the umask leaves of 0666

@@ -27,6 +27,8 @@ int open_standard_input_log();
 // Whether `path` names something that exists and is not a directory.
 bool is_file_not_directory(const std::string& path);
 void close_log_file(int fd);
+// A character device (/dev/zero, a terminal, NUL): a log that never ends, or the keyboard.
+bool is_character_device(int fd);
 
 // A FIFO opened without waiting whose first read must wait; wait_for_data waits for a
 // writer's data or its going, and makes further reads wait as usual.

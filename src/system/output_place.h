@@ -2,11 +2,13 @@
 // the link points, but only a link of the user's own or root's is followed: another
 // user's link (planted in a shared directory) is refused. A name that stands for a
 // stream (standard output, a descriptor, a pipe, a terminal) is written to as a stream,
-// never replaced.
+// never replaced; a FIFO only when it is the user's own or root's, and only once a
+// process reads it (it is waited for a few seconds, never for ever).
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,15 @@ struct output_place {
 // False, with the problem, when the name cannot be an output; `user` is the effective
 // user whose links are followed. Without `streams`, a name that is not a regular file
 // (or none yet) is not an output. The caller owns the descriptor it gets.
-bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem);
+//
+// Every directory on the way is walked one name at a time: a link there is followed only
+// when it is the user's own, root's, or one of the owner of the directory it is in when
+// no one else may write that directory; another is refused. Each directory is opened
+// without following a link, so that one swapped for a link meanwhile is judged as the
+// link it is. `between` (for the tests) is called with each directory's path just
+// before it is opened.
+bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem,
+                       const std::function<void(const std::string&)>& between = {});
 
 // The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N stand for;
 // -1 for any other name.

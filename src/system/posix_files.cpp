@@ -59,6 +59,10 @@ public:
         fd = ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         return fd >= 0 ? 0 : errno;
     }
+    int open_reading(int dir, const std::string& name, int& fd) override {
+        fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        return fd >= 0 ? 0 : errno;
+    }
     int may_write(int dir, const std::string& name) override {
         return result(::faccessat(dir, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW));
     }
@@ -67,6 +71,14 @@ public:
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
             if (errno != EINTR) return errno;
         }
+    }
+    int lock_held(int dir, const std::string& name, bool& held) override {
+        held = false;
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return errno;
+        held = lock(fd) != 0;
+        ::close(fd);  // the lock, if it was had, goes with it
+        return 0;
     }
     int read_all(int fd, std::string& text) override {
         text.clear();
@@ -104,6 +116,9 @@ public:
         return result(::renameat(dir, from.c_str(), dir, to.c_str()));
     }
     int remove(int dir, const std::string& name) override { return result(::unlinkat(dir, name.c_str(), 0)); }
+    int remove_directory(int dir, const std::string& name) override {
+        return result(::unlinkat(dir, name.c_str(), AT_REMOVEDIR));
+    }
     uid_t user() override { return ::geteuid(); }
     mode_t new_file_mode() override {
         const mode_t mask = ::umask(0);

@@ -76,6 +76,11 @@ bool is_file_not_directory(const std::string& path) {
 
 void close_log_file(int fd) { ::close(fd); }
 
+bool is_character_device(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 bool is_waiting_fifo(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
 
 void wait_for_data(int fd) {

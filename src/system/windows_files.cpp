@@ -126,8 +126,23 @@ public:
     }
     int inspect_open(int fd, file_info& info) override {
         const HANDLE h = handle_of(fd);
+        if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK && GetFileType(h) != FILE_TYPE_UNKNOWN) {
+            // A pipe or a device (a log on standard input) has no file's identity: it is
+            // no file an output could be.
+            info = {};
+            info.kind = file_info::type::other;
+            return 0;
+        }
         BY_HANDLE_FILE_INFORMATION by{};
-        if (!GetFileInformationByHandle(h, &by)) return last_error();
+        if (!GetFileInformationByHandle(h, &by)) {
+            // Standard input's copy (the only handle without a path) may give no file's
+            // identity (wine's, for a redirected file): it is taken as a stream, as a pipe.
+            const windows_handle* entry = windows_handle_of(fd);
+            if (entry == nullptr || !entry->path.empty()) return last_error();
+            info = {};
+            info.kind = file_info::type::other;
+            return 0;
+        }
         info = info_of(by);
         info.owner = owner_of(h);
         return 0;
@@ -137,6 +152,9 @@ public:
     }
     int open_existing(int dir, const std::string& name, int& fd) override {
         return open_handle(dir, name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, fd);
+    }
+    int open_reading(int dir, const std::string& name, int& fd) override {
+        return open_handle(dir, name, GENERIC_READ, OPEN_EXISTING, fd);
     }
     int may_write(int dir, const std::string& name) override {
         int fd;
@@ -150,6 +168,14 @@ public:
         if (LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte)) return 0;
         const DWORD e = GetLastError();
         return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? EWOULDBLOCK : errno_of_windows_error(e);
+    }
+    int lock_held(int dir, const std::string& name, bool& held) override {
+        held = false;
+        int fd;
+        if (const int e = open_handle(dir, name, GENERIC_READ, OPEN_EXISTING, fd)) return e;
+        held = lock(fd) != 0;
+        close_windows_handle(fd);  // the lock, if it was had, goes with it
+        return 0;
     }
     int read_all(int fd, std::string& text) override {
         text.clear();
@@ -195,6 +221,13 @@ public:
         const std::wstring path = path_in(dir, name);
         if (path.empty()) return EBADF;
         if (DeleteFileW(path.c_str())) return 0;
+        const DWORD e = GetLastError();
+        return absent_error(e) ? ENOENT : errno_of_windows_error(e);
+    }
+    int remove_directory(int dir, const std::string& name) override {
+        const std::wstring path = path_in(dir, name);
+        if (path.empty()) return EBADF;
+        if (RemoveDirectoryW(path.c_str())) return 0;
         const DWORD e = GetLastError();
         return absent_error(e) ? ENOENT : errno_of_windows_error(e);
     }

@@ -126,6 +126,11 @@ bool is_file_not_directory(const std::string& path) {
 
 void close_log_file(int fd) { close_windows_handle(fd); }
 
+bool is_character_device(int fd) {
+    const windows_handle* h = windows_handle_of(fd);
+    return h != nullptr && GetFileType(static_cast<HANDLE>(h->handle)) == FILE_TYPE_CHAR;
+}
+
 // A pipe's reads wait on Windows from the first.
 bool is_waiting_fifo(int) { return false; }
 void wait_for_data(int) {}

@@ -44,7 +44,8 @@ int descriptor_named(std::string_view path) {
     return -1;
 }
 
-bool find_output_place(std::string_view name, uid_t, bool streams, output_place& out, file_problem& problem) {
+bool find_output_place(std::string_view name, uid_t, bool streams, output_place& out, file_problem& problem,
+                       const std::function<void(const std::string&)>&) {
     const std::string given(name);
     if (const int fd = descriptor_named(given); fd >= 0 && streams) {
         HANDLE copy = nullptr;

@@ -82,10 +82,10 @@ TEST(Driver, CommandLineFailures) {
          "talvor: missing output base name after 'logs'\n" + hint},
         {{"talvor", "/no/such/board", "out"}, "Cannot open: \"/NO/SUCH/BOARD/CALLERS.LOG\"\n",
          "talvor: cannot open '/no/such/board/CALLERS.LOG': No such file or directory\n"},
-        // Standard output shows the name as it always did; standard error escapes its controls.
+        // Standard output shows the name in its DOS form, its controls escaped as on standard error.
         {{"talvor", "lo\033[2Jgs"}, "No output file specified!\nExiting...\n",
          "talvor: missing output base name after 'lo'$'\\033''[2Jgs'\n" + hint},
-        {{"talvor", "/no/\tboard", "out"}, "Cannot open: \"/NO/\tBOARD/CALLERS.LOG\"\n",
+        {{"talvor", "/no/\tboard", "out"}, "Cannot open: \"/NO/\\tBOARD/CALLERS.LOG\"\n",
          "talvor: cannot open '/no/'$'\\t''board/CALLERS.LOG': No such file or directory\n"},
     };
     for (const example& e : examples) {

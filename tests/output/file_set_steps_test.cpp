@@ -209,7 +209,7 @@ TEST(FileSetSteps, OnlyTheUsersOwnLockFileIsActedOn) {
 TEST(FileSetSteps, ALockFileThatCannotBeRemovedFailsTheRunWithItsReason) {
     memory_files fs;
     earlier_files(fs);
-    fs.put(boards, ".B.BBS.talvor-lock", "", file_info::type::directory);
+    fs.put(boards, ".B.BBS.talvor-lock", "", file_info::type::directory)->owner = 2000;  // another user's
     three_files run(fs, "A");
     EXPECT_EQ(run.open(), "open B.BBS");
     EXPECT_EQ(standing(fs), "earlier");

@@ -105,12 +105,30 @@ public:
         fd = open_node(it->second);
         return 0;
     }
+    int open_reading(int dir, const std::string& name, int& fd) override {
+        auto it = entries.find({dir, name});
+        if (it != entries.end() && uid != 0 && it->second->owner != uid && (it->second->mode & 044) == 0) {
+            fd = -1;
+            return step() != 0 ? EIO : EACCES;
+        }
+        return open_existing(dir, name, fd);
+    }
     int may_write(int, const std::string&) override { return step(); }
     int lock(int fd) override {
         if (int e = step()) return e;
         node& n = *fds_.at(fd);
         if (n.locked_by >= 0 && n.locked_by != fd) return EWOULDBLOCK;
         n.locked_by = fd;
+        return 0;
+    }
+    int lock_held(int dir, const std::string& name, bool& held) override {
+        held = false;
+        if (int e = step()) return e;
+        const node* n = at(dir, name);
+        if (n == nullptr) return ENOENT;
+        if (n->kind == file_info::type::link) return ELOOP;
+        if (uid != 0 && n->owner != uid && (n->mode & 044) == 0) return EACCES;
+        held = n->locked_by >= 0;
         return 0;
     }
     int read_all(int fd, std::string& text) override {
@@ -171,6 +189,16 @@ public:
         if (it == entries.end()) return ENOENT;
         if (it->second->kind == file_info::type::directory) return EISDIR;
         --it->second->links;
+        entries.erase(it);
+        return 0;
+    }
+    int remove_directory(int dir, const std::string& name) override {
+        if (int e = step()) return e;
+        auto it = entries.find({dir, name});
+        if (it == entries.end()) return ENOENT;
+        if (it->second->kind != file_info::type::directory) return ENOTDIR;
+        if (uid != 0 && it->second->owner != uid) return EPERM;  // another's, in a sticky directory
+        if (!it->second->text.empty()) return ENOTEMPTY;  // a directory's text stands for what it holds
         entries.erase(it);
         return 0;
     }

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,11 +245,12 @@ TEST(SharedDirectory, ALockFileAnotherUserPlantedIsNeverActedOn) {
         const char* script;
         bool by_root;
         const char* why;  // the note's when it is not trusted; "" for the one naming its owner
+        bool left = false;  // a record of another user's, left for that user's next run
     };
     const plant_case plants[] = {
         {"a record of an earlier version naming a root-only file",
          "printf 'talvor journal 1\\nundoing\\nn %s\\n' \"$2\" > \"$1\"", false, ""},
-        {"a record of the set's own files, 0600", "umask 077 && printf %s \"$3\" > \"$1\"", false, ""},
+        {"a record of the set's own files, 0600", "umask 077 && printf %s \"$3\" > \"$1\"", false, "", true},
         {"a link to a root-only file", "ln -s \"$2\" \"$1\"", false, "not a regular file"},
         {"the same record in a lock file of root's own", "umask 077 && printf %s \"$3\" > \"$1\"", true, ""},
     };
@@ -284,8 +286,20 @@ TEST(SharedDirectory, ALockFileAnotherUserPlantedIsNeverActedOn) {
                 continue;
             }
             const std::string why = *plant.why != '\0' ? plant.why : belongs_to(place.planter);
-            EXPECT_NE(r.err.find(removed_note(lock, why)), std::string::npos) << r.err;
             EXPECT_EQ(read_file(temporary), "planted temporary\n");
+            if (plant.left) {
+                EXPECT_NE(r.err.find("talvor: cannot finish '" + lock + "': it holds the record of an unfinished run "
+                                     "of uid " + std::to_string(place.planter) + "'s, which this run does not act "
+                                     "on: it is left for that user's next run, with its temporaries "
+                                     ".talvor-*.aaaaaaaa.*"),
+                          std::string::npos)
+                    << r.err;
+                EXPECT_EQ(read_file(lock), format_journal(record));
+                EXPECT_EQ(names_in(d), (std::vector<std::string>{".BULL.BBS.talvor-lock", ".talvor-BULL.BBS.aaaaaaaa.new",
+                                                                 "BULL.BBS", "BULL.CLR"}));
+                continue;
+            }
+            EXPECT_NE(r.err.find(removed_note(lock, why)), std::string::npos) << r.err;
             EXPECT_EQ(names_in(d), (std::vector<std::string>{".talvor-BULL.BBS.aaaaaaaa.new", "BULL.BBS", "BULL.CLR"}));
         }
 }
@@ -810,6 +824,628 @@ TEST(SharedDirectory, AFinishedRunLeavesOnlyItsOutputs) {
         }
     }
     if (traced_skipped) GTEST_SKIP() << "strace is not installed: the cases under it were not run";
+}
+
+// A directory on the way to an output that is a link is followed only when it is the
+// user's own, root's, or the sole writer's of the directory it is in: another user's
+// link in a shared directory fails root's run before anything is made where it points,
+// whichever output it is on the way to.
+TEST(SharedDirectory, ALinkOnTheWayIsFollowedOnlyWhenTrusted) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct way_case {
+        const char* what;
+        mode_t dir_mode;
+        uid_t dir_owner, link_owner, runner;
+        const char* option;  // the output through the link ("" for the base name)
+        const char* leaf;    // the output's name below the link
+        bool followed;
+    };
+    const way_case cases[] = {
+        {"another user's link in a sticky directory, as the CSV directory", 01777, root, evil, root, "--csv", "", false},
+        {"another user's link in a sticky directory, on the way to the report", 01777, root, evil, root, "--report",
+         "r.html", false},
+        {"another user's link in a directory all may write, on the way to the JSON file", 0777, root, evil, root,
+         "--json", "s.json", false},
+        {"another user's link in a sticky directory, on the way to the web page", 01777, root, evil, root, "--html",
+         "p.html", false},
+        {"another user's link on the way to the bulletins", 01777, root, evil, root, "", "STATS", false},
+        {"root's link in a sticky directory", 01777, root, root, root, "--csv", "", true},
+        {"the user's own link in a sticky directory", 01777, root, bbs, bbs, "--json", "s.json", true},
+        {"the link of the directory's owner, its sole writer", 0755, bbs, bbs, root, "", "STATS", true},
+    };
+    for (const way_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", c.dir_mode, c.dir_owner);
+        const std::string target = t.directory("target", c.runner == root ? 0700 : 0755, c.runner);
+        write_file(target + "/callers.csv", "ROOTDATA\n");
+        const auto target_before = snapshot(target);
+        const std::string link = d + "/way";
+        ASSERT_EQ(t.shell_as(c.link_owner, "ln -s \"$1\" \"$2\"", {target, link}), 0);
+        ASSERT_EQ(status_of(link).st_uid, c.link_owner);  // the planted link is the owner's
+        const std::string through = *c.leaf != '\0' ? link + "/" + c.leaf : link;
+        std::vector<std::string> more;
+        std::string base = d + "/BULL";
+        if (*c.option != '\0')
+            more = {c.option, through};
+        else
+            base = through;
+
+        const program_result r = t.talvor(c.runner, base, more);
+        if (c.followed) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err.find("on the way"), std::string::npos) << r.err;
+            EXPECT_NE(snapshot(target), target_before);
+        } else {
+            EXPECT_EQ(r.status, 255) << r.err;
+            EXPECT_NE(r.err.find("talvor: cannot open '" + link +
+                                 "': a directory on the way that is a link of another user's (uid " +
+                                 std::to_string(c.link_owner) +
+                                 "); only links of the user's own, root's or the directory's sole writer's are "
+                                 "followed"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(snapshot(target), target_before);
+            EXPECT_TRUE(S_ISLNK(status_of(link).st_mode));
+        }
+    }
+}
+
+// Whether a process holds a lock on `path` now: an exclusive one cannot be had at once.
+bool lock_held_now(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+// A second log, of five calls, and what a run writes from it.
+struct other_log {
+    std::string logs, plain, json;
+    explicit other_log(const shared_tree& t) {
+        logs = t.directory("logs5", 0755);
+        write_file(logs + "/CALLERS.LOG", plain_calls(5));
+        const program_result r =
+            run_program({program(), logs, t.scratch / "FIVE", "--json", t.scratch / "five.json"}, t.scratch);
+        EXPECT_EQ(r.status, 0) << r.err;
+        plain = read_file(t.scratch / "FIVE.BBS");
+        json = timeless_text(read_file(t.scratch / "five.json"));
+    }
+};
+
+// Runs of two users on one set take turns, whoever's lock file it is: a run that meets a
+// lock another user's run holds waits for it (root does not remove it, a user does not
+// fail for want of opening root's), and the set is the later run's, whole. The first run
+// is slowed down at its first rename, with its lock held, while the second starts.
+TEST(SharedDirectory, RunsOfTwoUsersOnOneSetTakeTurns) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    struct turn_case {
+        const char* what;
+        mode_t dir_mode;
+        uid_t dir_owner, first, second;
+    };
+    const turn_case cases[] = {
+        {"the board user's run first, root's while it places its files", 01777, root, bbs, root},
+        {"root's run first, the board user's while it places its files", 0755, bbs, root, bbs},
+    };
+    for (const turn_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const other_log five(t);
+        const std::string d = t.directory("shared", c.dir_mode, c.dir_owner), base = d + "/BULL";
+        const std::string json = d + "/s.json", lock = d + "/.BULL.BBS.talvor-lock";
+        if (c.dir_owner == bbs) {
+            ASSERT_EQ(t.talvor(bbs, base, {"--json", json}).status, 0);
+        }
+        std::vector<std::string> slowed{"strace", "-f", "-o", t.trace(), "-e",
+                                        "inject=" + renames + ":delay_enter=3000000:when=1"};
+        const std::vector<std::string> first_run = as_user(c.first, {program(), t.logs, base, "--json", json});
+        slowed.insert(slowed.end(), first_run.begin(), first_run.end());
+        const program_run first = start_program(slowed, t.scratch);
+        bool held = false;
+        for (int waited = 0; waited < 10000 && !(held = lock_held_now(lock)); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(held) << "the first run never held its lock";
+        const program_result second =
+            run_program(as_user(c.second, {program(), five.logs, base, "--json", json}), t.scratch);
+        const program_result r = finish_program(first);
+        EXPECT_NE(read_file(t.trace()).find("(DELAYED)"), std::string::npos) << "the first run was never slowed down";
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(second.err.find("cannot"), std::string::npos) << second.err;
+        EXPECT_EQ(read_file(base + ".BBS"), five.plain);
+        EXPECT_EQ(timeless_text(read_file(json)), five.json);
+        EXPECT_EQ(names_in(d), (std::vector<std::string>{"BULL.BBS", "BULL.CLR", "s.json"}));
+    }
+}
+
+// A user's run that meets root's lock file held all along waits the usual time, then
+// fails naming root's uid, with nothing of its own left; the control: root's run waits
+// for the user's lock held all along, then removes it and writes the files.
+TEST(SharedDirectory, ALockHeldAllAlongIsWaitedForThenNamed) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct held_case {
+        const char* what;
+        uid_t holder, runner;
+        int status;
+        std::string message;
+    };
+    const held_case cases[] = {
+        {"root's lock, the board user running", root, bbs, 255,
+         "a lock file of uid 0's that this user may not open (Permission denied); waited 5 seconds for the run of "
+         "uid 0 that may hold it"},
+        {"the board user's lock, root running", bbs, root, 0, belongs_to(bbs) + "; it was removed"},
+    };
+    for (const held_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", 0755, bbs), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+        ASSERT_EQ(t.shell_as(c.holder, "umask 077 && : > \"$1\"", {lock}), 0);
+        const held_lock holder(c.holder, lock, t.scratch);
+        ASSERT_TRUE(holder.held()) << "the lock was never taken";
+        const auto started = std::chrono::steady_clock::now();
+        const program_result r = t.talvor(c.runner, base);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(5000));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(t.fresh(base));
+        } else {
+            EXPECT_EQ(names_in(d), std::vector<std::string>{".BULL.BBS.talvor-lock"});
+            EXPECT_EQ(status_of(lock).st_uid, c.holder);
+        }
+    }
+}
+
+// Root's run killed at its second rename leaves its record and the ANSI file's
+// temporary. Whatever another user then plants under a temporary's name (its token is
+// in plain sight) is not put in place by the next run's recovery: it is left, and said
+// so, and the bulletins are root's. The control: with nothing planted, the recovery
+// finishes the set without a word.
+TEST(SharedDirectory, RecoveryPutsInPlaceOnlyTheTemporariesTheDeadRunMade) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    for (const bool plant : {true, false}) {
+        SCOPED_TRACE(plant ? "a temporary planted" : "nothing planted");
+        shared_tree t;
+        const std::string d = t.directory("shared", 01777), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+        earlier_files(base);
+        const program_result killed =
+            run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=2", base), t.scratch);
+        ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+        ASSERT_NE(killed.status, 0);
+        const std::optional<set_journal> record = parse_journal(read_file(lock));
+        ASSERT_TRUE(record) << read_file(lock);
+        ASSERT_EQ(record->phase, set_phase::placing);
+        const std::string planted = d + "/.talvor-BULL.BBS." + record->token + ".new";
+        ASSERT_FALSE(fs::exists(planted));  // placed before the run was killed
+        if (plant) {
+            ASSERT_EQ(t.shell_as(evil, "printf 'PWNED\\r\\n' > \"$1\"", {planted}), 0);
+            ASSERT_EQ(status_of(planted).st_uid, evil);
+        }
+
+        const program_result r = t.talvor(root, base);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(t.fresh(base));
+        for (const char* ext : {".BBS", ".CLR"}) EXPECT_EQ(status_of(base + ext).st_uid, root) << ext;
+        if (plant) {
+            EXPECT_NE(r.err.find("talvor: cannot recover '" + planted +
+                                 "': not the temporary the unfinished run made (uid " + std::to_string(evil) +
+                                 "'s); it was left"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(read_file(planted), "PWNED\r\n");
+            EXPECT_EQ(names_in(d), (std::vector<std::string>{".talvor-BULL.BBS." + record->token + ".new",
+                                                             "BULL.BBS", "BULL.CLR"}));
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(names_in(d), bulletins_only);
+        }
+    }
+}
+
+// A FIFO named for an extra file is a stream only when it is the user's own or root's:
+// another user's (planted in a shared directory, or put in place of an earlier report)
+// is not written to and holds nothing up, and a FIFO no process reads fails the run
+// after the usual wait instead of hanging it. The control: the user's own FIFO with a
+// reader gets the record.
+TEST(SharedDirectory, AFifoIsAStreamOnlyWhenItIsTheUsersOwnOrRoots) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct fifo_case {
+        const char* what;
+        mode_t dir_mode;
+        uid_t fifo_owner, runner;
+        const char* option;
+        bool reader;
+        int status;
+        std::string message;  // on standard error
+    };
+    const std::string others = "a FIFO that belongs to another user (uid " + std::to_string(evil) +
+                               "); only the user's own FIFOs and root's are written to";
+    const fifo_case cases[] = {
+        {"another user's FIFO in a sticky directory as the JSON file", 01777, evil, root, "--json", true, 255, others},
+        {"another user's FIFO in a directory all may write as the report", 0777, evil, root, "--report", true, 255,
+         others},
+        {"another user's FIFO as the web page, no reader", 01777, evil, root, "--html", false, 255, others},
+        {"root's own FIFO that no process reads", 01777, root, root, "--json", false, 255,
+         "a FIFO that no process read for 5 seconds"},
+        {"the user's own FIFO with a reader", 01777, bbs, bbs, "--json", true, 0, ""},
+    };
+    for (const fifo_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", c.dir_mode), fifo = d + "/new.out", got = d + "/got";
+        ASSERT_EQ(t.shell_as(c.fifo_owner, "mkfifo -m622 \"$1\"", {fifo}), 0);
+        ASSERT_EQ(status_of(fifo).st_uid, c.fifo_owner);
+        std::optional<program_run> reader;
+        if (c.reader)
+            reader = start_program(as_user(c.fifo_owner, {"sh", "-c", "timeout 20 cat \"$1\" > \"$2\"", "sh", fifo, got}),
+                                   t.scratch);
+        const auto started = std::chrono::steady_clock::now();
+        const program_result r = run_program(
+            as_user(c.runner, {"timeout", "60", program(), t.logs, d + "/BULL", c.option, fifo}), t.scratch);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (reader) {
+            if (c.status != 0) ::kill(reader->pid, SIGTERM);
+            finish_program(*reader);
+        }
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(S_ISFIFO(status_of(fifo).st_mode));
+        if (c.status == 0) {
+            EXPECT_TRUE(nlohmann::json::accept(read_file(got))) << read_file(got);
+            EXPECT_TRUE(t.fresh(d + "/BULL"));
+        } else {
+            EXPECT_NE(r.err.find("talvor: cannot open '" + fifo + "': " + c.message), std::string::npos) << r.err;
+            if (c.reader) {
+                EXPECT_EQ(read_file(got), "");  // the reader got nothing of root's
+            }
+            if (c.message == others) {
+                EXPECT_LT(took, std::chrono::seconds(5));
+            } else {
+                EXPECT_GE(took, std::chrono::seconds(5));
+            }
+        }
+    }
+}
+
+// A directory another user makes under the name of one of root's lock files never stops
+// root's runs: an empty one is removed, one with something in it moved aside under a
+// name of the run's own, each with a note, and the next run goes without a word. A user
+// who may not remove it is told so.
+TEST(SharedDirectory, ADirectoryAtALockNameDoesNotStopRootForGood) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    struct obstacle_case {
+        const char* what;
+        const char* lock;    // below the shared directory
+        const char* script;  // the other user's, with the lock name as $1
+        uid_t runner;
+        int status;
+        std::string message;
+        bool aside;
+    };
+    const obstacle_case cases[] = {
+        {"an empty directory at the ANSI file's lock", ".BULL.CLR.talvor-lock", "mkdir \"$1\"", root, 0,
+         "a directory; it was removed", false},
+        {"a directory holding a file at the plain file's lock", ".BULL.BBS.talvor-lock",
+         "mkdir \"$1\" && : > \"$1/x\"", root, 0, "a directory; it was moved aside as ", true},
+        {"an empty directory at a lock in the shared CSV directory", "csv/.callers.csv.talvor-lock", "mkdir \"$1\"",
+         root, 0, "a directory; it was removed", false},
+        {"an empty directory, the board user running", ".BULL.CLR.talvor-lock", "mkdir \"$1\"", bbs, 255,
+         "a directory that this user cannot remove (Operation not permitted)", false},
+    };
+    for (const obstacle_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_tree t;
+        const std::string d = t.directory("shared", 01777), lock = d + "/" + c.lock;
+        ASSERT_EQ(::mkdir((d + "/csv").c_str(), 01777), 0);
+        ASSERT_EQ(::chmod((d + "/csv").c_str(), 01777), 0);
+        ASSERT_EQ(t.shell_as(evil, c.script, {lock}), 0);
+        ASSERT_EQ(status_of(lock).st_uid, evil);
+        const std::vector<std::string> more{"--csv", d + "/csv"};
+
+        const program_result r = t.talvor(c.runner, d + "/BULL", more);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string prefix = c.status == 0 ? "talvor: cannot trust '" : "talvor: cannot lock '";
+        EXPECT_NE(r.err.find(prefix + lock + "': " + c.message), std::string::npos) << r.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(fs::is_directory(lock));
+            continue;
+        }
+        EXPECT_TRUE(t.fresh(d + "/BULL"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        std::vector<std::string> aside;
+        for (const std::string& name : names_in(fs::path(lock).parent_path().string()))
+            if (name.rfind(fs::path(lock).filename().string() + ".", 0) == 0) aside.push_back(name);
+        EXPECT_EQ(aside.size(), c.aside ? 1u : 0u);
+        if (c.aside && aside.size() == 1) {
+            const std::string moved = fs::path(lock).parent_path().string() + "/" + aside[0];
+            EXPECT_NE(r.err.find(c.message + "'" + moved + "'"), std::string::npos) << r.err;
+            EXPECT_EQ(status_of(moved).st_uid, evil);
+            EXPECT_TRUE(fs::exists(moved + "/x"));
+        }
+        const program_result next = t.talvor(c.runner, d + "/BULL", more);
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.err, "");
+    }
+}
+
+// The record that the set is being put in place is on the disk before the first file is:
+// written to the first lock file, then flushed, then the renames. (Without the flush, a
+// crash could leave files placed and a record that says they were still being written,
+// which the next run would act on by removing the rest.)
+TEST(SharedDirectory, TheRecordIsOnTheDiskBeforeTheFirstRename) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string d = t.directory("bulletins", 0755), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+    earlier_files(base);
+    const program_result r =
+        run_program({"strace", "-f", "-y", "-s", "256", "-o", t.trace(), "-e",
+                     "trace=pwrite64,write,fsync,fdatasync," + renames, program(), t.logs, base},
+                    t.scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(read_file(t.trace()));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    const auto first = [&](std::size_t from, const std::function<bool(const std::string&)>& match) {
+        for (std::size_t k = from; k < lines.size(); ++k)
+            if (match(lines[k])) return k;
+        return lines.size();
+    };
+    const auto on_lock = [&](const std::string& line) { return line.find("<" + lock + ">") != std::string::npos; };
+    const std::size_t recorded = first(0, [&](const std::string& l) {
+        return on_lock(l) && l.find("pwrite64(") != std::string::npos && l.find("phase placing") != std::string::npos;
+    });
+    ASSERT_LT(recorded, lines.size()) << "the record of the placing was never written";
+    const std::size_t flushed = first(recorded, [&](const std::string& l) {
+        return on_lock(l) && (l.find("fsync(") != std::string::npos || l.find("fdatasync(") != std::string::npos);
+    });
+    const std::size_t renamed = first(0, [&](const std::string& l) { return l.find("rename") != std::string::npos; });
+    ASSERT_LT(renamed, lines.size()) << "nothing was renamed";
+    EXPECT_LT(recorded, renamed);
+    EXPECT_LT(flushed, renamed) << "the record was not flushed before the first rename";
+    EXPECT_TRUE(t.fresh(base));
+}
+
+// The log's identity, which tells an output that is the log, cannot be had (its fstat
+// made to fail): the run writes nothing and says why, rather than let an output replace
+// the log. The call that fails is found from a run under strace first. The control: the
+// same run without the failure is refused as the log.
+TEST(SharedDirectory, WithoutTheLogsIdentityNothingIsWritten) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    for (const bool fail_it : {true, false}) {
+        SCOPED_TRACE(fail_it ? "the log's fstat failing" : "the control");
+        temp_dir d, scratch;
+        fs::create_directory(d / "logs");
+        write_file(d / "logs/CALLERS.LOG", plain_calls(3));
+        const std::string log = fs::canonical(d / "logs/CALLERS.LOG").string();
+        const std::vector<std::string> args{program(), "logs", "OUT", "--threads", "1", "--json", "logs/CALLERS.LOG"};
+        const std::string trace = scratch / "trace.txt";
+        // The last look at the open log before it is closed is the one that takes its identity.
+        std::vector<std::string> dry{"strace", "-y", "-o", trace, "-e", "trace=fstat,newfstatat,statx,close"};
+        dry.insert(dry.end(), args.begin(), args.end());
+        ASSERT_EQ(shell(d, "cd " + d.str() + " && exec " + [&] {
+                      std::string line;
+                      for (const std::string& a : dry) line += "'" + a + "' ";
+                      return line + "</dev/null >/dev/null 2>&1";
+                  }()),
+                  255);
+        std::string call;
+        int nth = 0;
+        {
+            std::map<std::string, int> counts;
+            std::istringstream in(read_file(trace));
+            for (std::string line; std::getline(in, line);) {
+                const std::string name = line.substr(0, line.find('('));
+                if (name == "close") {
+                    if (line.find("<" + log + ">") != std::string::npos) break;
+                    continue;
+                }
+                ++counts[name];
+                if (line.find("(3<" + log + ">") != std::string::npos || line.find("<" + log + ">, \"\"") != std::string::npos) {
+                    call = name;
+                    nth = counts[name];
+                }
+            }
+        }
+        ASSERT_NE(nth, 0) << "no look at the open log was found";
+        const auto before = snapshot(d.str());
+        std::vector<std::string> run{"strace", "-y", "-o", trace, "-e",
+                                     "inject=" + call + ":error=EIO:when=" + std::to_string(nth)};
+        run.insert(run.end(), args.begin(), args.end());
+        if (!fail_it) run = args;
+        std::string line = "cd " + d.str() + " && exec ";
+        for (const std::string& a : run) line += "'" + a + "' ";
+        const std::string out = scratch / "out", err = scratch / "err";
+        EXPECT_EQ(shell(d, line + "</dev/null >" + out + " 2>" + err), 255);
+        EXPECT_EQ(snapshot(d.str()), before);  // the log byte for byte, nothing made
+        if (fail_it) {
+            EXPECT_NE(read_file(trace).find("(INJECTED)"), std::string::npos) << "no call failed";
+            EXPECT_NE(read_file(out).find("Cannot read: \"LOGS/CALLERS.LOG\"\n"), std::string::npos) << read_file(out);
+            EXPECT_NE(read_file(err).find("talvor: cannot read 'logs/CALLERS.LOG': Input/output error; no output "
+                                          "could be told from the log: none is written"),
+                      std::string::npos)
+                << read_file(err);
+        } else {
+            EXPECT_NE(read_file(err).find("the same file as the log 'logs/CALLERS.LOG'"), std::string::npos)
+                << read_file(err);
+        }
+    }
+}
+
+// A character device as the log (which never ends: /dev/zero behind a link named like a
+// compressed log) is refused at once with the reason; a pipe, a FIFO and - are streams
+// the user asked for, and are read.
+TEST(SharedDirectory, ACharacterDeviceIsNoLog) {
+    struct log_case {
+        const char* what;
+        const char* line;  // in a directory with the log in logs/, $T the program
+        int status;
+        const char* named;  // the log as the messages name it
+    };
+    const log_case cases[] = {
+        {"a link to /dev/zero named like a compressed log", "ln -s /dev/zero z.gz && timeout 20 \"$T\" z.gz OUT", 255,
+         "z.gz"},
+        {"/dev/zero itself", "timeout 20 \"$T\" /dev/zero OUT", 255, "/dev/zero"},
+        {"a log directory whose CALLERS.LOG is /dev/zero",
+         "mkdir z && ln -s /dev/zero z/CALLERS.LOG && timeout 20 \"$T\" z OUT", 255, "z/CALLERS.LOG"},
+        {"the log through a pipe on standard input", "cat logs/CALLERS.LOG | timeout 20 \"$T\" - OUT", 0, ""},
+        {"the log through a FIFO", "mkfifo f && { cat logs/CALLERS.LOG >f & } && timeout 20 \"$T\" f OUT", 0, ""},
+    };
+    for (const log_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json_reference ref;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(shell(ref.d, std::string(c.line) + " >out.txt 2>err.txt"), c.status) << read_file(ref.d / "err.txt");
+        if (c.status == 0) {
+            EXPECT_EQ(read_file(ref.d / "OUT.BBS"), read_file(ref.d / "REF.BBS"));
+            continue;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_NE(read_file(ref.d / "out.txt").find("Cannot open: \"" + upper(c.named) + "\"\n"), std::string::npos)
+            << read_file(ref.d / "out.txt");
+        EXPECT_NE(read_file(ref.d / "err.txt")
+                      .find("talvor: cannot open '" + std::string(c.named) +
+                            "': a character device, which never ends (a log is a file, a pipe, a FIFO or -)"),
+                  std::string::npos)
+            << read_file(ref.d / "err.txt");
+        EXPECT_FALSE(fs::exists(ref.d / "OUT.BBS"));
+    }
+}
+
+// Names from the log that a spreadsheet would run as formulas go into the CSV tables
+// with a leading ' (text, not a formula); the JSON record keeps them as they are, and a
+// name that begins otherwise is written as before.
+TEST(SharedDirectory, ACsvFieldThatWouldBeAFormulaIsWrittenAsText) {
+    temp_dir d, scratch;
+    fs::create_directories(d / "logs");
+    fs::create_directories(d / "csv");
+    const auto call = [](const std::string& name, int minute, const std::string& more) {
+        return "CALLER #1\r\n" + name + " called at 18:" + std::to_string(10 + minute) +
+               ":11 on 11-02-93\r\nat 2400 baud using Node 1\r\n" + more;
+    };
+    write_file(d / "logs/CALLERS.LOG",
+               call("=cmd|' /C calc'!A0", 0, "Downloaded +HYPERLINK(\"http://x\")\r\nDownloaded PLAIN.ZIP\r\n") +
+                   call("@SUM(1+1)", 1, "Uploaded -2+3\r\n") + call("John Doe", 2, ""));
+    const program_result r = run_program(
+        {TALVOR_BINARY, d / "logs", d / "OUT", "--csv", d / "csv", "--json", d / "o.json"}, scratch);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d / "csv/callers.csv"),
+              "name,calls,days,first_call,last_call,nodes\r\n"
+              "\"'=cmd|' /C calc'!A0\",1,1,1993-11-02T18:10:11,1993-11-02T18:10:11,\"1\"\r\n"
+              "\"'@SUM(1+1)\",1,1,1993-11-02T18:11:11,1993-11-02T18:11:11,\"1\"\r\n"
+              "\"John Doe\",1,1,1993-11-02T18:12:11,1993-11-02T18:12:11,\"1\"\r\n");
+    EXPECT_EQ(read_file(d / "csv/files.csv"),
+              "name,downloads,uploads\r\n"
+              "\"'+HYPERLINK(\"\"http://x\"\")\",1,0\r\n"
+              "\"PLAIN.ZIP\",1,0\r\n"
+              "\"'-2+3\",0,1\r\n");
+    const nlohmann::json record = nlohmann::json::parse(read_file(d / "o.json"));
+    EXPECT_EQ(record["report"]["callers"]["top"][0]["name"], "=cmd|' /C calc'!A0");
+    EXPECT_EQ(record["report"]["files"]["top_downloads"][0]["name"], "+HYPERLINK(\"http://x\")");
+    EXPECT_EQ(record["report"]["files"]["top_uploads"][0]["name"], "-2+3");
+}
+
+// The message on standard output keeps its form (upper case, double quotes) when it is
+// not a terminal, but a byte in the name that a terminal would obey is shown as an
+// escape, as on standard error: piped on to a terminal, it sets no title and clears
+// nothing. Shown characters are written as they are.
+TEST(SharedDirectory, TheStdoutMessageShowsControlBytesEscaped) {
+    struct name_case {
+        std::string name, shown;
+    };
+    const name_case cases[] = {
+        {"x\x1b]0;PWNED\a\x1b[2J", "X\\033]0;PWNED\\a\\033[2J"},
+        {"c\xc2\x9b" "2J", "C\\302\\2332J"},  // a C1 control, which some terminals obey
+        {"caf\xc3\xa9", "CAF\xc3\xa9"},
+        {"nosuch", "NOSUCH"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        temp_dir scratch;
+        const program_result r = run_program({TALVOR_BINARY, c.name, scratch / "OUT"}, scratch);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "Cannot open: \"" + c.shown + "/CALLERS.LOG\"\n");
+        EXPECT_EQ(r.out.find_first_of("\x1b\a"), std::string::npos);
+    }
+}
+
+// A recovery that fails keeps the dead run's record: run after failing run, it stays with
+// what it names, and the first run whose recovery goes through finishes the set and
+// leaves only the outputs, nothing orphaned.
+TEST(SharedDirectory, ARecoveryThatFailsKeepsItsRecord) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string d = t.directory("bulletins", 0755), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+    earlier_files(base);
+    const program_result killed = run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=2", base), t.scratch);
+    ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+    ASSERT_NE(killed.status, 0);
+    const std::string record = read_file(lock);
+    const std::optional<set_journal> dead = parse_journal(record);
+    ASSERT_TRUE(dead) << record;
+    ASSERT_EQ(dead->phase, set_phase::placing);
+    const std::string left = d + "/.talvor-BULL.CLR." + dead->token + ".new";
+    ASSERT_TRUE(fs::exists(left));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("failing run " + std::to_string(round));
+        // The recovery's rename of the ANSI file's temporary fails.
+        const program_result r =
+            run_program(t.traced("inject=" + renames + ":error=EACCES:when=1", base), t.scratch);
+        EXPECT_TRUE(trace_shows_injected(t.trace())) << "no call failed";
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_NE(r.err.find("talvor: cannot recover '" + base + ".CLR': Permission denied"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(read_file(lock), record);
+        EXPECT_TRUE(fs::exists(left));
+    }
+    const program_result r = t.talvor(::geteuid(), base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_EQ(names_in(d), bulletins_only);
+}
+
+// The record a board user's killed run leaves is that user's to finish: root's run does
+// not act on it nor remove it, says what is left, and writes its own files; the user's
+// next run finishes the record and leaves only the outputs.
+TEST(SharedDirectory, AnotherUsersRecordIsLeftForItsOwnersNextRun) {
+    if (!running_as_root()) GTEST_SKIP() << needs_root;
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed";
+    shared_tree t;
+    const std::string d = t.directory("shared", 01777), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
+    ASSERT_EQ(t.talvor(bbs, base).status, 0);
+    std::vector<std::string> killed_run{"strace", "-f", "-o", t.trace(), "-e",
+                                        "inject=" + renames + ":signal=SIGKILL:when=2"};
+    const std::vector<std::string> as_bbs = as_user(bbs, {program(), t.logs, base});
+    killed_run.insert(killed_run.end(), as_bbs.begin(), as_bbs.end());
+    run_program(killed_run, t.scratch);
+    ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+    const std::string record = read_file(lock);
+    const std::optional<set_journal> dead = parse_journal(record);
+    ASSERT_TRUE(dead) << record;
+    ASSERT_EQ(status_of(lock).st_uid, bbs);
+    const std::string left = d + "/.talvor-BULL.CLR." + dead->token + ".new";
+    ASSERT_TRUE(fs::exists(left));
+
+    const program_result r = t.talvor(root, base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_NE(r.err.find("talvor: cannot finish '" + lock + "': it holds the record of an unfinished run of uid " +
+                         std::to_string(bbs) + "'s, which this run does not act on: it is left for that user's "
+                         "next run, with its temporaries .talvor-*." + dead->token + ".*"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(lock), record);
+    EXPECT_TRUE(fs::exists(left));
+
+    const program_result owners = t.talvor(bbs, base);
+    EXPECT_EQ(owners.status, 0) << owners.err;
+    EXPECT_EQ(owners.err, "");
+    EXPECT_TRUE(t.fresh(base));
+    EXPECT_EQ(names_in(d), bulletins_only);
 }
 
 }  // namespace
