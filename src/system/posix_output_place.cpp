@@ -46,9 +46,7 @@ bool take_stream(int fd, std::string_view name, output_place& out, file_problem&
 }  // namespace
 
 int descriptor_named(std::string_view path) {
-    if (path == "/dev/stdin") return 0;
-    if (path == "/dev/stdout") return 1;
-    if (path == "/dev/stderr") return 2;
+    if (const int fd = standard_stream_named(path); fd >= 0) return fd;
     for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
         if (path.substr(0, prefix.size()) != prefix) continue;
         const std::string_view number = path.substr(prefix.size());

@@ -37,12 +37,7 @@ bool take_stream(HANDLE h, std::string_view name, output_place& out, file_proble
 
 }  // namespace
 
-int descriptor_named(std::string_view path) {
-    if (path == "/dev/stdin") return 0;
-    if (path == "/dev/stdout") return 1;
-    if (path == "/dev/stderr") return 2;
-    return -1;
-}
+int descriptor_named(std::string_view path) { return standard_stream_named(path); }
 
 bool find_output_place(std::string_view name, uid_t, bool streams, output_place& out, file_problem& problem,
                        const std::function<void(const std::string&)>&) {
