@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "analysis/count_line.h"
 
 namespace talvor {
 namespace {
@@ -111,6 +115,47 @@ TEST(DateWindow, CallsCountWithAllTheirLinesOrNotAtAll) {
     EXPECT_EQ(stats.log_length, 1234);
     // Calls 1, 5 and 6 are counted up to their date line only, the lines before the first call not at all.
     EXPECT_EQ(counted, 1 + 3 + 2 + 1 + 1 + 1);
+}
+
+// A call's first " called at " line dates it for good: a later one, inside the window or
+// out of it, neither drops a call already in nor takes one in that is out. Counted by the
+// record's own rules, the filter before each line as the read loop has it.
+TEST(DateWindow, OnlyTheFirstCalledAtLineDatesACall) {
+    struct example {
+        const char* what;
+        const char* log;
+        int callers, downloads;  // of the record, October 1993 the window
+    } examples[] = {
+        {"in, then a date out of the window",
+         "CALLER #1\nANN called at 10:00:00 on 10-01-93\nANN called at 10:30:00 on 11-05-93\n"
+         "CALLER #2\nBEN called at 10:00:00 on 10-02-93\nDownloaded X.ZIP\n",
+         2, 1},
+        {"out, then a date in the window",
+         "CALLER #1\nANN called at 10:00:00 on 09-30-93\nANN called at 10:30:00 on 10-05-93\n"
+         "CALLER #2\nBEN called at 10:00:00 on 10-02-93\nDownloaded X.ZIP\n",
+         1, 1},
+        {"in, then a date that is no date",
+         "CALLER #1\nANN called at 10:00:00 on 10-01-93\nDownloaded Y.ZIP\nANN called at 10:30:00 on 13-45-93\n"
+         "CALLER #2\nBEN called at 10:00:00 on 10-02-93\n",
+         2, 1},
+    };
+    date_window w;
+    w.since = parse_day("10-01-93");
+    w.until = parse_day("10-31-93");
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.what);
+        call_stats stats;
+        call_filter filter;
+        start_call_filter(filter, w, stats);
+        std::istringstream in(e.log);
+        for (std::string line; std::getline(in, line);) {
+            bump(stats.line_number);
+            if (filter_line(filter, stats, line).counts) count_line(stats, line);
+        }
+        finish_call_filter(filter, stats);
+        EXPECT_EQ(stats.counts[counter::callers], e.callers);
+        EXPECT_EQ(stats.counts[counter::downloads], e.downloads);
+    }
 }
 
 }  // namespace
