@@ -114,18 +114,17 @@ std::uint64_t name_prefix(std::string_view name) {
 }
 
 std::string files_table(const report_series& s) {
-    // Most downloads first, then most uploads, then by name: the counts in one key beside
-    // each row, and the name's first bytes in another, so that most comparisons look at
-    // the keys alone.
+    // Most downloads first, ties by name, as the list of the most downloaded (top_files):
+    // its files are the first rows. The downloads in one key beside each row, and the
+    // name's first bytes in another, so that most comparisons look at the keys alone.
     struct sorted_row {
-        std::uint64_t key;     // downloads and uploads, each counted down from the most
+        std::uint32_t key;     // the downloads counted down from the most
         std::uint64_t prefix;  // name_prefix
         const std::pair<const std::string, file_row>* row;
     };
     std::vector<sorted_row> rows;
     rows.reserve(s.files.size());
-    for (const auto& row : s.files)
-        rows.push_back({(std::uint64_t{~row.second.downloads} << 32) | ~row.second.uploads, name_prefix(row.first), &row});
+    for (const auto& row : s.files) rows.push_back({~row.second.downloads, name_prefix(row.first), &row});
     std::sort(rows.begin(), rows.end(), [](const sorted_row& a, const sorted_row& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
