@@ -58,7 +58,7 @@ std::string days_table(const report_series& s) {
              << "bad_returns";
         for (int n = 0; n <= node_count; ++n) head << std::string_view("node_" + std::to_string(n));
     }
-    for (const day_view& day : days_with_callers(s)) {
+    for (const day_view& day : every_day(s)) {
         const day_row& r = *day.row;
         csv_row row{out};
         row << std::string_view(iso_day(day.day)) << r.calls << day.callers << r.new_users << r.downloads << r.uploads

@@ -47,7 +47,9 @@ TEST(ReportViews, NodeMasksAsLists) {
     EXPECT_EQ(nodes_text(1u | 1u << 2, "0"), "0 2");
 }
 
-TEST(ReportViews, DaysWithTheirDistinctCallers) {
+// Every day from the first to the last with a call: a day without one has a row of zeros
+// and no callers; the distinct callers of each day beside its row.
+TEST(ReportViews, EveryDayWithItsDistinctCallers) {
     report_series s;
     s.days[100].calls = 3;
     s.days[101].calls = 1;
@@ -55,14 +57,25 @@ TEST(ReportViews, DaysWithTheirDistinctCallers) {
     s.callers["Ann"].days = {100, 101};
     s.callers["Bob"].days = {100};
     s.callers["Cy"].days = {};
-    const std::vector<day_view> days = days_with_callers(s);
-    ASSERT_EQ(days.size(), 3u);
-    const std::pair<report_day, std::uint32_t> want[] = {{100, 2}, {101, 1}, {105, 0}};
+    const std::vector<day_view> days = every_day(s);
+    ASSERT_EQ(days.size(), 6u);
+    const std::uint32_t callers[] = {2, 1, 0, 0, 0, 0};
     for (std::size_t k = 0; k < days.size(); ++k) {
-        EXPECT_EQ(days[k].day, want[k].first);
-        EXPECT_EQ(days[k].callers, want[k].second);
-        EXPECT_EQ(days[k].row, &s.days.at(want[k].first));
+        SCOPED_TRACE(k);
+        const auto day = static_cast<report_day>(100 + k);
+        EXPECT_EQ(days[k].day, day);
+        EXPECT_EQ(days[k].callers, callers[k]);
+        if (s.days.count(day) != 0) {
+            EXPECT_EQ(days[k].row, &s.days.at(day));
+        } else {
+            EXPECT_EQ(*days[k].row, day_row{});
+        }
     }
+    EXPECT_TRUE(every_day(report_series{}).empty());
+    report_series one;  // a single day, on either side of day 0
+    one.days[-1].calls = 1;
+    ASSERT_EQ(every_day(one).size(), 1u);
+    EXPECT_EQ(every_day(one)[0].day, -1);
 }
 
 // The first column of a CSV table's rows (the names, quoted, as plain ASCII here).

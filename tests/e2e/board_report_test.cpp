@@ -141,6 +141,51 @@ TEST(BoardReport, TheCsvFilesJoinTheOutputSet) {
     for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(read_file(dir / earlier[k]), before[k]) << earlier[k];
 }
 
+// The sample without its calls of 10-15 and 10-16: both days are rows of zeros in
+// days.csv, in the JSON record and in the page's charts, between 10-14 and 10-17.
+TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
+    temp_dir dir;
+    const std::string sample = read_file(examples + "/CALLERS.LOG");
+    std::string log;
+    int dropped = 0;
+    for (std::size_t at = 0; at < sample.size();) {
+        const std::size_t next = std::min(sample.find("CALLER #", at + 1), sample.size());
+        const std::string call = sample.substr(at, next - at);
+        if (call.find(" on 10-15-93") == std::string::npos && call.find(" on 10-16-93") == std::string::npos)
+            log += call;
+        else
+            ++dropped;
+        at = next;
+    }
+    ASSERT_GT(dropped, 20);
+    write_file(dir / "CALLERS.LOG", log);
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
+    const std::string zeros = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";  // 8 counts, 9 nodes
+    const std::string days_csv = read_file(dir / "csv/days.csv");
+    const std::size_t at = days_csv.find("\r\n1993-10-15" + zeros + "1993-10-16" + zeros + "1993-10-17,");
+    EXPECT_NE(at, std::string::npos) << days_csv;
+    EXPECT_NE(days_csv.find("\r\n1993-10-14,"), std::string::npos);
+    const json r = json::parse(read_file(dir / "r.json")).at("report");
+    ASSERT_EQ(r.at("days").size(), 31u);
+    for (const int k : {11, 12}) {
+        const json& day = r.at("days").at(k);
+        EXPECT_EQ(day.at("date"), k == 11 ? "1993-10-15" : "1993-10-16");
+        for (const char* key : {"calls", "callers", "new_users", "downloads", "uploads", "doors", "messages"})
+            EXPECT_EQ(day.at(key), 0) << key;
+        EXPECT_EQ(day.at("nodes"), json::array({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    const std::string page = read_file(dir / "r.html");
+    const std::size_t fourteenth = page.find("<title>1993-10-14: "), fifteenth = page.find("<title>1993-10-15: 0 calls</title>"),
+                      sixteenth = page.find("<title>1993-10-16: 0 calls</title>"), seventeenth = page.find("<title>1993-10-17: ");
+    ASSERT_NE(sixteenth, std::string::npos);
+    EXPECT_LT(fourteenth, fifteenth);
+    EXPECT_LT(fifteenth, sixteenth);
+    EXPECT_LT(sixteenth, seventeenth);
+    EXPECT_NE(page.find("<title>1993-10-15: 0 downloads</title>"), std::string::npos);
+}
+
 // The page: strict HTML5, well-formed SVG, nothing from elsewhere, the bulletin block of
 // the --html page, and tidy finds nothing to say.
 TEST(BoardReport, PageOfTheSampleLog) {
