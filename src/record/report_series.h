@@ -31,9 +31,9 @@ struct day_row {
     bool operator==(const day_row&) const = default;
 };
 
-// A call's date and time as the log writes them ("MM-DD-YY", "HH:MM:SS").
+// A call's date and time as the log writes them ("MM-DD-YY" or "MM-DD-YYYY", "HH:MM:SS").
 struct call_moment {
-    fixed_text<8> date;
+    fixed_text<10> date;
     fixed_text<8> time;
     bool operator==(const call_moment&) const = default;
 };

@@ -186,6 +186,67 @@ TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
     EXPECT_NE(page.find("<title>1993-10-15: 0 downloads</title>"), std::string::npos);
 }
 
+// A log that writes four-digit years: the bulletin and the record's dates keep their 8
+// characters ("10-04-19"), as the screen shows them; the report, the record's ISO dates
+// and the date window read the year whole (1993, where the 8 read as 2019).
+TEST(BoardReport, FourDigitYearsAreReadWhole) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG",
+               "CALLER #1\r\nANN called at 10:00:00 on 10-04-1993\r\nDownloaded A.ZIP\r\n"
+               "CALLER #2\r\nBEN called at 11:00:00 on 10-06-1993\r\n"
+               "CALLER #3\r\nANN called at 09:00:00 on 1-7-1993\r\n"       // January: all in the 8
+               "CALLER #4\r\nCY called at 09:30:00 on 10-07-2019\r\n");     // what the 8 of call 1 read as
+    const struct {
+        const char* options;
+        int calls;
+        const char* first_day;
+        const char* last_day;
+        const char* last_date;  // the record's, as the bulletin has it
+        const char* last_iso;
+    } cases[] = {
+        {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00"},
+        {"--month 1993-10", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00"},
+        {"--days 3", 1, "2019-10-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},  // the last call is 2019's
+        {"--since 10-05-2019", 1, "2019-10-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = "R" + std::to_string(n++);
+        ASSERT_EQ(testing::shell(dir, "mkdir " + out), 0);
+        ASSERT_EQ(run_binary(dir, std::string(c.options) + " --report " + out + "/r.html --csv " + out + " --json " + out +
+                                      "/r.json CALLERS.LOG " + out + "/B")
+                      .status,
+                  0);
+        const json j = json::parse(read_file(dir / (out + "/r.json")));
+        EXPECT_EQ(j.at("calls").at("callers"), c.calls);
+        EXPECT_EQ(j.at("last_call").at("date"), c.last_date);
+        EXPECT_EQ(j.at("last_call").at("iso"), c.last_iso);
+        const json& r = j.at("report");
+        EXPECT_EQ(r.at("first_day"), c.first_day);
+        EXPECT_EQ(r.at("last_day"), c.last_day);
+        EXPECT_NE(read_file(dir / (out + "/B.BBS")).find(std::string(" to ") + c.last_date + " at "), std::string::npos);
+        EXPECT_NE(read_file(dir / (out + "/days.csv")).find(std::string("\r\n") + c.first_day + ","), std::string::npos);
+        EXPECT_NE(read_file(dir / (out + "/r.html")).find(std::string("<title>Board report from ") + c.first_day + " to " +
+                                                         c.last_day + "</title>"),
+                  std::string::npos);
+        EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "'").c_str()), 0);
+    }
+    // The callers' first and last calls as the log writes them, and in ISO 8601.
+    const json top = json::parse(read_file(dir / "R0/r.json")).at("report").at("callers").at("top");
+    ASSERT_EQ(top.at(0).at("name"), "ANN");
+    EXPECT_EQ(top.at(0).at("first_call").at("date"), "10-04-1993");
+    EXPECT_EQ(top.at(0).at("first_call").at("iso"), "1993-10-04T10:00:00");
+    EXPECT_EQ(top.at(0).at("last_call").at("iso"), "1993-01-07T09:00:00");
+    EXPECT_EQ(top.at(0).at("days"), 2);
+    const json first = json::parse(read_file(dir / "R0/r.json")).at("first_call");
+    EXPECT_EQ(first.at("date"), "10-04-19");
+    EXPECT_EQ(first.at("iso"), "1993-10-04T10:00:00");
+    EXPECT_NE(read_file(dir / "R0/callers.csv").find("\r\n\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
+              std::string::npos);
+}
+
 // The page: strict HTML5, well-formed SVG, nothing from elsewhere, the bulletin block of
 // the --html page, and tidy finds nothing to say.
 TEST(BoardReport, PageOfTheSampleLog) {
