@@ -84,6 +84,10 @@ using rate_histogram = std::array<std::array<std::uint32_t, rate_buckets>, 4>;
 // memory stays bounded whatever the log holds.
 inline constexpr std::size_t most_report_callers = 1'000'000;
 inline constexpr std::size_t most_report_files = 2'000'000;
+// Nor past these many days from the first to the last day with a call, each of them a row
+// of the days (a century of two-digit years spans 36524): a log of two calls a thousand
+// years apart would be a table of 365,000 rows.
+inline constexpr std::int32_t most_report_days = 40'000;
 
 // Where settling calls found their day's row and their speeds' counts last, kept beside
 // the maps that hold them (their nodes stay put while the maps live and move with them).
@@ -157,5 +161,10 @@ struct report_series {
 
     bool operator==(const report_series&) const = default;
 };
+
+// The days from the first to the last day with a call are more than most_report_days.
+inline bool too_long_a_span(const report_series& s) {
+    return !s.days.empty() && std::int64_t{s.days.rbegin()->first} - s.days.begin()->first >= most_report_days;
+}
 
 }  // namespace talvor

@@ -247,6 +247,29 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
               std::string::npos);
 }
 
+// Every day from the first to the last with a call is a row: past a span of
+// most_report_days the report is not made, as past its bounds of names; the run says so
+// and writes nothing. Just within it, every day is there.
+TEST(BoardReport, CallsTooFarApartAreNotReported) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    const std::string first = "CALLER #1\r\nANN called at 10:00:00 on 01-01-1900\r\nCALLER #2\r\nBEN called at 10:00:00 on ";
+    write_file(dir / "within.log", first + "07-07-2009\r\n");  // 39999 days later
+    write_file(dir / "past.log", first + "07-08-2009\r\n");    // 40000
+    const binary_run past = run_binary(dir, "--csv csv --json r.json past.log B");
+    EXPECT_EQ(past.status, 255);
+    EXPECT_NE(past.err.find("cannot make the report of 'past.log': calls more than 40000 days apart"), std::string::npos)
+        << past.err;
+    EXPECT_EQ(testing::shell(dir, "test -e B.BBS || test -e r.json || test -e csv/days.csv"), 1);
+    ASSERT_EQ(run_binary(dir, "--csv csv --json r.json within.log B").status, 0);
+    const json days = json::parse(read_file(dir / "r.json")).at("report").at("days");
+    ASSERT_EQ(days.size(), 40000u);
+    EXPECT_EQ(days.at(1).at("calls"), 0);
+    EXPECT_EQ(days.at(39999).at("date"), "2009-07-07");
+    // Without a report the span is the bulletin's to show, whatever it is.
+    EXPECT_EQ(run_binary(dir, "past.log P").status, 0);
+}
+
 // The page: strict HTML5, well-formed SVG, nothing from elsewhere, the bulletin block of
 // the --html page, and tidy finds nothing to say.
 TEST(BoardReport, PageOfTheSampleLog) {
