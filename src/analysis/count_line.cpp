@@ -56,8 +56,10 @@ void capture_call_time(call_stats& stats, std::string_view line, std::size_t at)
     const fixed_text<8> date_before = stats.last_date;
     stats.last_time.assign(piece_at(line, at + call_time_offset, call_field_length));
     stats.last_date.assign(piece_at(line, at + call_date_offset, call_field_length));
+    stats.last_date_more.assign(piece_at(line, at + call_date_offset + call_field_length, call_date_more));
     if (!stats.have_first_call) {
         stats.first_date = stats.last_date;
+        stats.first_date_more = stats.last_date_more;
         stats.first_time = stats.last_time;
         stats.have_first_call = true;
     } else if (same_text(stats.last_date, date_before)) {

@@ -35,10 +35,12 @@ void add_counted_part(call_stats& total, std::uint32_t lines_before, const count
     if (counted.have_first_call) {
         if (!total.have_first_call) {
             total.first_date = counted.first_date;
+            total.first_date_more = counted.first_date_more;
             total.first_time = counted.first_time;
             total.have_first_call = true;
         }
         total.last_date = counted.last_date;
+        total.last_date_more = counted.last_date_more;
         total.last_time = counted.last_time;
         total.day_span = days_of_calls(total);
     }

@@ -1,5 +1,6 @@
 #include "analysis/date_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "analysis/calendar.h"
@@ -187,10 +188,30 @@ bool begins_call(std::string_view line) {
     return false;
 }
 
+std::string_view year_past_the_record(std::string_view from) {
+    std::size_t n = std::min(from.size(), call_field_length);
+    if (n == call_field_length) {
+        // The year's digits at the end of the 8, after its separator: fewer than four go on.
+        std::size_t digits = 0;
+        while (digits < n && from[n - 1 - digits] >= '0' && from[n - 1 - digits] <= '9') ++digits;
+        const bool year_at_end = digits > 0 && digits < 4 && digits < n &&
+                                 (from[n - 1 - digits] == '-' || from[n - 1 - digits] == '/');
+        if (year_at_end)
+            for (; digits < 4 && n < from.size() && from[n] >= '0' && from[n] <= '9'; ++digits) ++n;
+    }
+    return from.substr(0, n);
+}
+
+std::string whole_call_date(std::string_view date, std::string_view more) {
+    std::string text(date);
+    if (date.size() == call_field_length) text += more;
+    return std::string(whole_call_date(std::string_view(text)));
+}
+
 std::optional<std::string_view> call_date_text(std::string_view line) {
     const std::size_t at = line.find(phrase_rules[call_time_rule].phrase);
     if (at == std::string_view::npos) return std::nullopt;
-    return piece_at(line, at + call_date_offset, call_field_length);
+    return call_date_text(line, at);
 }
 
 void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats) {

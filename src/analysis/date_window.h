@@ -6,12 +6,14 @@
 // with one that is no real date) count only when no window is given.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "analysis/call_fields.h"
 #include "record/call_stats.h"
 
 namespace talvor {
@@ -59,9 +61,29 @@ date_window window_of_days(std::int32_t days, std::optional<day_number> last_cal
 // "CALLER #" stands in the line: it begins a call.
 bool begins_call(std::string_view line);
 
-// The date a " called at " line gives, as the record takes it (the 8 characters that
-// start 23 after the phrase, fewer where the line ends); nothing for another line.
+// A call's date as the window, the report and the ISO dates read it, from `from`, the text
+// where the date stands on its line (at least as far as the record takes it and the 2
+// characters after): the 8 characters the record takes, and where they end inside a year
+// of fewer than four digits, the digits right after them, up to four in the year. So
+// "10-04-1993" is read whole where the record keeps "10-04-19"; "10-04-93" stays as it is.
+std::string_view year_past_the_record(std::string_view from);
+inline std::string_view whole_call_date(std::string_view from) {
+    // Most dates end the line or stand before a blank: no digit right after the 8.
+    if (from.size() <= call_field_length || from[call_field_length] < '0' || from[call_field_length] > '9')
+        return from.substr(0, std::min(from.size(), call_field_length));
+    return year_past_the_record(from);  // the rare rest, out of line
+}
+
+// The same of the record's date and the 2 characters it keeps after it.
+std::string whole_call_date(std::string_view date, std::string_view more);
+
+// The date a " called at " line gives (whole_call_date of the text 23 after the phrase,
+// empty where the line ends before); nothing for another line.
 std::optional<std::string_view> call_date_text(std::string_view line);
+// The same where the line's phrase stands at `at`.
+inline std::string_view call_date_text(std::string_view line, std::size_t at) {
+    return whole_call_date(piece_at(line, at + call_date_offset, call_field_length + call_date_more));
+}
 
 // The calls of the log as the lines go by, and whether the record keeps each. The record
 // is counted as usual; where a call (or the lines before the first one) turns out not to

@@ -2,6 +2,7 @@
 
 #include "analysis/line_words.h"
 #include "analysis/report_adding.h"
+#include "analysis/date_window.h"
 #include "analysis/report_count.h"
 
 namespace talvor {
@@ -29,7 +30,9 @@ int rate_bucket(speed_class c, std::uint32_t sample) {
     piece.called_at = true;
     piece.name.assign(line.substr(0, at));
     piece.moment.time = stats.last_time;
-    piece.moment.date = stats.last_date;
+    piece.moment.date.assign(stats.last_date);  // the record's 8, but for a four-digit year they cut
+    if (const fixed_text<2>& more = stats.last_date_more; more.size > 0 && more.data[0] >= '0' && more.data[0] <= '9')
+        [[unlikely]] piece.moment.date.assign(call_date_text(line, at));
 }
 
 void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, std::string_view phrase) {

@@ -62,7 +62,7 @@ struct call_piece {
 
 // The day of the date text settled last, kept: the calls of a day share it.
 struct day_cache {
-    fixed_text<8> date;
+    fixed_text<10> date;
     std::optional<report_day> day;
     std::int32_t month = 0;
     bool set = false;

@@ -22,9 +22,11 @@ bool real_time(std::string_view t) {
     return t.size() == 8 && t[2] == ':' && t[5] == ':' && two(0, 23) && two(3, 59) && two(6, 59);
 }
 
-json when(const fixed_text<8>& date, const fixed_text<8>& time) {
+// `more`: the 2 characters after the date on its line, for a four-digit year.
+json when(const fixed_text<8>& date, const fixed_text<2>& more, const fixed_text<8>& time) {
     json iso = nullptr;  // where the texts are no real date and time
-    if (const std::optional<day_number> day = parse_day(date.view()); day && real_time(time.view()))
+    if (const std::optional<day_number> day = parse_day(whole_call_date(date.view(), more.view()));
+        day && real_time(time.view()))
         iso = iso_day(*day) + "T" + std::string(time.view());
     return {{"date", utf8_of_cp437(date.view())}, {"time", utf8_of_cp437(time.view())}, {"iso", iso}};
 }
@@ -92,8 +94,8 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
         {"generated_at", facts.generated_at},
         {"window", window},
         {"log", {{"path", facts.log_path}, {"lines_read", s.line_number - 1}, {"stopped_by_key", facts.stopped_by_key}}},
-        {"first_call", when(s.first_date, s.first_time)},
-        {"last_call", when(s.last_date, s.last_time)},
+        {"first_call", when(s.first_date, s.first_date_more, s.first_time)},
+        {"last_call", when(s.last_date, s.last_date_more, s.last_time)},
         {"caller_number", utf8_of_cp437(s.caller_number.view())},
         {"day_span", s.day_span},
         {"per_day",

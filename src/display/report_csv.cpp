@@ -62,7 +62,7 @@ std::string days_table(const report_series& s) {
              << "bad_returns";
         for (int n = 0; n <= node_count; ++n) head << std::string_view("node_" + std::to_string(n));
     }
-    for (const day_view& day : days_with_callers(s)) {
+    for (const day_view& day : every_day(s)) {
         const day_row& r = *day.row;
         csv_row row{out};
         row << std::string_view(iso_day(day.day)) << r.calls << day.callers << r.new_users << r.downloads << r.uploads
@@ -118,18 +118,17 @@ std::uint64_t name_prefix(std::string_view name) {
 }
 
 std::string files_table(const report_series& s) {
-    // Most downloads first, then most uploads, then by name: the counts in one key beside
-    // each row, and the name's first bytes in another, so that most comparisons look at
-    // the keys alone.
+    // Most downloads first, ties by name, as the list of the most downloaded (top_files):
+    // its files are the first rows. The downloads in one key beside each row, and the
+    // name's first bytes in another, so that most comparisons look at the keys alone.
     struct sorted_row {
-        std::uint64_t key;     // downloads and uploads, each counted down from the most
+        std::uint32_t key;     // the downloads counted down from the most
         std::uint64_t prefix;  // name_prefix
         const std::pair<const std::string, file_row>* row;
     };
     std::vector<sorted_row> rows;
     rows.reserve(s.files.size());
-    for (const auto& row : s.files)
-        rows.push_back({(std::uint64_t{~row.second.downloads} << 32) | ~row.second.uploads, name_prefix(row.first), &row});
+    for (const auto& row : s.files) rows.push_back({~row.second.downloads, name_prefix(row.first), &row});
     std::sort(rows.begin(), rows.end(), [](const sorted_row& a, const sorted_row& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.prefix != b.prefix) return a.prefix < b.prefix;

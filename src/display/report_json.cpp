@@ -34,7 +34,7 @@ json doors_json(const door_month& d) {
 
 json report_json(const report_series& s) {
     json days = json::array();
-    for (const day_view& day : days_with_callers(s)) {
+    for (const day_view& day : every_day(s)) {
         json d = {{"date", iso_day(day.day)}};
         d["callers"] = day.callers;
         d.update(row_json(*day.row));

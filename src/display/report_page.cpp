@@ -78,10 +78,12 @@ std::string days_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"days\">Day by day</h2>\n";
     if (s.days.empty()) return out + "<p>No call with a real date.</p>\n</section>\n";
     std::vector<chart_bar> calls, transfers;
-    for (const auto& [day, row] : s.days) {
-        const std::string iso = iso_day(day);
-        calls.push_back({iso.substr(5), row.calls, iso + ": " + std::to_string(row.calls) + " calls"});
-        transfers.push_back({iso.substr(5), row.downloads, iso + ": " + std::to_string(row.downloads) + " downloads"});
+    const std::vector<day_view> days = every_day(s);
+    for (const day_view& day : days) {
+        const std::string iso = iso_day(day.day);
+        calls.push_back({iso.substr(5), day.row->calls, iso + ": " + std::to_string(day.row->calls) + " calls"});
+        transfers.push_back(
+            {iso.substr(5), day.row->downloads, iso + ": " + std::to_string(day.row->downloads) + " downloads"});
     }
     out += "<h3>Calls per day</h3>\n" + svg_bar_chart("Calls per day", calls);
     out += "<h3>Downloads per day</h3>\n" + svg_bar_chart("Downloads per day", transfers);
@@ -97,7 +99,7 @@ std::string days_section(const report_series& s) {
         for (int n = 1; n <= node_count; ++n) body += cell(r.node_calls[static_cast<std::size_t>(n)]);
         body += cell(r.node_calls[0]) + "</tr>\n";
     };
-    for (const day_view& day : days_with_callers(s)) row_of(iso_day(day.day), *day.row, day.callers, true);
+    for (const day_view& day : days) row_of(iso_day(day.day), *day.row, day.callers, true);
     if (s.undated.calls != 0 || !(s.undated == day_row{})) row_of("No real date", s.undated, 0, false);
     if (!(s.before_calls == day_row{})) row_of("Before the first call", s.before_calls, 0, false);
     out += "<h3>Every day</h3>\n" + table(head, body);

@@ -12,14 +12,19 @@ std::string iso_moment(const call_moment& m) {
     return iso_day(*day) + "T" + std::string(m.time.view());
 }
 
-std::vector<day_view> days_with_callers(const report_series& s) {
-    const std::map<report_day, std::uint32_t> callers = callers_by_day(s);
+std::vector<day_view> every_day(const report_series& s) {
+    static const day_row no_calls{};
     std::vector<day_view> days;
-    days.reserve(s.days.size());
-    for (const auto& [day, row] : s.days) {
-        const auto found = callers.find(day);
-        days.push_back({day, &row, found != callers.end() ? found->second : 0});
+    if (s.days.empty()) return days;
+    const report_day first = s.days.begin()->first, last = s.days.rbegin()->first;
+    days.reserve(static_cast<std::size_t>(std::int64_t{last} - first + 1));
+    for (report_day day = first;; ++day) {
+        days.push_back({day, &no_calls, 0});
+        if (day == last) break;
     }
+    for (const auto& [day, row] : s.days) days[static_cast<std::size_t>(day - first)].row = &row;
+    // A caller's days are days of its calls: within the first and the last.
+    for (const auto& [day, callers] : callers_by_day(s)) days[static_cast<std::size_t>(day - first)].callers = callers;
     return days;
 }
 

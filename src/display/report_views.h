@@ -27,13 +27,14 @@ inline constexpr const char* weekday_names[7] = {"Monday", "Tuesday",  "Wednesda
 // "YYYY-MM-DDTHH:MM:SS" of a call's date and time, when both are real; empty otherwise.
 std::string iso_moment(const call_moment& moment);
 
-// A day with calls, and how many distinct callers called on it.
+// Every day from the first to the last with a call, in date order: its row (all zeros for
+// a day without a call, so that an outage shows) and how many distinct callers called on it.
 struct day_view {
     report_day day;
     const day_row* row;
     std::uint32_t callers;
 };
-std::vector<day_view> days_with_callers(const report_series& s);
+std::vector<day_view> every_day(const report_series& s);
 
 // The connect speeds with their connects, in numeric order (speed_order); the local
 // logons are not among them.

@@ -72,8 +72,10 @@ std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>
     for (const chart_bar& b : bars) most = std::max(most, b.value);
     const std::uint64_t top_value = axis_top(most);
     std::string out = svg_open(width, height, caption);
-    // The axis: 0, half and the top, with light rules across.
+    // The axis: 0, half the top where that is a whole number (not for a top of 1, 3 or 5),
+    // and the top, with light rules across: whole numbers, each once, each where it belongs.
     for (int k = 0; k <= 2; ++k) {
+        if (k == 1 && top_value % 2 != 0) continue;
         const double y = top + plot_h - plot_h * k / 2;
         out += "<line x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(width - right) + "\" y1=\"" +
                number(y) + "\" y2=\"" + number(y) + "\" stroke=\"#bbbbbb\" stroke-width=\"1\"/>\n";

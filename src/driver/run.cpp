@@ -137,12 +137,14 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     report_series series;
     if (report != nullptr) {
         series = finish_report(std::move(report_parts));
-        if (series.too_many_callers || series.too_many_files)
+        if (series.too_many_callers || series.too_many_files || too_long_a_span(series))
             throw fatal_exit{exit_failure,
                              {"cannot make the report of", log.path, 0,
-                              series.too_many_callers
-                                  ? "more than " + std::to_string(most_report_callers) + " distinct caller names"
-                                  : "more than " + std::to_string(most_report_files) + " distinct file names"}};
+                              series.too_many_callers ? "more than " + std::to_string(most_report_callers) +
+                                                            " distinct caller names"
+                              : series.too_many_files
+                                  ? "more than " + std::to_string(most_report_files) + " distinct file names"
+                                  : "calls more than " + std::to_string(most_report_days) + " days apart"}};
         facts.report = &series;
     }
 

@@ -22,6 +22,13 @@ struct fixed_text {
         if (size > 0) std::memcpy(data, text.data(), size);  // an empty view may have no data
         data[size] = '\0';
     }
+    // A text held in no more room: a copy of a fixed size, no call.
+    template <std::size_t M>
+        requires(M <= N)
+    void assign(const fixed_text<M>& text) {
+        std::memcpy(data, text.data, M + 1);
+        size = text.size;
+    }
     std::string_view view() const { return {data, size}; }
     const char* c_str() const { return data; }
     bool empty() const { return size == 0; }
@@ -120,6 +127,10 @@ struct call_stats {
     fixed_text<8> last_time;
     fixed_text<8> first_date;
     fixed_text<8> first_time;
+    // The 2 characters after last_date and first_date on their lines: what a four-digit
+    // year has past the 8 the bulletin shows, for the dates read whole (ISO 8601).
+    fixed_text<2> last_date_more;
+    fixed_text<2> first_date_more;
     bool have_first_call = false;
 
     talvor::speed_class speed_class = talvor::speed_class::none;

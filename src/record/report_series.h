@@ -31,9 +31,9 @@ struct day_row {
     bool operator==(const day_row&) const = default;
 };
 
-// A call's date and time as the log writes them ("MM-DD-YY", "HH:MM:SS").
+// A call's date and time as the log writes them ("MM-DD-YY" or "MM-DD-YYYY", "HH:MM:SS").
 struct call_moment {
-    fixed_text<8> date;
+    fixed_text<10> date;
     fixed_text<8> time;
     bool operator==(const call_moment&) const = default;
 };
@@ -84,6 +84,10 @@ using rate_histogram = std::array<std::array<std::uint32_t, rate_buckets>, 4>;
 // memory stays bounded whatever the log holds.
 inline constexpr std::size_t most_report_callers = 1'000'000;
 inline constexpr std::size_t most_report_files = 2'000'000;
+// Nor past these many days from the first to the last day with a call, each of them a row
+// of the days (a century of two-digit years spans 36524): a log of two calls a thousand
+// years apart would be a table of 365,000 rows.
+inline constexpr std::int32_t most_report_days = 40'000;
 
 struct report_series {
     std::map<report_day, day_row> days;
@@ -119,5 +123,10 @@ struct report_series {
 
     bool operator==(const report_series&) const = default;
 };
+
+// The days from the first to the last day with a call are more than most_report_days.
+inline bool too_long_a_span(const report_series& s) {
+    return !s.days.empty() && std::int64_t{s.days.rbegin()->first} - s.days.begin()->first >= most_report_days;
+}
 
 }  // namespace talvor

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "analysis/count_line.h"
 
 namespace talvor {
 namespace {
@@ -65,6 +69,40 @@ TEST(DateWindow, CallDates) {
     EXPECT_EQ(call_date_text("x called at 14:49:37 on "), "");
     EXPECT_EQ(call_date_text(" called at 1 called at 14:49:37 on 10-04-93"), "14:49:37");  // from the first one
     EXPECT_EQ(call_date_text("x Called at 14:49:37 on 10-04-93"), std::nullopt);
+    // A year of four digits read whole, where the record's 8 characters cut it.
+    struct whole_case {
+        const char* date;  // what follows " on " on the line
+        const char* whole;
+        const char* day;  // as format_day writes it; nullptr: no date
+    };
+    constexpr whole_case wholes[] = {
+        {"10-04-1993", "10-04-1993", "10-04-1993"},    // the 8 read as 2019 before
+        {"10/04/1993 ok", "10/04/1993", "10-04-1993"},
+        {"1-04-1993", "1-04-1993", "01-04-1993"},       // the 8 end in 3 digits of the year
+        {"1-4-1993", "1-4-1993", "01-04-1993"},         // all in the 8
+        {"1-4-19931", "1-4-1993", "01-04-1993"},        // the 8 hold the year: nothing after counts
+        {"10-04-93", "10-04-93", "10-04-1993"},
+        {"10-04-93 (x)", "10-04-93", "10-04-1993"},
+        {"10-04-19", "10-04-19", "10-04-2019"},         // the line ends: two digits
+        {"10-04-19 93", "10-04-19", "10-04-2019"},
+        {"10-04-199", "10-04-199", nullptr},
+        {"10-04-19931", "10-04-1993", "10-04-1993"},    // no more than four
+        {"10:04:1993", "10:04:19", nullptr},            // no separator of a date before the digits
+        {"ab-cd-1993", "ab-cd-1993", nullptr},
+    };
+    for (const whole_case& c : wholes) {
+        SCOPED_TRACE(c.date);
+        const std::string line = std::string("Jo called at 14:49:37 on ") + c.date;
+        ASSERT_EQ(call_date_text(line), c.whole);
+        const std::optional<day_number> day = parse_day(*call_date_text(line));
+        ASSERT_EQ(day.has_value(), c.day != nullptr);
+        if (day) {
+            EXPECT_EQ(format_day(*day), c.day);
+        }
+        // From the record's 8 characters and the 2 it keeps after them, the same.
+        const std::string_view after = std::string_view(c.date).substr(0, 10);
+        EXPECT_EQ(whole_call_date(after.substr(0, 8), after.size() > 8 ? after.substr(8) : ""), c.whole);
+    }
     EXPECT_TRUE(begins_call("xx CALLER # 15010"));
     EXPECT_FALSE(begins_call("Caller # 15010"));
 }
@@ -111,6 +149,47 @@ TEST(DateWindow, CallsCountWithAllTheirLinesOrNotAtAll) {
     EXPECT_EQ(stats.log_length, 1234);
     // Calls 1, 5 and 6 are counted up to their date line only, the lines before the first call not at all.
     EXPECT_EQ(counted, 1 + 3 + 2 + 1 + 1 + 1);
+}
+
+// A call's first " called at " line dates it for good: a later one, inside the window or
+// out of it, neither drops a call already in nor takes one in that is out. Counted by the
+// record's own rules, the filter before each line as the read loop has it.
+TEST(DateWindow, OnlyTheFirstCalledAtLineDatesACall) {
+    struct example {
+        const char* what;
+        const char* log;
+        int callers, downloads;  // of the record, October 1993 the window
+    } examples[] = {
+        {"in, then a date out of the window",
+         "CALLER #1\nANN called at 10:00:00 on 10-01-93\nANN called at 10:30:00 on 11-05-93\n"
+         "CALLER #2\nBEN called at 10:00:00 on 10-02-93\nDownloaded X.ZIP\n",
+         2, 1},
+        {"out, then a date in the window",
+         "CALLER #1\nANN called at 10:00:00 on 09-30-93\nANN called at 10:30:00 on 10-05-93\n"
+         "CALLER #2\nBEN called at 10:00:00 on 10-02-93\nDownloaded X.ZIP\n",
+         1, 1},
+        {"in, then a date that is no date",
+         "CALLER #1\nANN called at 10:00:00 on 10-01-93\nDownloaded Y.ZIP\nANN called at 10:30:00 on 13-45-93\n"
+         "CALLER #2\nBEN called at 10:00:00 on 10-02-93\n",
+         2, 1},
+    };
+    date_window w;
+    w.since = parse_day("10-01-93");
+    w.until = parse_day("10-31-93");
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.what);
+        call_stats stats;
+        call_filter filter;
+        start_call_filter(filter, w, stats);
+        std::istringstream in(e.log);
+        for (std::string line; std::getline(in, line);) {
+            bump(stats.line_number);
+            if (filter_line(filter, stats, line).counts) count_line(stats, line);
+        }
+        finish_call_filter(filter, stats);
+        EXPECT_EQ(stats.counts[counter::callers], e.callers);
+        EXPECT_EQ(stats.counts[counter::downloads], e.downloads);
+    }
 }
 
 }  // namespace

@@ -127,6 +127,45 @@ TEST(ReportSeries, NamesAreTheLogsBytes) {
     EXPECT_EQ(s.files.size(), 1u);
 }
 
+// The distinct days of a caller, each once, when the log's dates go back and come again,
+// however the log is cut; and the callers of a day counted once each.
+TEST(ReportSeries, ACallersDaysEachOnceWhenTheDatesGoBack) {
+    const std::vector<std::string> lines = lines_of(
+        "CALLER #1\nAnn called at 10:00:00 on 10-05-93\nCALLER #2\nAnn called at 10:00:00 on 10-04-93\n"
+        "CALLER #3\nAnn called at 11:00:00 on 10-05-93\nCALLER #4\nBob called at 10:00:00 on 10-05-93\n"
+        "CALLER #5\nAnn called at 12:00:00 on 10-04-93\nCALLER #6\nAnn called at 12:00:00 on 10-05-93\n");
+    const std::vector<report_day> ann = {day("1993-10-04"), day("1993-10-05")};
+    const std::map<report_day, std::uint32_t> callers = {{day("1993-10-04"), 1}, {day("1993-10-05"), 2}};
+    for (std::size_t cut = 0; cut <= lines.size(); cut += 2) {
+        SCOPED_TRACE("cut before line " + std::to_string(cut));
+        for (const bool backwards : {false, true}) {
+            const report_series s = series_in_parts(lines, {cut}, backwards);
+            EXPECT_EQ(s.callers.at("Ann").calls, 5u);
+            EXPECT_EQ(s.callers.at("Ann").days, ann);
+            EXPECT_EQ(callers_by_day(s), callers);
+        }
+    }
+}
+
+// Callers of as many calls as each other in the order of their names' bytes (unsigned: a
+// code page 437 letter after the ASCII ones), whether all of them are asked for or the
+// first few.
+TEST(ReportSeries, CallersOfEqualCallsInTheOrderOfTheirNames) {
+    std::string log;
+    int number = 0;
+    for (const char* name : {"Cy", "Bob", "\x8Eve", "Ann", "Dee", "Bob", "Cy", "\x8Eve", "Dee", "Al", "Al", "Al"})
+        log += "CALLER #" + std::to_string(++number) + "\n" + name + " called at 10:00:00 on 10-04-93\n";
+    const report_series s = series_of(log);
+    const std::vector<std::string> order = {"Al", "Bob", "Cy", "Dee", "\x8Eve", "Ann"};
+    for (std::size_t most : {0, 2, 3, 5, 6, 20}) {
+        SCOPED_TRACE(most);
+        std::vector<std::string> names;
+        for (const auto* row : top_callers(s, most)) names.push_back(row->first);
+        const std::size_t n = most == 0 ? order.size() : std::min(most, order.size());
+        EXPECT_EQ(names, std::vector<std::string>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n)));
+    }
+}
+
 TEST(ReportSeries, EverySpeedBeforeBaudOrBps) {
     const report_series s = series_of(
         "CALLER #1\nConnected at 57600 bps using Node 3\n"

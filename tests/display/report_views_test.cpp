@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
 #include "analysis/sample_rate.h"
+#include "display/report_csv.h"
+#include "display/report_json.h"
 
 namespace talvor {
 namespace {
@@ -41,7 +47,9 @@ TEST(ReportViews, NodeMasksAsLists) {
     EXPECT_EQ(nodes_text(1u | 1u << 2, "0"), "0 2");
 }
 
-TEST(ReportViews, DaysWithTheirDistinctCallers) {
+// Every day from the first to the last with a call: a day without one has a row of zeros
+// and no callers; the distinct callers of each day beside its row.
+TEST(ReportViews, EveryDayWithItsDistinctCallers) {
     report_series s;
     s.days[100].calls = 3;
     s.days[101].calls = 1;
@@ -49,14 +57,63 @@ TEST(ReportViews, DaysWithTheirDistinctCallers) {
     s.callers["Ann"].days = {100, 101};
     s.callers["Bob"].days = {100};
     s.callers["Cy"].days = {};
-    const std::vector<day_view> days = days_with_callers(s);
-    ASSERT_EQ(days.size(), 3u);
-    const std::pair<report_day, std::uint32_t> want[] = {{100, 2}, {101, 1}, {105, 0}};
+    const std::vector<day_view> days = every_day(s);
+    ASSERT_EQ(days.size(), 6u);
+    const std::uint32_t callers[] = {2, 1, 0, 0, 0, 0};
     for (std::size_t k = 0; k < days.size(); ++k) {
-        EXPECT_EQ(days[k].day, want[k].first);
-        EXPECT_EQ(days[k].callers, want[k].second);
-        EXPECT_EQ(days[k].row, &s.days.at(want[k].first));
+        SCOPED_TRACE(k);
+        const auto day = static_cast<report_day>(100 + k);
+        EXPECT_EQ(days[k].day, day);
+        EXPECT_EQ(days[k].callers, callers[k]);
+        if (s.days.count(day) != 0) {
+            EXPECT_EQ(days[k].row, &s.days.at(day));
+        } else {
+            EXPECT_EQ(*days[k].row, day_row{});
+        }
     }
+    EXPECT_TRUE(every_day(report_series{}).empty());
+    report_series one;  // a single day, on either side of day 0
+    one.days[-1].calls = 1;
+    ASSERT_EQ(every_day(one).size(), 1u);
+    EXPECT_EQ(every_day(one)[0].day, -1);
+}
+
+// The first column of a CSV table's rows (the names, quoted, as plain ASCII here).
+std::vector<std::string> first_column(const std::string& table) {
+    std::vector<std::string> names;
+    std::istringstream in(table);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) names.push_back(line.substr(1, line.find("\",") - 1));
+    return names;
+}
+
+std::vector<std::string> names_in(const nlohmann::ordered_json& list) {
+    std::vector<std::string> names;
+    for (const auto& row : list) names.push_back(row.at("name"));
+    return names;
+}
+
+// One order in every list: most first, ties by name. The JSON record's (and the page's)
+// top lists are the first rows of callers.csv and files.csv, ties and all; files with as
+// many downloads are by name whatever their uploads.
+TEST(ReportViews, TopListsAreTheFirstRowsOfTheirFiles) {
+    report_series s;
+    const std::pair<const char*, file_row> files[] = {
+        {"B.ZIP", {2, 0}}, {"A.ZIP", {2, 5}}, {"C.ZIP", {2, 1}}, {"AA.ZIP", {2, 1}}, {"D.ZIP", {3, 0}},
+        {"E.ZIP", {0, 3}}, {"F.ZIP", {1, 1}}, {"G.ZIP", {0, 1}}};
+    for (const auto& [name, row] : files) s.files[name] = row;
+    for (const auto& [name, calls] : {std::pair{"Cy", 2u}, {"Bob", 3u}, {"Al", 2u}, {"Dee", 3u}, {"Ed", 1u}})
+        s.callers[name].calls = calls;
+    const std::vector<std::string> by_downloads = {"D.ZIP", "A.ZIP", "AA.ZIP", "B.ZIP", "C.ZIP", "F.ZIP", "E.ZIP", "G.ZIP"};
+    EXPECT_EQ(first_column(report_csv_table(s, 4).text), by_downloads);
+    const nlohmann::ordered_json j = report_json(s);
+    EXPECT_EQ(names_in(j.at("files").at("top_downloads")), std::vector<std::string>(by_downloads.begin(), by_downloads.end() - 2));
+    EXPECT_EQ(names_in(j.at("files").at("top_uploads")),
+              (std::vector<std::string>{"A.ZIP", "E.ZIP", "AA.ZIP", "C.ZIP", "F.ZIP", "G.ZIP"}));
+    const std::vector<std::string> callers = first_column(report_csv_table(s, 3).text);
+    EXPECT_EQ(callers, (std::vector<std::string>{"Bob", "Dee", "Al", "Cy", "Ed"}));
+    EXPECT_EQ(names_in(j.at("callers").at("top")), callers);
 }
 
 TEST(ReportViews, RateClassesTileTheirWindows) {

@@ -62,6 +62,16 @@ TEST(ChunkCounts, EachFieldByItsRule) {
     EXPECT_EQ(s.day_span, 2);
     s = count_two_chunks("a called at 09:00:00 on 01-01-93\n", "no call here\n");
     EXPECT_EQ(s.last_date.view(), "01-01-93");
+    // The 2 characters after each date (a four-digit year's last two) come with it.
+    s = count_two_chunks("a called at 09:00:00 on 01-01-1993\nb called at 09:00:00 on 01-02-1994\n",
+                         "c called at 10:00:00 on 01-03-2001\n");
+    EXPECT_EQ(s.first_date.view(), "01-01-19");
+    EXPECT_EQ(s.first_date_more.view(), "93");
+    EXPECT_EQ(s.last_date.view(), "01-03-20");
+    EXPECT_EQ(s.last_date_more.view(), "01");
+    s = count_two_chunks("a called at 09:00:00 on 01-01-1993\n", "c called at 10:00:00 on 01-03-93\n");
+    EXPECT_EQ(s.first_date_more.view(), "93");
+    EXPECT_EQ(s.last_date_more.view(), "");
 
     // The speed class carries over: the second chunk's samples before its own connect go
     // to the first chunk's class, those after it to its own.

@@ -179,6 +179,135 @@ TEST(BoardReport, TheCsvFilesJoinTheOutputSet) {
     for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(read_file(dir / earlier[k]), before[k]) << earlier[k];
 }
 
+// The sample without its calls of 10-15 and 10-16: both days are rows of zeros in
+// days.csv, in the JSON record and in the page's charts, between 10-14 and 10-17.
+TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
+    temp_dir dir;
+    const std::string sample = read_file(examples + "/CALLERS.LOG");
+    std::string log;
+    int dropped = 0;
+    for (std::size_t at = 0; at < sample.size();) {
+        const std::size_t next = std::min(sample.find("CALLER #", at + 1), sample.size());
+        const std::string call = sample.substr(at, next - at);
+        if (call.find(" on 10-15-93") == std::string::npos && call.find(" on 10-16-93") == std::string::npos)
+            log += call;
+        else
+            ++dropped;
+        at = next;
+    }
+    ASSERT_GT(dropped, 20);
+    write_file(dir / "CALLERS.LOG", log);
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
+    const std::string zeros = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";  // 8 counts, 9 nodes
+    const std::string days_csv = read_file(dir / "csv/days.csv");
+    const std::size_t at = days_csv.find("\r\n1993-10-15" + zeros + "1993-10-16" + zeros + "1993-10-17,");
+    EXPECT_NE(at, std::string::npos) << days_csv;
+    EXPECT_NE(days_csv.find("\r\n1993-10-14,"), std::string::npos);
+    const json r = json::parse(read_file(dir / "r.json")).at("report");
+    ASSERT_EQ(r.at("days").size(), 31u);
+    for (const int k : {11, 12}) {
+        const json& day = r.at("days").at(k);
+        EXPECT_EQ(day.at("date"), k == 11 ? "1993-10-15" : "1993-10-16");
+        for (const char* key : {"calls", "callers", "new_users", "downloads", "uploads", "doors", "messages"})
+            EXPECT_EQ(day.at(key), 0) << key;
+        EXPECT_EQ(day.at("nodes"), json::array({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    const std::string page = read_file(dir / "r.html");
+    const std::size_t fourteenth = page.find("<title>1993-10-14: "), fifteenth = page.find("<title>1993-10-15: 0 calls</title>"),
+                      sixteenth = page.find("<title>1993-10-16: 0 calls</title>"), seventeenth = page.find("<title>1993-10-17: ");
+    ASSERT_NE(sixteenth, std::string::npos);
+    EXPECT_LT(fourteenth, fifteenth);
+    EXPECT_LT(fifteenth, sixteenth);
+    EXPECT_LT(sixteenth, seventeenth);
+    EXPECT_NE(page.find("<title>1993-10-15: 0 downloads</title>"), std::string::npos);
+}
+
+// A log that writes four-digit years: the bulletin and the record's dates keep their 8
+// characters ("10-04-19"), as the screen shows them; the report, the record's ISO dates
+// and the date window read the year whole (1993, where the 8 read as 2019).
+TEST(BoardReport, FourDigitYearsAreReadWhole) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG",
+               "CALLER #1\r\nANN called at 10:00:00 on 10-04-1993\r\nDownloaded A.ZIP\r\n"
+               "CALLER #2\r\nBEN called at 11:00:00 on 10-06-1993\r\n"
+               "CALLER #3\r\nANN called at 09:00:00 on 1-7-1993\r\n"       // January: all in the 8
+               "CALLER #4\r\nCY called at 09:30:00 on 10-07-2019\r\n");     // what the 8 of call 1 read as
+    const struct {
+        const char* options;
+        int calls;
+        const char* first_day;
+        const char* last_day;
+        const char* last_date;  // the record's, as the bulletin has it
+        const char* last_iso;
+    } cases[] = {
+        {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00"},
+        {"--month 1993-10", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00"},
+        {"--days 3", 1, "2019-10-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},  // the last call is 2019's
+        {"--since 10-05-2019", 1, "2019-10-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = "R" + std::to_string(n++);
+        ASSERT_EQ(testing::shell(dir, "mkdir " + out), 0);
+        ASSERT_EQ(run_binary(dir, std::string(c.options) + " --report " + out + "/r.html --csv " + out + " --json " + out +
+                                      "/r.json CALLERS.LOG " + out + "/B")
+                      .status,
+                  0);
+        const json j = json::parse(read_file(dir / (out + "/r.json")));
+        EXPECT_EQ(j.at("calls").at("callers"), c.calls);
+        EXPECT_EQ(j.at("last_call").at("date"), c.last_date);
+        EXPECT_EQ(j.at("last_call").at("iso"), c.last_iso);
+        const json& r = j.at("report");
+        EXPECT_EQ(r.at("first_day"), c.first_day);
+        EXPECT_EQ(r.at("last_day"), c.last_day);
+        EXPECT_NE(read_file(dir / (out + "/B.BBS")).find(std::string(" to ") + c.last_date + " at "), std::string::npos);
+        EXPECT_NE(read_file(dir / (out + "/days.csv")).find(std::string("\r\n") + c.first_day + ","), std::string::npos);
+        EXPECT_NE(read_file(dir / (out + "/r.html")).find(std::string("<title>Board report from ") + c.first_day + " to " +
+                                                         c.last_day + "</title>"),
+                  std::string::npos);
+        EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "'").c_str()), 0);
+    }
+    // The callers' first and last calls as the log writes them, and in ISO 8601.
+    const json top = json::parse(read_file(dir / "R0/r.json")).at("report").at("callers").at("top");
+    ASSERT_EQ(top.at(0).at("name"), "ANN");
+    EXPECT_EQ(top.at(0).at("first_call").at("date"), "10-04-1993");
+    EXPECT_EQ(top.at(0).at("first_call").at("iso"), "1993-10-04T10:00:00");
+    EXPECT_EQ(top.at(0).at("last_call").at("iso"), "1993-01-07T09:00:00");
+    EXPECT_EQ(top.at(0).at("days"), 2);
+    const json first = json::parse(read_file(dir / "R0/r.json")).at("first_call");
+    EXPECT_EQ(first.at("date"), "10-04-19");
+    EXPECT_EQ(first.at("iso"), "1993-10-04T10:00:00");
+    EXPECT_NE(read_file(dir / "R0/callers.csv").find("\r\n\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
+              std::string::npos);
+}
+
+// Every day from the first to the last with a call is a row: past a span of
+// most_report_days the report is not made, as past its bounds of names; the run says so
+// and writes nothing. Just within it, every day is there.
+TEST(BoardReport, CallsTooFarApartAreNotReported) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    const std::string first = "CALLER #1\r\nANN called at 10:00:00 on 01-01-1900\r\nCALLER #2\r\nBEN called at 10:00:00 on ";
+    write_file(dir / "within.log", first + "07-07-2009\r\n");  // 39999 days later
+    write_file(dir / "past.log", first + "07-08-2009\r\n");    // 40000
+    const binary_run past = run_binary(dir, "--csv csv --json r.json past.log B");
+    EXPECT_EQ(past.status, 255);
+    EXPECT_NE(past.err.find("cannot make the report of 'past.log': calls more than 40000 days apart"), std::string::npos)
+        << past.err;
+    EXPECT_EQ(testing::shell(dir, "test -e B.BBS || test -e r.json || test -e csv/days.csv"), 1);
+    ASSERT_EQ(run_binary(dir, "--csv csv --json r.json within.log B").status, 0);
+    const json days = json::parse(read_file(dir / "r.json")).at("report").at("days");
+    ASSERT_EQ(days.size(), 40000u);
+    EXPECT_EQ(days.at(1).at("calls"), 0);
+    EXPECT_EQ(days.at(39999).at("date"), "2009-07-07");
+    // Without a report the span is the bulletin's to show, whatever it is.
+    EXPECT_EQ(run_binary(dir, "past.log P").status, 0);
+}
+
 // The page: strict HTML5, well-formed SVG, nothing from elsewhere, the bulletin block of
 // the --html page, and tidy finds nothing to say.
 TEST(BoardReport, PageOfTheSampleLog) {
