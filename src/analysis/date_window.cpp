@@ -166,7 +166,7 @@ std::string iso_day(day_number day) {
     return text;
 }
 
-date_window window_of_days(std::int32_t days, std::optional<day_number> last_call) {
+date_window date_window_of_days(std::int32_t days, std::optional<day_number> last_call) {
     date_window w;
     w.days = days;
     if (last_call) {
@@ -214,8 +214,8 @@ std::optional<std::string_view> call_date_text(std::string_view line) {
     return call_date_text(line, at);
 }
 
-void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats) {
-    filter.window = window;
+void start_call_filter(call_filter& filter, const date_window& dates, const call_stats& stats) {
+    filter.dates = dates;
     filter.current = call_filter::call::none_yet;
     filter.at_start = stats;
 }
@@ -234,7 +234,7 @@ filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view
     if (filter.current == call::undated) {
         if (const std::optional<std::string_view> date = call_date_text(line)) {
             const std::optional<day_number> day = parse_day(*date);
-            filter.current = day && filter.window.holds(*day) ? call::inside : call::outside;
+            filter.current = day && filter.dates.holds(*day) ? call::inside : call::outside;
         }
     }
     step.counts = filter.current == call::inside || filter.current == call::undated;

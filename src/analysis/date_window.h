@@ -56,7 +56,7 @@ struct date_window {
 
 // The window of --days N once the date of the log's last call is known: the N days that
 // end with it. No dated call: nothing counts.
-date_window window_of_days(std::int32_t days, std::optional<day_number> last_call);
+date_window date_window_of_days(std::int32_t days, std::optional<day_number> last_call);
 
 // "CALLER #" stands in the line: it begins a call.
 bool begins_call(std::string_view line);
@@ -91,12 +91,12 @@ inline std::string_view call_date_text(std::string_view line, std::size_t at) {
 // (line number, log length, progress, free memory) goes on regardless.
 struct call_filter {
     enum class call : std::uint8_t { none_yet, undated, inside, outside };
-    date_window window;
+    date_window dates;
     call current = call::none_yet;
     call_stats at_start;  // the record as it stood where the current call began
 };
 
-void start_call_filter(call_filter& filter, const date_window& window, const call_stats& stats);
+void start_call_filter(call_filter& filter, const date_window& dates, const call_stats& stats);
 
 struct filter_step {
     bool counts = false;    // the line is to be counted

@@ -79,20 +79,20 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
                                                            {"runs", s.top_door_runs}}
                                                      : json(nullptr)}};
 
-    json window = nullptr;
-    if (facts.window) {
+    json dates = nullptr;
+    if (facts.dates) {
         auto end = [](const std::string& day) { return day.empty() ? json(nullptr) : json(day); };
-        window = {{"since", end(facts.window->since)},
-                  {"until", end(facts.window->until)},
-                  {"days", facts.window->days > 0 ? json(facts.window->days) : json(nullptr)},
-                  {"since_iso", end(facts.window->since_iso)},
-                  {"until_iso", end(facts.window->until_iso)}};
+        dates = {{"since", end(facts.dates->since)},
+                 {"until", end(facts.dates->until)},
+                 {"days", facts.dates->days > 0 ? json(facts.dates->days) : json(nullptr)},
+                 {"since_iso", end(facts.dates->since_iso)},
+                 {"until_iso", end(facts.dates->until_iso)}};
     }
     json record = {
         {"format_version", json_format_version},
         {"program", {{"name", "talvor"}, {"version", facts.version}}},
         {"generated_at", facts.generated_at},
-        {"window", window},
+        {"window", dates},
         {"log", {{"path", facts.log_path}, {"lines_read", s.line_number - 1}, {"stopped_by_key", facts.stopped_by_key}}},
         {"first_call", when(s.first_date, s.first_date_more, s.first_time)},
         {"last_call", when(s.last_date, s.last_date_more, s.last_time)},

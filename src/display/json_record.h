@@ -15,7 +15,7 @@ namespace talvor {
 inline constexpr int json_format_version = 2;
 
 // The date window of a run; an end not given is empty.
-struct json_window {
+struct json_dates {
     std::string since;  // MM-DD-YYYY
     std::string until;
     std::int32_t days = 0;  // --days N, 0 when not given
@@ -26,7 +26,7 @@ struct json_window {
 struct run_facts {
     std::string log_path;         // the log as it was opened ("-" for standard input)
     bool stopped_by_key = false;  // a key ended the scan before the end of the log
-    std::optional<json_window> window;  // --since, --until or --days; none for the whole log
+    std::optional<json_dates> dates;  // --since, --until or --days; none for the whole log
     std::string version = {};       // the program's
     std::string generated_at = {};  // when the run wrote the record, RFC 3339 in UTC
     const report_series* report = nullptr;  // the report's series, when a report is made

@@ -104,15 +104,16 @@ template <class... On>
 // counted as its calls are counted one after another, and merging them, each chunk's
 // last call settled by the filter of the merge, gives the record of the window.
 template <class... On>
-[[gnu::noinline]] void count_chunk_in_window(chunk_counter<On...>& counter, int fd, const log_chunk& chunk, std::size_t block_size,
-                           const date_window& window, chunk_count<On...>& out) {
+[[gnu::noinline]] void count_chunk_in_dates(chunk_counter<On...>& counter, int fd, const log_chunk& chunk,
+                                           std::size_t block_size, const date_window& dates,
+                                           chunk_count<On...>& out) {
     chunk_detail::begin_chunk(counter, chunk, out);
     log_reader& log = counter.reader;
     open_span(log, fd, chunk.from, to_end_of_file, block_size);  // calls read on past the chunk
     call_stats& stats = out.stats;
     chunk_parts<On...>& parts = out.parts;
     call_filter filter;
-    start_call_filter(filter, window, stats);
+    start_call_filter(filter, dates, stats);
     // The first chunk begins with the log; the others with the first line of a call.
     bool in_calls = chunk.from == 0;
     std::string_view line;

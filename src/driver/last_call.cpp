@@ -68,13 +68,13 @@ std::int64_t text_end(int fd, std::int64_t from, std::int64_t end) {
 
 // The first line's start at or after `at` (the offset right after a line feed), or -1.
 std::int64_t line_start_from(int fd, std::int64_t at, std::int64_t end) {
-    char window[4096];
+    char block[4096];
     for (at -= 1; at < end;) {  // the line feed may be the byte before `at`
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof window, end - at));
-        const std::int64_t n = read_log_at(fd, window, want, at);
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof block, end - at));
+        const std::int64_t n = read_log_at(fd, block, want, at);
         if (n <= 0) return -1;
-        if (const void* feed = std::memchr(window, '\n', static_cast<std::size_t>(n)))
-            return at + (static_cast<const char*>(feed) - window) + 1;
+        if (const void* feed = std::memchr(block, '\n', static_cast<std::size_t>(n)))
+            return at + (static_cast<const char*>(feed) - block) + 1;
         at += n;
     }
     return -1;

@@ -51,7 +51,7 @@ struct read_loop {
                 paint_live_screen(con, live, stats, position);
                 show_progress(con, progress_percent(position, stats.log_length));
                 if (upper_case(getch(con)) != 'P') {
-                    if constexpr (windowed) finish_window();
+                    if constexpr (windowed) finish_dates();
                     return stop({true});
                 }
                 getch(con);
@@ -87,7 +87,7 @@ struct read_loop {
 
     // The end of a scan through a date window: the last call is settled and the screen
     // painted from the record as it stands then.
-    void finish_window() {
+    void finish_dates() {
         if (window_end(feed, *filter, stats).put_back) paint_live_screen(con, live, stats, position);
     }
 
@@ -106,7 +106,7 @@ scan_end read_lines(run_sink& sink, log_reader& log, call_filter* filter, bool h
     look_for_keys(at.con);
     line_rules::count_lines(loop);
     if (!loop.ended_early) {
-        if constexpr (windowed) loop.finish_window();
+        if constexpr (windowed) loop.finish_dates();
         paint_live_screen(at.con, at.live, at.stats, loop.position);
     }
     loop.feed.read_end();

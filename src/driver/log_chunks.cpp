@@ -12,13 +12,13 @@ namespace {
 
 // The offset of the first line feed at or after `from` and before `length`, or -1.
 std::int64_t next_line_feed(int fd, std::int64_t from, std::int64_t length) {
-    char window[4096];
+    char block[4096];
     while (from < length) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof window, length - from));
-        const std::int64_t n = read_log_at(fd, window, want, from);
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(sizeof block, length - from));
+        const std::int64_t n = read_log_at(fd, block, want, from);
         if (n <= 0) return -1;
-        if (const void* feed = std::memchr(window, '\n', static_cast<std::size_t>(n)))
-            return from + (static_cast<const char*>(feed) - window);
+        if (const void* feed = std::memchr(block, '\n', static_cast<std::size_t>(n)))
+            return from + (static_cast<const char*>(feed) - block);
         from += n;
     }
     return -1;

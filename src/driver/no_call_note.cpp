@@ -7,7 +7,7 @@ namespace talvor {
 namespace {
 
 // The window as the warning names it: both ends, or the one given.
-std::string window_text(const no_call_facts& facts) {
+std::string date_window_text(const no_call_facts& facts) {
     if (!facts.since.empty() && !facts.until.empty()) return facts.since + " to " + facts.until;
     if (!facts.since.empty()) return "from " + facts.since;
     return "up to " + facts.until;
@@ -25,7 +25,7 @@ failure_reason no_call_note(const no_call_facts& facts) {
     else if (facts.windowed && facts.since.empty() && facts.until.empty())  // --days, and no call has a date
         note.action = "no call with a date in " + log + " for --days " + std::to_string(facts.days);
     else if (facts.windowed)
-        note.action = "no call in the window " + window_text(facts) + " of " + log;
+        note.action = "no call in the window " + date_window_text(facts) + " of " + log;
     else
         note.action = "no call found in " + log;
     return note;

@@ -110,7 +110,7 @@ std::string take_month(date_window& w, const char* text, day_number today) {
 }
 
 // The window as a whole: --days and --month stand alone, --since is not after --until.
-std::string check_window(const date_window& w, bool month, bool since_or_until) {
+std::string check_date_window(const date_window& w, bool month, bool since_or_until) {
     if (month && (since_or_until || w.days > 0))
         return "talvor: option '--month' cannot be given with '--since', '--until' or '--days'";
     if (w.days > 0 && (w.since || w.until)) return "talvor: option '--days' cannot be given with '--since' or '--until'";
@@ -175,7 +175,7 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
             break;
         case opt_since:
         case opt_until:
-            if (std::string error = take_day(id == opt_since ? out.window.since : out.window.until,
+            if (std::string error = take_day(id == opt_since ? out.dates.since : out.dates.until,
                                              id == opt_since ? "--since" : "--until", ::optarg, today);
                 !error.empty())
                 return error;
@@ -187,15 +187,15 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
                 return "talvor: option '--charset' takes utf-8, cp437 or ascii, not " + quoted_name(::optarg);
             break;
         case opt_month:
-            if (std::string error = take_month(out.window, ::optarg, today); !error.empty()) return error;
+            if (std::string error = take_month(out.dates, ::optarg, today); !error.empty()) return error;
             month = true;
             break;
         case opt_keep_if_no_call:
             out.keep_if_no_call = true;
             break;
         case opt_days:
-            out.window.days = whole_number(::optarg, most_days);
-            if (out.window.days == 0)
+            out.dates.days = whole_number(::optarg, most_days);
+            if (out.dates.days == 0)
                 return "talvor: option '--days' takes a whole number from 1 to " + std::to_string(most_days) +
                        ", not " + quoted_name(::optarg);
             break;
@@ -217,7 +217,7 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
         }
     }
     for (int i = ::optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
-    return check_window(out.window, month, since_or_until);
+    return check_date_window(out.dates, month, since_or_until);
 }
 
 }  // namespace talvor

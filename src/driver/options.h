@@ -31,7 +31,7 @@ struct options {
     // output_rows: the file or directory named, empty when not asked for.
     std::array<std::string, output_rows.size()> outputs;
     // --since, --until, --days, --month: which calls count; none given for all of them.
-    date_window window;
+    date_window dates;
     // --charset: how the live screen reaches the terminal; none given for the locale's.
     std::optional<glyph_set> charset;
     // --keep-if-no-call: when no call was counted, nothing is written and the earlier

@@ -49,7 +49,7 @@ threaded_count count_chunks(run_sink& sink, log_reader& log, const std::vector<l
     std::vector<chunk_count<On...>> slots(ahead);
     feed.threads_begin(threads);
     const int fd = log.fd;
-    const date_window* window = filter != nullptr ? &filter->window : nullptr;
+    const date_window* dates = filter != nullptr ? &filter->dates : nullptr;
     auto work = [&](std::size_t t) {
         std::unique_ptr<chunk_counter<On...>> counter;
         for (std::size_t k = 0;;) {
@@ -58,8 +58,8 @@ threaded_count count_chunks(run_sink& sink, log_reader& log, const std::vector<l
             chunk_count<On...>& slot = slots[k % ahead];
             try {
                 if (!counter) counter = std::make_unique<chunk_counter<On...>>(sink, t);
-                if (window != nullptr)
-                    count_chunk_in_window(*counter, fd, chunks[k], worker_block, *window, slot);
+                if (dates != nullptr)
+                    count_chunk_in_dates(*counter, fd, chunks[k], worker_block, *dates, slot);
                 else
                     count_chunk(*counter, fd, chunks[k], worker_block, slot);
             } catch (const std::bad_alloc&) {
@@ -103,7 +103,7 @@ threaded_count count_chunks(run_sink& sink, log_reader& log, const std::vector<l
             break;
         }
         merge_chunk(feed, stats, merged, chunk, filter);
-        next_from = window != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
+        next_from = dates != nullptr ? chunk.calls_end : k + 1 < count ? chunks[k + 1].from : to_end_of_file;
         if (chunk.end == reader_end::read_error) {
             log.ended = chunk.end;
             log.error = chunk.error;

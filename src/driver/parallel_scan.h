@@ -41,7 +41,7 @@ struct threaded_count {
 // read before it.
 //
 // With a call `filter` (date_window.h), only the window's calls count: the chunks are
-// counted by whole calls (count_chunk_in_window), the filter holding the last call
+// counted by whole calls (count_chunk_in_dates), the filter holding the last call
 // merged, which the end of the text settles; where the read loop takes over, at a call's
 // first line, it goes on with the filter as it stands.
 //

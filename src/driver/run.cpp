@@ -39,13 +39,13 @@ namespace {
 
 // The window of the run: as given, or for --days the days up to the log's last call,
 // which a first read of the log finds.
-date_window window_of_run(console& con, call_stats& stats, log_reader& log, const date_window& given) {
+date_window date_window_of_run(console& con, call_stats& stats, log_reader& log, const date_window& given) {
     if (given.days == 0) return given;
     std::optional<day_number> last_call;
     if (failure_reason failed; !find_last_call(log, last_call, failed))
         fail_on_file(con, "Cannot read: ", log.message_name, std::move(failed));
     stats.log_length = log_length(log);  // a log from a pipe is read from its copy
-    return window_of_days(given.days, last_call);
+    return date_window_of_days(given.days, last_call);
 }
 
 // Why the log could not be opened or read: the call's error, or the reader's own reason.
@@ -62,14 +62,14 @@ std::string utc_now() {
     return text;
 }
 
-json_window window_text(const date_window& window) {
-    json_window text;
-    const bool empty = window.since && window.until && *window.since > *window.until;  // --days, no dated call
-    if (window.since && !empty) text.since = format_day(*window.since);
-    if (window.until && !empty) text.until = format_day(*window.until);
-    if (window.since && !empty) text.since_iso = iso_day(*window.since);
-    if (window.until && !empty) text.until_iso = iso_day(*window.until);
-    text.days = window.days;
+json_dates date_window_text(const date_window& dates) {
+    json_dates text;
+    const bool empty = dates.since && dates.until && *dates.since > *dates.until;  // --days, no dated call
+    if (dates.since && !empty) text.since = format_day(*dates.since);
+    if (dates.until && !empty) text.until = format_day(*dates.until);
+    if (dates.since && !empty) text.since_iso = iso_day(*dates.since);
+    if (dates.until && !empty) text.until_iso = iso_day(*dates.until);
+    text.days = dates.days;
     return text;
 }
 
@@ -111,12 +111,12 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     report_part report_parts;
     report_part* const report = opts.reporting() ? &report_parts : nullptr;
     call_filter filter;
-    if (opts.window.given()) {
-        const date_window window = window_of_run(con, stats, log, opts.window);
-        start_call_filter(filter, window, stats);
-        facts.window = window_text(window);
+    if (opts.dates.given()) {
+        const date_window dates = date_window_of_run(con, stats, log, opts.dates);
+        start_call_filter(filter, dates, stats);
+        facts.dates = date_window_text(dates);
     }
-    call_filter* const calls = opts.window.given() ? &filter : nullptr;
+    call_filter* const calls = opts.dates.given() ? &filter : nullptr;
     live_screen live;
     start_live_screen(live, con, stats);
     run_sink sink({con, live, stats, report});
@@ -168,12 +168,12 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     // The warning says why: a key that stopped the reading first, a window without a call.
     const bool keep_earlier = opts.keep_if_no_call && stats.counts[counter::callers] == 0;
     if (stats.counts[counter::callers] == 0) {
-        no_call_facts why{log.path, {}, facts.window.has_value(), {}, {}, 0, keep_earlier};
+        no_call_facts why{log.path, {}, facts.dates.has_value(), {}, {}, 0, keep_earlier};
         if (facts.stopped_by_key) why.stopped_at_line = stats.line_number;
-        if (facts.window) {
-            why.since = facts.window->since;
-            why.until = facts.window->until;
-            why.days = facts.window->days;
+        if (facts.dates) {
+            why.since = facts.dates->since;
+            why.until = facts.dates->until;
+            why.days = facts.dates->days;
         }
         notes.push_back(no_call_note(why));
     }

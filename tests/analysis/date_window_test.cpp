@@ -55,10 +55,10 @@ TEST(DateWindow, WindowsHoldTheirEnds) {
     EXPECT_FALSE(w.holds(oct1 - 1));
     EXPECT_FALSE(w.holds(oct31 + 1));
 
-    const date_window week = window_of_days(7, oct31);
+    const date_window week = date_window_of_days(7, oct31);
     EXPECT_TRUE(week.holds(oct31) && week.holds(oct31 - 6));
     EXPECT_FALSE(week.holds(oct31 - 7) || week.holds(oct31 + 1));
-    const date_window none = window_of_days(7, std::nullopt);  // no dated call in the log
+    const date_window none = date_window_of_days(7, std::nullopt);  // no dated call in the log
     EXPECT_TRUE(none.given());
     for (day_number d : {-100000, 0, oct1, 100000}) EXPECT_FALSE(none.holds(d));
 }

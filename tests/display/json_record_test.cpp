@@ -97,28 +97,28 @@ TEST(JsonRecord, EveryFieldReadsBack) {
         s.rate_2400.samples = 3 + static_cast<std::uint32_t>(i);
         ++i;
         run_facts facts{"/bbs/logs/CALLERS.LOG", i % 2 == 0, std::nullopt};
-        if (i == 2) facts.window = json_window{"10-01-1993", "", 0};
-        if (i == 3) facts.window = json_window{"10-25-1993", "10-31-1993", 7};
+        if (i == 2) facts.dates = json_dates{"10-01-1993", "", 0};
+        if (i == 3) facts.dates = json_dates{"10-25-1993", "10-31-1993", 7};
         const std::string text = json_record(s, facts);
         ASSERT_EQ(text.back(), '\n');
         const json j = json::parse(text);
         expect_record(j, s);
         EXPECT_EQ(j.at("log").at("path"), facts.log_path);
         EXPECT_EQ(j.at("log").at("stopped_by_key"), facts.stopped_by_key);
-        if (!facts.window) {
+        if (!facts.dates) {
             EXPECT_TRUE(j.at("window").is_null());
         } else {
             const json& w = j.at("window");
-            EXPECT_EQ(w.at("since"), facts.window->since);
-            if (facts.window->until.empty()) {
+            EXPECT_EQ(w.at("since"), facts.dates->since);
+            if (facts.dates->until.empty()) {
                 EXPECT_TRUE(w.at("until").is_null());
             } else {
-                EXPECT_EQ(w.at("until"), facts.window->until);
+                EXPECT_EQ(w.at("until"), facts.dates->until);
             }
-            if (facts.window->days == 0) {
+            if (facts.dates->days == 0) {
                 EXPECT_TRUE(w.at("days").is_null());
             } else {
-                EXPECT_EQ(w.at("days"), facts.window->days);
+                EXPECT_EQ(w.at("days"), facts.dates->days);
             }
         }
     }
@@ -157,7 +157,7 @@ TEST(JsonRecord, IsoDatesProgramAndTime) {
         call_stats s = sample_stats();
         s.first_date.assign(c.date);
         s.first_time.assign(c.time);
-        run_facts facts{"CALLERS.LOG", false, json_window{"10-01-1993", "", 0, "1993-10-01", ""}, "1.2",
+        run_facts facts{"CALLERS.LOG", false, json_dates{"10-01-1993", "", 0, "1993-10-01", ""}, "1.2",
                         "2026-12-25T04:15:00Z"};
         const json j = json::parse(json_record(s, facts));
         if (c.iso == nullptr) {

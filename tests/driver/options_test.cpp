@@ -114,7 +114,7 @@ TEST(Options, DateWindow) {
         SCOPED_TRACE(testing::PrintToString(e.args));
         parsed p = parse(e.args);
         ASSERT_EQ(p.error, "");
-        const date_window& w = p.opts.window;
+        const date_window& w = p.opts.dates;
         EXPECT_EQ(w.since ? format_day(*w.since) : "none", e.since ? e.since : "none");
         EXPECT_EQ(w.until ? format_day(*w.until) : "none", e.until ? e.until : "none");
         EXPECT_EQ(w.days, e.days);

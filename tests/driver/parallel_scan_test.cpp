@@ -278,7 +278,7 @@ using key_script = std::deque<scripted_keys::key_press>;
 // A run without keys, or with keys played back from `script`.
 // With `report`, the board's report too, whose series the record then holds.
 whole_run run_with(const std::string& directory, int threads, std::int64_t chunk_bytes, key_script script = {},
-                   const date_window& window = {}, bool report = false) {
+                   const date_window& dates = {}, bool report = false) {
     temp_dir out;
     console con = quiet_console(fixed_memory);
     noting_keys keys;
@@ -290,7 +290,7 @@ whole_run run_with(const std::string& directory, int threads, std::int64_t chunk
     opts.threads = threads;
     opts.chunk_bytes = chunk_bytes;
     output_named(opts, "json") = out / "OUT.json";
-    opts.window = window;
+    opts.dates = dates;
     if (report) output_named(opts, "report") = out / "OUT.html";
     whole_run run;
     run.status = run_talvor(con, opts);
@@ -357,17 +357,17 @@ TEST(ParallelScan, WindowsCountWhatOneThreadCounts) {
     for (const sample_log& sample : sample_logs()) {
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", sample.bytes);
-        for (const date_window& window : windows) {
+        for (const date_window& dates : windows) {
             const bool report = pair % 2 == 0;  // every other window with the report's series too
-            const whole_run expected = run_with(dir.str(), 1, 0, {}, window, report);
+            const whole_run expected = run_with(dir.str(), 1, 0, {}, dates, report);
             for (int threads : {2, 3, 7, 16}) {
                 if ((threads + pair) % thinning() != 0) continue;
                 std::int64_t chunk_bytes = chunk_sizes[pair++ % std::size(chunk_sizes)];
                 if (sample.bytes.size() / chunk_bytes > 3'000) chunk_bytes = static_cast<std::int64_t>(sample.bytes.size() / 3'000);
-                SCOPED_TRACE(sample.what + ", window " + std::to_string(window.since.value_or(-1)) + ".." +
-                             std::to_string(window.until.value_or(-1)) + " days " + std::to_string(window.days) +
+                SCOPED_TRACE(sample.what + ", window " + std::to_string(dates.since.value_or(-1)) + ".." +
+                             std::to_string(dates.until.value_or(-1)) + " days " + std::to_string(dates.days) +
                              ", " + std::to_string(threads) + " threads, chunks of " + std::to_string(chunk_bytes));
-                expect_same_run(run_with(dir.str(), threads, chunk_bytes, {}, window, report), expected);
+                expect_same_run(run_with(dir.str(), threads, chunk_bytes, {}, dates, report), expected);
             }
         }
     }
