@@ -27,7 +27,7 @@ bool replaceable(const file_info& info, const char* action, const output_file& f
     return false;
 }
 
-// ---- The record in the first lock file
+// ---- The journal in the first lock file
 
 set_lock* journal_lock(file_set& set) {
     return set.journal_lock >= 0 ? &set.locks[static_cast<std::size_t>(set.journal_lock)] : nullptr;
@@ -43,7 +43,7 @@ bool write_journal(file_set& set, set_phase phase, file_problem& problem) {
             set.journal.files.push_back({place_digest(f->place), f->existed, f->made.kind == kind::regular,
                                          f->made.device, f->made.inode});
     int e = set.ops->write_all(lock->fd, format_journal(set.journal));
-    // Before anything is put in place, the record that it is being done is on the disk.
+    // Before anything is put in place, the journal that says it is being done is on the disk.
     if (e == 0 && phase != set_phase::writing) e = set.ops->sync(lock->fd);
     if (e == 0) return true;
     problem = {"write", lock->path, e, {}};
@@ -168,12 +168,12 @@ bool write_stream(output_file& f, file_problem& problem) {
 }
 
 // The set is done with: descriptors closed, locks given up (the first lock file kept
-// when it holds a record the next run needs), held signals delivered.
-void release(file_set& set, bool keep_record) {
+// when it holds a journal the next run needs), held signals delivered.
+void release(file_set& set, bool keep_journal) {
     file_ops& ops = *set.ops;
     // The locks first: their names are taken in the files' directories.
     for (std::size_t k = set.locks.size(); k-- > 0;)
-        drop_set_lock(ops, set.locks[k], keep_record && static_cast<int>(k) == set.journal_lock, set.problems);
+        drop_set_lock(ops, set.locks[k], keep_journal && static_cast<int>(k) == set.journal_lock, set.problems);
     for (output_file* f : set.files) {
         if (f->fd >= 0) {
             if (f->stream)
@@ -284,14 +284,14 @@ file_failure open_file_set(file_set& set) {
             set.journal_lock = static_cast<int>(set.locks.size()) - 1;
     }
     if (!set.files.empty() && !recover(set, problem)) {
-        // A record stays for the next run, which tries again: what it names is not lost.
+        // A journal stays for the next run, which tries again: what it names is not lost.
         // (A lock file this run made, empty, goes as usual.)
         file_failure failure = failed(file_failure::kind::cannot_open, *set.files.front(), problem);
         const set_lock* lock = journal_lock(set);
         release(set, lock != nullptr && lock->identity.size > 0);
         return failure;
     }
-    // What a dead run's record put back is the earlier file now: its owner and mode are kept.
+    // What a dead run's journal put back is the earlier file now: its owner and mode are kept.
     for (output_file* f : set.files) {
         if (f->stream) continue;
         if (const int e = ops.inspect(f->dir, f->leaf, f->earlier)) {
@@ -350,7 +350,7 @@ file_failure replace_file_set(file_set& set) {
                 all_back = false;
             }
         }
-        // What could not be put back stays, with the record the next run takes it back by.
+        // What could not be put back stays, with the journal the next run takes it back by.
         file_problem unrecorded;
         const bool recorded = !all_back && write_journal(set, set_phase::undoing, unrecorded);
         if (!all_back && !recorded) set.problems.push_back(unrecorded);

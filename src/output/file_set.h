@@ -5,7 +5,7 @@
 //   and never given to anyone), in the set's order, so that runs whose sets share a file
 //   take turns; a run waits a few seconds for another's lock.
 // - The first lock file records what its holder is doing (set_journal.h). A run that
-//   finds the record of one that died finishes or undoes that work for the files of its
+//   finds the journal of one that died finishes or undoes that work for the files of its
 //   own set before it starts its own. A lock file is trusted only when it is a regular
 //   file with one link, of the user's own or root's, that no one else may read or write;
 //   another is removed where it may be (and said so), else the run fails with the reason.
@@ -17,7 +17,7 @@
 //   user may not write), that file is rewritten in place, its earlier contents kept in
 //   memory to be put back if a write fails. Only that case is not atomic.
 // - A finished run leaves only the outputs: its temporaries and lock files go. Only
-//   what a failure could not undo stays, with the record the next run acts on.
+//   what a failure could not undo stays, with the journal the next run acts on.
 // - No output may be one of the files the set is told to keep off (the log).
 #pragma once
 
@@ -61,7 +61,7 @@ struct file_set {
     std::vector<output_file*> files;  // in the order they are locked, flushed and put in place
     std::vector<kept_off_file> kept_off;
     std::vector<set_lock> locks;
-    int journal_lock = -1;   // the index of the lock that holds the record, or -1: none is kept
+    int journal_lock = -1;   // the index of the lock that holds the journal, or -1: none is kept
     set_journal journal;
     // Steps that failed without failing the set (a kept earlier file that could not be
     // removed, a lock file of someone else's that was removed); the caller reports them.

@@ -34,7 +34,7 @@ struct output_file {
 
 // Text-mode writes: every "\n" becomes carriage return and line feed.
 void file_write(output_file& file, std::string_view text);
-// Bytes as they are, for files that are not DOS text (a web page, a JSON record).
+// Bytes as they are, for files that are not DOS text (a web page, the JSON record).
 void file_write_bytes(output_file& file, std::string_view bytes);
 // The same, taking the text over where nothing was written before (no copy of it is made).
 void file_take_bytes(output_file& file, std::string&& bytes);

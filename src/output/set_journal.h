@@ -1,5 +1,5 @@
-// The record a run keeps, in the lock file of its set's first file, of what it is doing
-// to the set, so that a run that finds the record of one that died can finish or undo
+// The journal a run keeps, in the lock file of its set's first file, of what it is doing
+// to the set, so that a run that finds the journal of one that died can finish or undo
 // that work. It names no file: each file of the set stands as a digest of its full
 // place, and a later run acts only on the files of its own set whose digests it finds.
 //
@@ -42,7 +42,7 @@ struct set_journal {
 std::uint64_t place_digest(std::string_view place);
 
 std::string format_journal(const set_journal& journal);
-// The record in `text`, or nothing when it is not one that this program writes.
+// The journal in `text`, or nothing when it is not one that this program writes.
 std::optional<set_journal> parse_journal(std::string_view text);
 
 // Where a journal's entry for `digest` is; nullptr when there is none.

@@ -102,27 +102,28 @@ bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline
                 ops.pause_ms(lock_pause_ms);
                 continue;
             }
-            // Another user's record of an unfinished run is that user's to finish: it is
-            // left, said so, and locked as it is (this run's record goes elsewhere).
+            // Another user's journal of an unfinished run is that user's to finish: it is
+            // left, said so, and locked as it is (this run's journal goes elsewhere).
             if (info.kind == file_info::type::regular && info.links == 1 && info.owner != user) {
                 if (const int e = ops.open_reading(lock.dir, lock.name, lock.fd); e == 0) {
                     std::string text;
-                    std::optional<set_journal> record;
+                    std::optional<set_journal> journal;
                     file_info now;
-                    if (ops.read_all(lock.fd, text) == 0) record = parse_journal(text);
-                    if (record && ops.inspect_open(lock.fd, now) == 0 && same_file(now, info) && ops.lock(lock.fd) == 0) {
+                    if (ops.read_all(lock.fd, text) == 0) journal = parse_journal(text);
+                    if (journal && ops.inspect_open(lock.fd, now) == 0 && same_file(now, info) &&
+                        ops.lock(lock.fd) == 0) {
                         lock.identity = now;
                         lock.foreign = true;
                         notes.push_back({"finish", lock.path, 0,
                                          "it holds the record of an unfinished run of uid " +
                                              std::to_string(info.owner) + "'s, which this run does not act on: it "
                                              "is left for that user's next run, with its temporaries "
-                                             ".talvor-*." + record->token + ".*"});
+                                             ".talvor-*." + journal->token + ".*"});
                         return true;
                     }
                     ops.close(lock.fd);
                     lock.fd = -1;
-                    if (record) continue;  // it changed, or a run took it meanwhile: looked at again
+                    if (journal) continue;  // it changed, or a run took it meanwhile: looked at again
                 }
             }
             if (info.kind == file_info::type::directory) {

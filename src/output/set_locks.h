@@ -18,7 +18,7 @@ struct set_lock {
     std::string path;        // for messages
     int fd = -1;
     file_info identity = {};  // of the lock file
-    // Another user's lock file that holds the record of that user's unfinished run: it
+    // Another user's lock file that holds the journal of that user's unfinished run: it
     // is locked as it is, for reading, and left as it is for that user's next run.
     bool foreign = false;
 };
@@ -41,7 +41,7 @@ bool trusted_lock_file(const file_info& info, uid_t user);
 bool take_set_lock(file_ops& ops, const output_file& file, std::int64_t deadline, set_lock& lock,
                    std::vector<file_problem>& notes, file_problem& problem);
 
-// Gives the lock up; its lock file is removed unless `keep_file` (it holds a record the
+// Gives the lock up; its lock file is removed unless `keep_file` (it holds a journal the
 // next run needs). A lock file that cannot be removed is noted, and emptied so that
 // nothing in it is acted on.
 void drop_set_lock(file_ops& ops, set_lock& lock, bool keep_file, std::vector<file_problem>& notes);

@@ -90,7 +90,7 @@ bool put_back(file_ops& ops, const output_file& f, const set_names& n, bool exis
 }
 
 bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, const set_journal& dead,
-                     const std::string& record_path, std::vector<file_problem>& notes, file_problem& problem) {
+                     const std::string& journal_path, std::vector<file_problem>& notes, file_problem& problem) {
     std::size_t matched = 0;
     for (const output_file* f : files) {
         if (f->stream) continue;
@@ -104,7 +104,7 @@ bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, cons
             file_info fresh;
             if (!look_at(ops, f->dir, n.new_name, n.dir_path + n.new_name, fresh, problem)) return false;
             // Only the temporary the dead run made is put in place: by the identity its
-            // record kept, or (a record without it) one that passes a lock file's test of
+            // journal kept, or (a journal without it) one that passes a lock file's test of
             // whose it is. Anything else under its name is left, and said so.
             const bool made = entry->made_known ? fresh.kind == kind::regular && fresh.links == 1 &&
                                                       fresh.device == entry->made_device &&
@@ -127,7 +127,7 @@ bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, cons
         }
     }
     if (matched < dead.files.size())
-        notes.push_back({"finish", record_path, 0,
+        notes.push_back({"finish", journal_path, 0,
                          "it records an unfinished earlier run on files that this run does not write; "
                          "their temporaries are left"});
     return true;

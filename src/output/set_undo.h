@@ -34,8 +34,8 @@ bool put_back(file_ops& ops, const output_file& f, const set_names& n, bool exis
 // temporaries still being written are removed; a set that was being put in place is put
 // in place (every temporary was complete before the first was placed); a set that was
 // being taken back is taken back. Files it names that are not among `files` are left,
-// with a note on `record_path`.
+// with a note on `journal_path`.
 bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, const set_journal& dead,
-                     const std::string& record_path, std::vector<file_problem>& notes, file_problem& problem);
+                     const std::string& journal_path, std::vector<file_problem>& notes, file_problem& problem);
 
 }  // namespace talvor
