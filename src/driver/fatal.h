@@ -19,8 +19,8 @@ inline constexpr int exit_failure = 255;
 // by quoted_name, or "talvor: <action>" when no file is concerned. An action that names
 // text from outside quotes it with quoted_name too.
 struct failure_reason {
-    std::string action;        // "cannot open", "cannot write", ...; empty: no failure
-    std::string path;          // the file as the system was given it (not upper-cased)
+    std::string action = {};   // "cannot open", "cannot write", ...; empty: no failure
+    std::string path = {};     // the file as the system was given it (not upper-cased)
     int error = 0;             // errno of the call that failed
     std::string why = {};      // the reason when no call set errno ("not a regular file")
     bool usage = false;        // a bad command line: the usage hint follows

@@ -3,7 +3,7 @@
 namespace talvor {
 
 failure_reason reason_of(const file_problem& problem) {
-    return {"cannot " + problem.action, problem.path, problem.error, problem.why};
+    return {.action = "cannot " + problem.action, .path = problem.path, .error = problem.error, .why = problem.why};
 }
 
 void note_file_problems(const std::vector<file_problem>& problems, std::vector<failure_reason>& notes) {

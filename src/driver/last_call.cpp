@@ -21,7 +21,7 @@ bool copy_to_temporary(log_reader& log, const std::string& where, failure_reason
     if (log.waits_for_writer) wait_for_writer(log);
     const int copy = temporary_file(where);
     if (copy < 0) {
-        failure = {"cannot create a temporary file in", where, errno, {}};
+        failure = {.action = "cannot create a temporary file in", .path = where, .error = errno};
         return false;
     }
     std::vector<char> block(copy_block);
@@ -29,18 +29,18 @@ bool copy_to_temporary(log_reader& log, const std::string& where, failure_reason
         const std::int64_t n = read_log(log.fd, block.data(), block.size());
         if (n == 0) break;
         if (n < 0) {
-            failure = {"cannot read", log.path, errno, {}};
+            failure = {.action = "cannot read", .path = log.path, .error = errno};
             close_log_file(copy);
             return false;
         }
         if (!write_log_copy(copy, block.data(), static_cast<std::size_t>(n))) {
-            failure = {"cannot write a temporary file in", where, errno, {}};
+            failure = {.action = "cannot write a temporary file in", .path = where, .error = errno};
             close_log_file(copy);
             return false;
         }
     }
     if (!seek_log_file(copy, 0)) {
-        failure = {"cannot read a temporary file in", where, errno, {}};
+        failure = {.action = "cannot read a temporary file in", .path = where, .error = errno};
         close_log_file(copy);
         return false;
     }
@@ -143,9 +143,9 @@ bool find_last_call(log_reader& log, std::optional<day_number>& last_call, failu
     }
     last_call = found.last_dated;
     if (!found.read_whole && (copied_to.empty() || !found.why.empty()))
-        failure = {"cannot read", log.path, found.error, found.why};
+        failure = {.action = "cannot read", .path = log.path, .error = found.error, .why = found.why};
     else if (!found.read_whole)
-        failure = {"cannot read a temporary file in", copied_to, found.error, {}};
+        failure = {.action = "cannot read a temporary file in", .path = copied_to, .error = found.error};
     return found.read_whole;
 }
 

@@ -20,11 +20,10 @@ failure_reason existing_output_base(const std::string& base, const std::vector<s
             fs::canonical(base, base_error) == fs::canonical(output_dir, dir_error) && !base_error && !dir_error)
             return {};
     }
-    return {"the output base name " + quoted_name(base) +
-                (directory ? " is an existing directory; give the name of the files in it, without .BBS/.CLR"
-                           : " is an existing file; give the name without .BBS/.CLR") +
-                " (see --help)",
-            {}};
+    return {.action = "the output base name " + quoted_name(base) +
+                      (directory ? " is an existing directory; give the name of the files in it, without .BBS/.CLR"
+                                 : " is an existing file; give the name without .BBS/.CLR") +
+                      " (see --help)"};
 }
 
 }  // namespace talvor

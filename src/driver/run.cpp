@@ -50,7 +50,7 @@ date_window date_window_of_run(console& con, call_stats& stats, log_reader& log,
 
 // Why the log could not be opened or read: the call's error, or the reader's own reason.
 failure_reason log_reason(const char* action, const log_reader& log) {
-    return {action, log.path, log.error, log.why != nullptr ? log.why : ""};
+    return {.action = action, .path = log.path, .error = log.error, .why = log.why != nullptr ? log.why : ""};
 }
 
 // Now, as RFC 3339 writes a time in UTC: "2026-12-25T04:15:00Z".
@@ -78,17 +78,17 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     const std::vector<std::string>& args = opts.operands;
     if (args.empty()) {
         console_stdout(con, "No command line specified!\nExiting...\n");
-        throw fatal_exit{exit_failure, {"missing log directory and output base name", {}, 0, {}, true}};
+        throw fatal_exit{exit_failure, {.action = "missing log directory and output base name", .usage = true}};
     }
     if (args.size() < 2) {
         console_stdout(con, "No output file specified!\nExiting...\n");
-        throw fatal_exit{exit_failure, {"missing output base name after " + quoted_name(args[0]), {}, 0, {}, true}};
+        throw fatal_exit{exit_failure,
+                         {.action = "missing output base name after " + quoted_name(args[0]), .usage = true}};
     }
     // The old command line took more arguments and ignored them: they still are, but said.
     for (std::size_t k = 2; k < args.size(); ++k)
-        run_notes->push_back(
-            {"extra argument " + quoted_name(args[k]) + " ignored (one log, then the output base name; see --help)",
-             {}});
+        run_notes->push_back({.action = "extra argument " + quoted_name(args[k]) +
+                                        " ignored (one log, then the output base name; see --help)"});
     std::vector<std::string> output_dirs;  // the outputs that are directories (outputs.h)
     for (std::size_t k = 0; k < output_rows.size(); ++k)
         if (!output_rows[k].leaves.empty()) output_dirs.push_back(opts.outputs[k]);
@@ -139,12 +139,13 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
         series = finish_report(std::move(report_parts));
         if (series.too_many_callers || series.too_many_files || too_long_a_span(series))
             throw fatal_exit{exit_failure,
-                             {"cannot make the report of", log.path, 0,
-                              series.too_many_callers ? "more than " + std::to_string(most_report_callers) +
-                                                            " distinct caller names"
-                              : series.too_many_files
-                                  ? "more than " + std::to_string(most_report_files) + " distinct file names"
-                                  : "calls more than " + std::to_string(most_report_days) + " days apart"}};
+                             {.action = "cannot make the report of",
+                              .path = log.path,
+                              .why = series.too_many_callers
+                                         ? "more than " + std::to_string(most_report_callers) + " distinct caller names"
+                                     : series.too_many_files
+                                         ? "more than " + std::to_string(most_report_files) + " distinct file names"
+                                         : "calls more than " + std::to_string(most_report_days) + " days apart"}};
         facts.report = &series;
     }
 
@@ -154,7 +155,10 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     kept_off_file log_file{{}, log.path};
     if (const int e = system_files().inspect_open(log.fd, log_file.identity))
         fail_on_file(con, "Cannot read: ", log.message_name,
-                     {"cannot read", log.path, e, {}, false, "no output could be told from the log: none is written"});
+                     {.action = "cannot read",
+                      .path = log.path,
+                      .error = e,
+                      .outcome = "no output could be told from the log: none is written"});
     files.set.kept_off.push_back(log_file);
     close_log(log);
     // The record is complete: from here on it is only painted and written.
