@@ -218,6 +218,7 @@ void start_call_filter(call_filter& filter, const date_window& dates, const call
     filter.dates = dates;
     filter.current = call_filter::call::none_yet;
     filter.at_start = stats;
+    filter.seen = {};
 }
 
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line) {
@@ -234,6 +235,7 @@ filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view
     if (filter.current == call::undated) {
         if (const std::optional<std::string_view> date = call_date_text(line)) {
             const std::optional<day_number> day = parse_day(*date);
+            if (day) filter.seen.add(*day);
             filter.current = day && filter.dates.holds(*day) ? call::inside : call::outside;
         }
     }

@@ -89,11 +89,25 @@ inline std::string_view call_date_text(std::string_view line, std::size_t at) {
 // is counted as usual; where a call (or the lines before the first one) turns out not to
 // count, the record is put back as it stood where that call began. The run's bookkeeping
 // (line number, log length, progress, free memory) goes on regardless.
+// The first and the last of a run of days, as they are added in any order.
+struct day_bounds {
+    std::optional<day_number> first, last;
+    void add(day_number day) {
+        if (!first || day < *first) first = day;
+        if (!last || day > *last) last = day;
+    }
+    void add(const day_bounds& more) {
+        if (more.first) add(*more.first);
+        if (more.last) add(*more.last);
+    }
+};
+
 struct call_filter {
     enum class call : std::uint8_t { none_yet, undated, inside, outside };
     date_window dates;
     call current = call::none_yet;
     call_stats at_start;  // the record as it stood where the current call began
+    day_bounds seen;      // the real dates of the calls filtered, in the window or not
 };
 
 void start_call_filter(call_filter& filter, const date_window& dates, const call_stats& stats);

@@ -33,6 +33,7 @@ json doors_json(const door_month& d) {
 }  // namespace
 
 json report_json(const report_series& s) {
+    const auto covered = days_covered(s);
     json days = json::array();
     for (const day_view& day : every_day(s)) {
         json d = {{"date", iso_day(day.day)}};
@@ -83,8 +84,8 @@ json report_json(const report_series& s) {
     }
 
     return {
-        {"first_day", s.days.empty() ? json(nullptr) : json(iso_day(s.days.begin()->first))},
-        {"last_day", s.days.empty() ? json(nullptr) : json(iso_day(s.days.rbegin()->first))},
+        {"first_day", covered ? json(iso_day(covered->first)) : json(nullptr)},
+        {"last_day", covered ? json(iso_day(covered->second)) : json(nullptr)},
         {"days", days},
         {"undated", row_json(s.undated)},
         {"before_first_call", row_json(s.before_calls)},

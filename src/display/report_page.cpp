@@ -236,9 +236,9 @@ std::string unattributed_section(const report_series& s) {
 }  // namespace
 
 std::string report_page(const call_stats& stats, const report_series& s, const run_facts& facts) {
-    const std::string span = s.days.empty() ? std::string()
-                                            : " from " + iso_day(s.days.begin()->first) + " to " +
-                                                  iso_day(s.days.rbegin()->first);
+    const auto covered = days_covered(s);
+    const std::string span =
+        covered ? " from " + iso_day(covered->first) + " to " + iso_day(covered->second) : std::string();
     std::string out = html_page_head("Board report" + span, std::string(bulletin_css) + page_css, /*fits_phones=*/true);
     out += "<main>\n";
     out += "<h1>Board report" + span + "</h1>\n";

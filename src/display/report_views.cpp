@@ -15,8 +15,9 @@ std::string iso_moment(const call_moment& m) {
 std::vector<day_view> every_day(const report_series& s) {
     static const day_row no_calls{};
     std::vector<day_view> days;
-    if (s.days.empty()) return days;
-    const report_day first = s.days.begin()->first, last = s.days.rbegin()->first;
+    const auto covered = days_covered(s);
+    if (!covered) return days;
+    const auto [first, last] = *covered;
     days.reserve(static_cast<std::size_t>(std::int64_t{last} - first + 1));
     for (report_day day = first;; ++day) {
         days.push_back({day, &no_calls, 0});

@@ -33,6 +33,7 @@ struct chunk_count {
     std::int64_t calls_end = 0;
     call_filter::call open_call = call_filter::call::none_yet;
     call_stats at_open_call;
+    day_bounds seen;  // the real dates of its calls, in the window or not
     reader_end end = reader_end::none;
     int error = 0;  // errno of the read that failed, when one did
     // False where its counting ran out of memory: the read loop counts the log from the
@@ -143,6 +144,7 @@ template <class... On>
     }
     // The last call is left open, with the record as it stood where it began.
     out.open_call = filter.current;
+    out.seen = filter.seen;
     const bool call_open = filter.current != call_filter::call::none_yet;
     if (call_open) out.at_open_call = filter.at_start;
     chunk_detail::end_chunk(counter, out, call_open);
@@ -170,6 +172,7 @@ void merge_chunk(Feed& feed, call_stats& total, merged_lines& merged, chunk_coun
     feed.merge(chunk.parts,
                {total, earlier, merged.lines, chunk.stats, chunk.lines, filter, call_open, chunk.at_open_call});
     if (call_open) filter->current = chunk.open_call;
+    if (filter != nullptr) filter->seen.add(chunk.seen);
     merged.lines += chunk.lines;
     merged.position = chunk.position;
 }

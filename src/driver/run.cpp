@@ -137,6 +137,12 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     report_series series;
     if (report != nullptr) {
         series = finish_report(std::move(report_parts));
+        if (calls != nullptr && calls->seen.first) {  // the window's days, clipped to the log's
+            const date_window& asked = calls->dates;
+            series.period_first = std::max(asked.since.value_or(*calls->seen.first), *calls->seen.first);
+            series.period_last = std::min(asked.until.value_or(*calls->seen.last), *calls->seen.last);
+            if (*series.period_first > *series.period_last) series.period_first = series.period_last = std::nullopt;
+        }
         if (series.too_many_callers || series.too_many_files || too_long_a_span(series))
             throw fatal_exit{exit_failure,
                              {.action = "cannot make the report of",

@@ -4,10 +4,13 @@
 // 437), kept as the log has them; the outputs turn them into UTF-8.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record/call_stats.h"
@@ -117,6 +120,11 @@ struct report_series {
 
     rate_histogram rates{};
 
+    // Through a date window: the days it asks for, clipped to those of the log's dated
+    // calls (kept or not); the report covers every one, a day without a call as a row of
+    // zeros. None without a window: the report covers the days of its calls.
+    std::optional<report_day> period_first, period_last;
+
     // Set when more distinct names came than the bounds allow.
     bool too_many_callers = false;
     bool too_many_files = false;
@@ -124,9 +132,22 @@ struct report_series {
     bool operator==(const report_series&) const = default;
 };
 
-// The days from the first to the last day with a call are more than most_report_days.
+// The first and the last day the report covers: those of its calls, and the window's
+// period where one is set. None: no day at all.
+inline std::optional<std::pair<report_day, report_day>> days_covered(const report_series& s) {
+    std::optional<report_day> first = s.period_first, last = s.period_last;
+    if (!s.days.empty()) {
+        first = std::min(first.value_or(s.days.begin()->first), s.days.begin()->first);
+        last = std::max(last.value_or(s.days.rbegin()->first), s.days.rbegin()->first);
+    }
+    if (!first || !last) return std::nullopt;
+    return std::pair{*first, *last};
+}
+
+// The days from the first to the last day covered are more than most_report_days.
 inline bool too_long_a_span(const report_series& s) {
-    return !s.days.empty() && std::int64_t{s.days.rbegin()->first} - s.days.begin()->first >= most_report_days;
+    const auto covered = days_covered(s);
+    return covered && std::int64_t{covered->second} - covered->first >= most_report_days;
 }
 
 }  // namespace talvor

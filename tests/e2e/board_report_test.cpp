@@ -224,6 +224,64 @@ TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
     EXPECT_NE(page.find("<title>1993-10-15: 0 downloads</title>"), std::string::npos);
 }
 
+// Through a date window the report covers the window's days, clipped to the log's dated
+// calls: days without a call at either end of it are rows of zeros too, with threads as
+// with one.
+TEST(BoardReport, AWindowCoversItsDaysClippedToTheLog) {
+    temp_dir dir;
+    const std::string sample = read_file(examples + "/CALLERS.LOG");  // 10-04-93 to 11-03-93
+    std::string log;
+    for (std::size_t at = 0; at < sample.size();) {
+        const std::size_t next = std::min(sample.find("CALLER #", at + 1), sample.size());
+        const std::string call = sample.substr(at, next - at);
+        if (call.find(" on 10-15-93") == std::string::npos && call.find(" on 10-16-93") == std::string::npos)
+            log += call;
+        at = next;
+    }
+    write_file(dir / "CALLERS.LOG", log);
+    struct example {
+        const char* window;
+        const char* first_day;  // "": no day
+        const char* last_day;
+        std::size_t days;
+    } examples[] = {
+        {"--since 10-15-93 --until 10-20-93", "1993-10-15", "1993-10-20", 6},  // begins in the outage
+        {"--since 09-20-93 --until 10-16-93", "1993-10-04", "1993-10-16", 13},  // before the log, ends in it
+        {"--since 10-30-93", "1993-10-30", "1993-11-03", 5},
+        {"--month 1993-12", "", "", 0},  // after the log: no day
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.window);
+        ASSERT_EQ(testing::shell(dir, "rm -rf csv && mkdir csv"), 0);
+        ASSERT_EQ(run_binary(dir, std::string(e.window) + " --csv csv --json r.json CALLERS.LOG B").status, 0);
+        const json r = json::parse(read_file(dir / "r.json")).at("report");
+        EXPECT_EQ(r.at("first_day"), *e.first_day ? json(e.first_day) : json(nullptr));
+        EXPECT_EQ(r.at("last_day"), *e.last_day ? json(e.last_day) : json(nullptr));
+        ASSERT_EQ(r.at("days").size(), e.days);
+        if (e.days > 0) EXPECT_EQ(r.at("days").front().at("date"), e.first_day);
+        EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    }
+    // A generated log of 40 days from 09-01-93 without its calls of 09-20 to 09-22, through
+    // a window that begins before the log and ends in that outage: the threads' chunks see
+    // the later calls that clip it.
+    ASSERT_EQ(testing::shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 5 --size 6M --days 40 -o all.log"), 0);
+    ASSERT_EQ(testing::shell(dir, "awk 'BEGIN { RS = ORS = \"\\r\\n\" } /^CALLER #/ { drop = 0 }"
+                                  " / on 09-2[012]-93/ { drop = 1 } !drop { print }' all.log >gen.log"),
+              0);
+    json reports[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(run_binary(dir, std::string(k == 0 ? "--threads 1" : "--threads 4") +
+                                      " --since 08-01-93 --until 09-21-93 --csv csv --json g.json gen.log G")
+                      .status,
+                  0);
+        reports[k] = json::parse(read_file(dir / "g.json")).at("report");
+    }
+    EXPECT_EQ(reports[0].at("first_day"), "1993-09-01");
+    EXPECT_EQ(reports[0].at("last_day"), "1993-09-21");
+    EXPECT_EQ(reports[0].at("days").size(), 21u);
+    EXPECT_EQ(reports[1], reports[0]);
+}
+
 // A log that writes four-digit years: the bulletin and the record's dates keep their 8
 // characters ("10-04-19"), as the screen shows them; the report, the record's ISO dates
 // and the date window read the year whole (1993, where the 8 read as 2019).
@@ -243,10 +301,10 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         const char* last_iso;
     } cases[] = {
         {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
-        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00"},
-        {"--month 1993-10", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00"},
-        {"--days 3", 1, "2019-10-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},  // the last call is 2019's
-        {"--since 10-05-2019", 1, "2019-10-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00"},
+        {"--month 1993-10", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00"},
+        {"--days 3", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},  // the last call is 2019's
+        {"--since 10-05-2019", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
     };
     int n = 0;
     for (const auto& c : cases) {
