@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -103,8 +104,14 @@ TEST(TerminalFaults, SigcontWhileTheTerminalIsHandedBack) {
     }
 }
 
+// 'X' once the process is gone: reaped, its /proc entry may vanish between the open and
+// the read (ESRCH), which a stream would throw for.
 char process_state(pid_t pid) {
-    const std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text(4096, '\0');
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return 'X';
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
     const std::size_t paren = text.rfind(')');
     return paren == std::string::npos || paren + 2 >= text.size() ? 'X' : text[paren + 2];
 }
