@@ -258,7 +258,9 @@ TEST(BoardReport, AWindowCoversItsDaysClippedToTheLog) {
         EXPECT_EQ(r.at("first_day"), *e.first_day ? json(e.first_day) : json(nullptr));
         EXPECT_EQ(r.at("last_day"), *e.last_day ? json(e.last_day) : json(nullptr));
         ASSERT_EQ(r.at("days").size(), e.days);
-        if (e.days > 0) EXPECT_EQ(r.at("days").front().at("date"), e.first_day);
+        if (e.days > 0) {
+            EXPECT_EQ(r.at("days").front().at("date"), e.first_day);
+        }
         EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
     }
     // A generated log of 40 days from 09-01-93 without its calls of 09-20 to 09-22, through
