@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "system/log_io.h"
+
 namespace talvor {
 
 file_failure open_display_files(display_files& files, std::string_view base, const std::vector<extra_output>& extras) {
@@ -13,10 +15,13 @@ file_failure open_display_files(display_files& files, std::string_view base, con
             if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(), extra.name, true)) return failed;
             continue;
         }
-        std::string dir(extra.name);
-        if (dir.back() != '/') dir += '/';
+        // A leaf joins the directory with the separator its name uses (on Windows a backslash
+        // where it has one), so that a message's path has one kind.
+        const std::string dir(extra.name);
         for (const char* leaf : extra.leaves)
-            if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(), dir + leaf)) return failed;
+            if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(),
+                                                 dir.back() == '/' ? dir + leaf : name_in_directory(dir, leaf)))
+                return failed;
     }
     return open_file_set(files.set);
 }
