@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -181,6 +182,16 @@ struct pty_program {
     std::size_t input_waiting() const {
         int n = 0;
         return ::ioctl(slave, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+
+    // Bytes the program has read so far, from any file (the kernel's count, /proc/<pid>/io).
+    std::uint64_t bytes_read() const {
+        FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+        if (f == nullptr) return 0;
+        unsigned long long rchar = 0;
+        if (std::fscanf(f, "rchar: %llu", &rchar) != 1) rchar = 0;
+        std::fclose(f);
+        return rchar;
     }
 
     void type(std::string_view keys) { [[maybe_unused]] ssize_t n = ::write(master, keys.data(), keys.size()); }

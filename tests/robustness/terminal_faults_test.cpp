@@ -48,10 +48,15 @@ TEST(TerminalFaults, EveryKeyIsOneKeystroke) {
         options.args = {logs.str(), out / "B"};
         pty_program program(options);
         ASSERT_TRUE(program.wait_for_output("Calls by Node and Speed", 5000)) << program.how_it_ended();
+        const std::uint64_t read_before = program.bytes_read();
         program.type(c.keys);
-        // The keys wait on the terminal before the log comes.
-        for (int waited = 0; program.input_waiting() < c.keys.size() && waited < 10000; waited += 10) program.pump(10);
-        ASSERT_EQ(program.input_waiting(), c.keys.size()) << "the keys are not waiting";
+        // The keys wait on the terminal before the log comes, or the program has taken them
+        // in already (slower, under an emulator, it may look for keys only after they came).
+        auto keys_in = [&] {
+            return program.input_waiting() == c.keys.size() || program.bytes_read() >= read_before + c.keys.size();
+        };
+        for (int waited = 0; !keys_in() && waited < 10000; waited += 10) program.pump(10);
+        ASSERT_TRUE(keys_in()) << "the keys are neither waiting nor taken in";
         const int writer = ::open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
         const std::string log = plain_calls(all_calls);
