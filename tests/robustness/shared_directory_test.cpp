@@ -939,10 +939,9 @@ TEST(SharedDirectory, RunsOfTwoUsersOnOneSetTakeTurns) {
         if (c.dir_owner == bbs) {
             ASSERT_EQ(t.talvor(bbs, base, {"--json", json}).status, 0);
         }
-        std::vector<std::string> slowed{"strace", "-f", "-o", t.trace(), "-e",
-                                        "inject=" + renames + ":delay_enter=3000000:when=1"};
-        const std::vector<std::string> first_run = as_user(c.first, {program(), t.logs, base, "--json", json});
-        slowed.insert(slowed.end(), first_run.begin(), first_run.end());
+        const std::vector<std::string> slowed =
+            under_strace(t.trace(), {"-f", "-e", "inject=" + renames + ":delay_enter=3000000:when=1"},
+                         as_user(c.first, {program(), t.logs, base, "--json", json}));
         const program_run first = start_program(slowed, t.scratch);
         bool held = false;
         for (int waited = 0; waited < 10000 && !(held = lock_held_now(lock)); waited += 5)
@@ -1181,8 +1180,9 @@ TEST(SharedDirectory, TheRecordIsOnTheDiskBeforeTheFirstRename) {
     const std::string d = t.directory("bulletins", 0755), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
     earlier_files(base);
     const program_result r =
-        run_program({"strace", "-f", "-y", "-s", "256", "-o", t.trace(), "-e",
-                     "trace=pwrite64,write,fsync,fdatasync," + renames, program(), t.logs, base},
+        run_program(under_strace(t.trace(),
+                                 {"-f", "-y", "-s", "256", "-e", "trace=pwrite64,write,fsync,fdatasync," + renames},
+                                 {program(), t.logs, base}),
                     t.scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines;
@@ -1225,8 +1225,8 @@ TEST(SharedDirectory, WithoutTheLogsIdentityNothingIsWritten) {
         const std::vector<std::string> args{program(), "logs", "OUT", "--threads", "1", "--json", "logs/CALLERS.LOG"};
         const std::string trace = scratch / "trace.txt";
         // The last look at the open log before it is closed is the one that takes its identity.
-        std::vector<std::string> dry{"strace", "-y", "-o", trace, "-e", "trace=fstat,newfstatat,statx,close"};
-        dry.insert(dry.end(), args.begin(), args.end());
+        const std::vector<std::string> dry =
+            under_strace(trace, {"-y", "-e", "trace=fstat,newfstatat,statx,close"}, args);
         ASSERT_EQ(shell(d, "cd " + d.str() + " && exec " + [&] {
                       std::string line;
                       for (const std::string& a : dry) line += "'" + a + "' ";
@@ -1253,10 +1253,10 @@ TEST(SharedDirectory, WithoutTheLogsIdentityNothingIsWritten) {
         }
         ASSERT_NE(nth, 0) << "no look at the open log was found";
         const auto before = snapshot(d.str());
-        std::vector<std::string> run{"strace", "-y", "-o", trace, "-e",
-                                     "inject=" + call + ":error=EIO:when=" + std::to_string(nth)};
-        run.insert(run.end(), args.begin(), args.end());
-        if (!fail_it) run = args;
+        const std::vector<std::string> run =
+            fail_it ? under_strace(trace, {"-y", "-e", "inject=" + call + ":error=EIO:when=" + std::to_string(nth)},
+                                   args)
+                    : args;
         std::string line = "cd " + d.str() + " && exec ";
         for (const std::string& a : run) line += "'" + a + "' ";
         const std::string out = scratch / "out", err = scratch / "err";
@@ -1417,10 +1417,9 @@ TEST(SharedDirectory, AnotherUsersRecordIsLeftForItsOwnersNextRun) {
     shared_tree t;
     const std::string d = t.directory("shared", 01777), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
     ASSERT_EQ(t.talvor(bbs, base).status, 0);
-    std::vector<std::string> killed_run{"strace", "-f", "-o", t.trace(), "-e",
-                                        "inject=" + renames + ":signal=SIGKILL:when=2"};
-    const std::vector<std::string> as_bbs = as_user(bbs, {program(), t.logs, base});
-    killed_run.insert(killed_run.end(), as_bbs.begin(), as_bbs.end());
+    const std::vector<std::string> killed_run =
+        under_strace(t.trace(), {"-f", "-e", "inject=" + renames + ":signal=SIGKILL:when=2"},
+                     as_user(bbs, {program(), t.logs, base}));
     run_program(killed_run, t.scratch);
     ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
     const std::string record = read_file(lock);
