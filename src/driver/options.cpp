@@ -217,6 +217,15 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
         }
     }
     for (int i = ::optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
+    // Standard output carries one output whole, or it could not be told apart.
+    std::string on_stdout;
+    for (std::size_t k = 0; k < output_rows.size(); ++k) {
+        if (!out.to_standard_output(k)) continue;
+        if (!on_stdout.empty())
+            return "talvor: options '--" + on_stdout + "' and '--" + output_rows[k].option +
+                   "' cannot both be - (standard output carries one of them)";
+        on_stdout = output_rows[k].option;
+    }
     return check_date_window(out.dates, month, since_or_until);
 }
 

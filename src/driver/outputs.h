@@ -46,7 +46,7 @@ inline constexpr auto output_rows = std::to_array<output_row>({
      [](const output_sources& s, std::size_t) { return html_display(s.stats); }},
     {"json", "the name of a file, or - for standard output", output_row::dash::standard_output, false, {},
      [](const output_sources& s, std::size_t) { return json_record(s.stats, s.facts); }},
-    {"report", "the name of a file", output_row::dash::refused, true, {},
+    {"report", "the name of a file, or - for standard output", output_row::dash::standard_output, true, {},
      [](const output_sources& s, std::size_t) { return report_page(s.stats, s.series, s.facts); }},
     {"csv", "the name of a directory", output_row::dash::a_name, true, csv_table_files,
      [](const output_sources& s, std::size_t leaf) { return report_csv_table(s.series, leaf).text; }},

@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/shell_run.h"
@@ -392,6 +394,27 @@ TEST(BoardReport, PageOfTheSampleLog) {
 
 // Names are the log's code page 437 bytes: UTF-8 everywhere, escaped in the page, quoted
 // in the CSV files, and the same name in each.
+// "--report -": the same page on standard output, but for the time it was made, once the
+// run is over; the bulletins as ever. Only one output may take standard output.
+TEST(BoardReport, ThePageOnStandardOutput) {
+    temp_dir dir, piped;
+    ASSERT_EQ(run_binary(dir, "--report page.html '" + examples + "' B").status, 0);
+    const binary_run r = run_binary(piped, "--report - '" + examples + "' B");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto timeless = [](const std::string& page) {
+        return std::regex_replace(page, std::regex(" at [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z"), " at TIME");
+    };
+    const std::string page = read_file(dir / "page.html");
+    ASSERT_NE(timeless(page), page) << "no time found to set aside";
+    EXPECT_EQ(timeless(r.out), timeless(page));
+    EXPECT_EQ(read_file(piped / "B.BBS"), read_file(dir / "B.BBS"));
+    EXPECT_EQ(r.err, "");
+    const binary_run both = run_binary(piped, "--json - --report - '" + examples + "' C");
+    EXPECT_EQ(both.status, 255);
+    EXPECT_NE(both.err.find("cannot both be -"), std::string::npos) << both.err;
+    EXPECT_FALSE(std::filesystem::exists(piped / "C.BBS"));
+}
+
 TEST(BoardReport, OddNamesInEveryOutput) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG",
