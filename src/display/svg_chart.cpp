@@ -82,8 +82,9 @@ std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>
         out += text_at(left - 4, y + 4, "end", std::to_string(top_value * static_cast<std::uint64_t>(k) / 2));
     }
     const double slot = bars.empty() ? plot_w : plot_w / static_cast<double>(bars.size());
-    // Labels where they fit: every k-th, k chosen so that each has some 36 units.
-    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(36 / std::max(slot, 1.0)) + (slot < 36));
+    // Labels where they fit: every k-th, k chosen so that each has some 36 units, however
+    // narrow the bars (a decade of days gives bars a fifth of a unit wide).
+    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(36 / std::max(slot, 1e-9)) + (slot < 36));
     for (std::size_t k = 0; k < bars.size(); ++k) {
         const chart_bar& b = bars[k];
         const double h = plot_h * static_cast<double>(b.value) / static_cast<double>(top_value);

@@ -64,5 +64,21 @@ TEST(SvgChart, AxisTicksAreWholeDistinctAndWhereTheyBelong) {
     }
 }
 
+// The labels under the bars stand at least 36 units apart, however many bars there are
+// (a month of days, a year, a decade).
+TEST(SvgChart, BarLabelsNeverOverlap) {
+    for (const std::size_t count : {1u, 31u, 366u, 3653u}) {
+        SCOPED_TRACE(count);
+        std::vector<chart_bar> bars(count, chart_bar{"09-01", 5, {}});
+        const std::string svg = svg_bar_chart("chart", bars);
+        std::vector<double> xs;
+        const std::regex label("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"middle\">09-01</text>");
+        for (auto at = std::sregex_iterator(svg.begin(), svg.end(), label); at != std::sregex_iterator(); ++at)
+            xs.push_back(std::stod((*at)[1].str()));
+        ASSERT_FALSE(xs.empty());
+        for (std::size_t k = 1; k < xs.size(); ++k) EXPECT_GE(xs[k] - xs[k - 1], 36.0 - 1e-6) << k;
+    }
+}
+
 }  // namespace
 }  // namespace talvor
