@@ -35,7 +35,8 @@ constexpr const char* page_css =
     "td.text { white-space: nowrap; }\n"
     "footer { margin-top: 2em; color: #555; font-size: 0.9em; }\n"
     ".bulletin pre.talvor .blue { color: #77f; }\n"
-    "@media print { body { max-width: none; } .wide { overflow: visible; } section { break-inside: avoid; } }\n";
+    "@media print { body { max-width: none; } .wide { overflow: visible; } section { break-inside: avoid; }\n"
+    "  .wide table { font-size: 7pt; } .wide th, .wide td { padding: 0 0.3em; } }\n";
 
 // Log text (code page 437) for the page: UTF-8, escaped.
 std::string log_text(std::string_view cp437) {
