@@ -950,7 +950,7 @@ TEST(SharedDirectory, RunsOfTwoUsersOnOneSetTakeTurns) {
         const program_result second =
             run_program(as_user(c.second, {program(), five.logs, base, "--json", json}), t.scratch);
         const program_result r = finish_program(first);
-        EXPECT_NE(read_file(t.trace()).find("(DELAYED)"), std::string::npos) << "the first run was never slowed down";
+        EXPECT_TRUE(trace_shows_delayed(t.trace())) << "the first run was never slowed down";
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(second.status, 0) << second.err;
         EXPECT_EQ(second.err.find("cannot"), std::string::npos) << second.err;
@@ -1263,7 +1263,7 @@ TEST(SharedDirectory, WithoutTheLogsIdentityNothingIsWritten) {
         EXPECT_EQ(shell(d, line + "</dev/null >" + out + " 2>" + err), 255);
         EXPECT_EQ(snapshot(d.str()), before);  // the log byte for byte, nothing made
         if (fail_it) {
-            EXPECT_NE(read_file(trace).find("(INJECTED)"), std::string::npos) << "no call failed";
+            EXPECT_TRUE(trace_shows_injected(trace)) << "no call failed";
             EXPECT_NE(read_file(out).find("Cannot read: \"LOGS/CALLERS.LOG\"\n"), std::string::npos) << read_file(out);
             EXPECT_NE(read_file(err).find("talvor: cannot read 'logs/CALLERS.LOG': Input/output error; no output "
                                           "could be told from the log: none is written"),
