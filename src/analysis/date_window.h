@@ -85,10 +85,6 @@ inline std::string_view call_date_text(std::string_view line, std::size_t at) {
     return whole_call_date(piece_at(line, at + call_date_offset, call_field_length + call_date_more));
 }
 
-// The calls of the log as the lines go by, and whether the record keeps each. The record
-// is counted as usual; where a call (or the lines before the first one) turns out not to
-// count, the record is put back as it stood where that call began. The run's bookkeeping
-// (line number, log length, progress, free memory) goes on regardless.
 // The first and the last of a run of days, as they are added in any order.
 struct day_bounds {
     std::optional<day_number> first, last;
@@ -102,6 +98,10 @@ struct day_bounds {
     }
 };
 
+// The calls of the log as the lines go by, and whether the record keeps each. The record
+// is counted as usual; where a call (or the lines before the first one) turns out not to
+// count, the record is put back as it stood where that call began. The run's bookkeeping
+// (line number, log length, progress, free memory) goes on regardless.
 struct call_filter {
     enum class call : std::uint8_t { none_yet, undated, inside, outside };
     date_window dates;

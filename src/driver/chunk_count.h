@@ -131,12 +131,11 @@ template <class... On>
             log.ended = reader_end::span_end;
             break;
         }
+        out.position = log_position(log);
         if (!in_calls) {
-            out.position = log_position(log);
             if (!call_begins) continue;  // the last call of the chunk before goes on
             in_calls = true;
         }
-        out.position = log_position(log);
         ++out.lines;
         if (!window_step(parts, filter, stats, line, call_begins).counts) continue;
         const rules_acted acted = count_padded_line<chunk_parts<On...>::reads_places>(stats, line);

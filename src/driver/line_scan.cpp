@@ -13,8 +13,6 @@ namespace talvor {
 
 namespace {
 
-static_assert(piece_padding >= line_padding, "the classifier reads the reader's pieces past their ends");
-
 int upper_case(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 // The read loop's steps around the counting of a line (count_lines runs them): next()

@@ -29,9 +29,10 @@ struct scan_end {
 // With a date window (`filter`), each line goes through the call filter first: the
 // lines of calls outside it are not counted, and the record is put back where a call
 // turns out not to count.
-// Returns whether a key stopped the scan. With `hand_back`, a pause that ends hands the
-// rest of the log back to the threads, from the first line after it that begins afresh
-// (the start of a line, and through a window the first line of a call), unread.
+// Returns how the scan ended: stopped by a key, or, with `hand_back`, where a pause that
+// ended handed the rest of the log back to the threads (resume_at: the first line after
+// it that begins afresh, the start of a line, and through a window the first line of a
+// call, unread; to_end_of_file otherwise).
 scan_end read_on_this_thread(run_sink& sink, log_reader& log, call_filter* filter, bool hand_back);
 
 }  // namespace talvor

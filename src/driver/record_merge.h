@@ -32,8 +32,8 @@ struct record_merge : scan_consumer {
             as_class_changed = caller_set = caller_set_at_call = false;
         }
         TALVOR_INLINE void line(const counted_line& l) {
-            if (leaves_traces(l.acted)) [[unlikely]]  // as a caller line does
-                if ((l.acted.low >> caller_rule & 1) != 0) caller_set = true;
+            if (leaves_traces(l.acted)) [[unlikely]]
+                if (changes_of(l.acted).caller_number) caller_set = true;
             // Counted into no class yet: each class takes it as it would.
             if (l.stats.speed_class == speed_class::none && is_transfer_line(l.text)) [[unlikely]] {
                 for (speed_class c : rated_classes) sample_rate(as_class[static_cast<int>(c)], l.text);
