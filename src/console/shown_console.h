@@ -39,7 +39,6 @@ void take_view(console& con, int output_fd);
 // The console is no longer shown: its view and keyboard are gone.
 void forget_shown(console& con);
 
-
 // The view's last frame, as the console is stopped: the model as it stands, and the
 // cursor on the line below it where asked.
 void show_last_frame(console& con, hand_back where);

@@ -16,7 +16,7 @@ namespace {
 std::string distrust(const file_info& info, uid_t user) {
     if (info.kind != file_info::type::regular) return "not a regular file";
     if (info.links != 1) return "a file with more than one link";
-    if (info.owner != user && info.owner != 0)
+    if (!users_or_roots(info.owner, user))
         return "a file that belongs to another user (uid " + std::to_string(info.owner) + ")";
     return "a file that other users may read or write";
 }
@@ -39,7 +39,7 @@ std::string waited_for(uid_t owner) {
 }  // namespace
 
 bool trusted_lock_file(const file_info& info, uid_t user) {
-    return info.kind == file_info::type::regular && info.links == 1 && (info.owner == user || info.owner == 0) &&
+    return info.kind == file_info::type::regular && info.links == 1 && users_or_roots(info.owner, user) &&
            (info.mode & 077) == 0;
 }
 

@@ -110,7 +110,7 @@ bool finish_dead_run(file_ops& ops, const std::vector<output_file*>& files, cons
                                                       fresh.device == entry->made_device &&
                                                       fresh.inode == entry->made_inode
                                                 : fresh.kind == kind::regular && fresh.links == 1 &&
-                                                      (fresh.owner == ops.user() || fresh.owner == 0);
+                                                      users_or_roots(fresh.owner, ops.user());
             if (fresh.kind != kind::absent && !made)
                 notes.push_back({"recover", n.dir_path + n.new_name, 0,
                                  "not the temporary the unfinished run made (uid " + std::to_string(fresh.owner) +

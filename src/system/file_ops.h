@@ -25,6 +25,9 @@ using gid_t = unsigned;
 
 namespace talvor {
 
+// The files a run may trust as its own: those of the user it runs as, and root's.
+inline bool users_or_roots(uid_t owner, uid_t user) { return owner == user || owner == 0; }
+
 struct file_info {
     enum class type { absent, regular, directory, link, other };
     type kind = type::absent;

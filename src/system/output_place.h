@@ -36,8 +36,9 @@ struct output_place {
 bool find_output_place(std::string_view name, uid_t user, bool streams, output_place& out, file_problem& problem,
                        const std::function<void(const std::string&)>& between = {});
 
-// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N stand for
-// (on Windows, only the first three: its files have no such names); -1 for any other name.
+// The descriptor that /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N
+// or /proc/thread-self/fd/N stand for (on Windows, only the first three: its files have
+// no such names); -1 for any other name.
 int descriptor_named(std::string_view path);
 // The same for /dev/stdin, /dev/stdout and /dev/stderr alone, as every system names them.
 int standard_stream_named(std::string_view path);

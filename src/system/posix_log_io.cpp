@@ -17,13 +17,13 @@
 
 namespace talvor {
 
-// A directory is not a log, even where the system would open it. A FIFO is opened
-// without waiting for a writer, so that the screen is painted before anything waits;
-// it is left non-blocking until the first read, which waits (see wait_for_data).
 std::string name_in_directory(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+// A directory is not a log, even where the system would open it. A FIFO is opened
+// without waiting for a writer, so that the screen is painted before anything waits;
+// it is left non-blocking until the first read, which waits (see wait_for_data).
 int open_log_file(const std::string& path) {
     int fd;
     do {
@@ -55,9 +55,9 @@ int open_log_in_any_case(const std::string& directory, std::string& path) {
     std::sort(matches.begin(), matches.end());
     int error = ENOENT;
     for (const std::string& name : matches) {
-        int fd = open_log_file(name_in_directory(directory, name));
-        error = errno;
         path = name_in_directory(directory, name);
+        const int fd = open_log_file(path);
+        error = errno;
         if (fd >= 0) return fd;
     }
     errno = error;

@@ -83,7 +83,7 @@ bool open_stream(int dir, const std::string& leaf, bool fifo, const std::string&
 // links in sticky directories, taken to every directory). `on_the_way`: a directory of
 // the path; the last name follows only the user's own links and root's.
 bool link_trusted(const struct stat& link, const struct stat& dir, uid_t user, bool on_the_way) {
-    if (link.st_uid == user || link.st_uid == 0) return true;
+    if (users_or_roots(link.st_uid, user)) return true;
     return on_the_way && link.st_uid == dir.st_uid && (dir.st_mode & 022) == 0;
 }
 
@@ -239,7 +239,7 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
             // replaced. A FIFO is a stream only when it is the user's own or root's: another
             // user's would hold the run up, or read what it writes. It is opened without
             // waiting for a reader, and fails when none comes.
-            if (S_ISFIFO(st.st_mode) && st.st_uid != user && st.st_uid != 0)
+            if (S_ISFIFO(st.st_mode) && !users_or_roots(st.st_uid, user))
                 return fail(problem, "open", given, 0,
                             "a FIFO that belongs to another user (uid " + std::to_string(st.st_uid) +
                                 "); only the user's own FIFOs and root's are written to");
