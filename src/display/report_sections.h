@@ -1,0 +1,22 @@
+// The report page's sections, each a <section> of its own, in the order the page shows them.
+#pragma once
+
+#include <string>
+
+#include "record/report_series.h"
+
+namespace talvor {
+
+// When: the days, and the hours and weekdays (report_when.cpp).
+std::string days_section(const report_series& s);
+std::string hours_section(const report_series& s);
+// Who: connect speeds, callers and files (report_who.cpp).
+std::string speeds_section(const report_series& s);
+std::string callers_section(const report_series& s);
+std::string files_section(const report_series& s);
+// What else: transfer rates, doors, and what no series could place (report_what.cpp).
+std::string rates_section(const report_series& s);
+std::string doors_section(const report_series& s);
+std::string unattributed_section(const report_series& s);
+
+}  // namespace talvor
