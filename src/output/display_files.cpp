@@ -16,11 +16,11 @@ file_failure open_display_files(display_files& files, std::string_view base, con
             continue;
         }
         // A leaf joins the directory with the separator its name uses (on Windows a backslash
-        // where it has one), so that a message's path has one kind.
+        // where it has one), so that a message's path has one kind, and only one of them.
         const std::string dir(extra.name);
         for (const char* leaf : extra.leaves)
             if (file_failure failed = add_to_set(files.set, files.extra.emplace_back(),
-                                                 dir.back() == '/' ? dir + leaf : name_in_directory(dir, leaf)))
+                                                 ends_in_separator(dir) ? dir + leaf : name_in_directory(dir, leaf)))
                 return failed;
     }
     return open_file_set(files.set);

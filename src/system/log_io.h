@@ -15,6 +15,9 @@ namespace talvor {
 // separator the directory's name already uses (on Windows a backslash or a slash,
 // whichever comes last in it; a slash where it has none), so that a path has one kind.
 std::string name_in_directory(const std::string& directory, const std::string& name);
+// Whether `path` ends in a separator of this system's (a slash; on Windows a backslash too):
+// a file in it is then named by adding the name alone.
+bool ends_in_separator(const std::string& path);
 // The file at `path`, for reading (never a directory: EISDIR). A FIFO is opened without
 // waiting for a writer; its first read waits (see wait_for_data).
 int open_log_file(const std::string& path);

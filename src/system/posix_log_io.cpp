@@ -21,6 +21,8 @@ std::string name_in_directory(const std::string& directory, const std::string& n
     return directory + "/" + name;
 }
 
+bool ends_in_separator(const std::string& path) { return !path.empty() && path.back() == '/'; }
+
 // A directory is not a log, even where the system would open it. A FIFO is opened
 // without waiting for a writer, so that the screen is painted before anything waits;
 // it is left non-blocking until the first read, which waits (see wait_for_data).

@@ -61,6 +61,10 @@ std::string name_in_directory(const std::string& directory, const std::string& n
     return directory + (last != std::string::npos ? directory[last] : '/') + name;
 }
 
+bool ends_in_separator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
 int open_log_file(const std::string& path) {
     const std::wstring wide = full_wide_path(path);
     if (wide.empty()) return -1;
