@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "system/file_ops.h"
+#include "system/run_token.h"
 
 namespace talvor {
 
@@ -126,7 +127,7 @@ public:
         return 0666 & ~mask;
     }
     std::string token() override {
-        unsigned char bytes[8] = {};
+        unsigned char bytes[token_bytes] = {};
         std::size_t got = 0;
         while (got < sizeof bytes) {
             const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
@@ -134,15 +135,8 @@ public:
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
-        if (got < sizeof bytes) {  // no random source: the clock and the process tell runs apart
-            std::uint64_t mix = static_cast<std::uint64_t>(now_ms()) * 0x9E3779B97F4A7C15ull ^
-                                static_cast<std::uint64_t>(::getpid()) << 20;
-            for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 7);
-        }
-        static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string text;
-        for (unsigned char b : bytes) text += alphabet[b % 36];
-        return text;
+        return token_text(got == sizeof bytes ? bytes : nullptr, static_cast<std::uint64_t>(now_ms()),
+                          static_cast<std::uint64_t>(::getpid()));
     }
     std::int64_t now_ms() override {
         timespec t{};

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "system/file_ops.h"
+#include "system/run_token.h"
 #include "system/windows_errors.h"
 #include "system/windows_handles.h"
 
@@ -234,17 +235,9 @@ public:
     uid_t user() override { return 0; }
     mode_t new_file_mode() override { return 0600; }
     std::string token() override {
-        unsigned char bytes[8] = {};
-        if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
-            // No random source: the clock and the process tell runs apart.
-            std::uint64_t mix = static_cast<std::uint64_t>(now_ms()) * 0x9E3779B97F4A7C15ull ^
-                                static_cast<std::uint64_t>(GetCurrentProcessId()) << 20;
-            for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 7);
-        }
-        static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string text;
-        for (unsigned char b : bytes) text += alphabet[b % 36];
-        return text;
+        unsigned char bytes[token_bytes] = {};
+        const bool random = BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+        return token_text(random ? bytes : nullptr, static_cast<std::uint64_t>(now_ms()), GetCurrentProcessId());
     }
     std::int64_t now_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
     void pause_ms(int ms) override { Sleep(static_cast<DWORD>(ms)); }
