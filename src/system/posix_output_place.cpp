@@ -155,7 +155,9 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
         return fail(problem, "open", given, EISDIR);
     directory_walk walk;
     if (int e = 0; !start_walk(given, walk, e)) return fail(problem, "open", given, e);
-    std::vector<std::string> rest;  // the names still to walk, the next on top
+    // The names still to walk, the next on top. The last is never "." or "..": the name given
+    // and every link's target are refused above and below when they end so.
+    std::vector<std::string> rest;
     push_components(given, rest);
     std::string path = given;  // the last name's path as the messages give it
     while (!rest.empty()) {
@@ -170,7 +172,6 @@ bool find_output_place(std::string_view name, uid_t user, bool streams, output_p
             walk.move_to(up, parent_of(walk.where));
             continue;
         }
-        if (last && (part == "." || part == "..")) return fail(problem, "open", given, EISDIR);
         struct stat st;
         int link_fd = -1;  // a link on the way, opened itself: what is judged is what is read
         if (!last) {
