@@ -24,12 +24,8 @@ namespace {
 constexpr int input_fd = 0;
 constexpr int output_fd = 1;
 
-// The terminal's own of the console shown (shown_console.h).
-struct terminal_session {
-    termios raw_modes{};
-};
-
-terminal_session session;
+// The keyboard mode the console set, put back by the SIGCONT handler.
+termios raw_modes{};
 
 // Whether the keyboard mode is to be put back on SIGCONT: cleared before the terminal is
 // handed back for good, so that a SIGCONT that comes while (or after) it is handed back
@@ -81,7 +77,7 @@ void on_ending_signal(int sig) {
 
 void on_resume(int) {
     const int saved_errno = errno;
-    if (keyboard_mode_wanted && in_foreground(input_fd)) ::tcsetattr(input_fd, TCSANOW, &session.raw_modes);
+    if (keyboard_mode_wanted && in_foreground(input_fd)) ::tcsetattr(input_fd, TCSANOW, &raw_modes);
     terminal_signals.resumed = 1;
     errno = saved_errno;
 }
@@ -165,7 +161,7 @@ void start_console(console& con) {
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         record_mode_change(input_fd, original);
-        session.raw_modes = raw;
+        raw_modes = raw;
         keyboard_mode_wanted = 1;
         ::tcsetattr(input_fd, TCSANOW, &raw);
         take_keyboard(con, new terminal_keyboard(input_fd));
