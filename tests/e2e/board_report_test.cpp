@@ -36,7 +36,7 @@ std::int64_t sum(const json& rows, const char* key) {
 TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
     temp_dir dir;
     ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
-    ASSERT_EQ(run_binary(dir, "--csv csv --json record.json '" + examples + "' B").status, 0);
+    ASSERT_EQ(run_binary(dir, "--csv csv --json record.json --report report.html '" + examples + "' B").status, 0);
     const json j = json::parse(read_file(dir / "record.json"));
     const json& r = j.at("report");
     EXPECT_EQ(r.at("first_day"), "1993-10-04");
@@ -57,8 +57,9 @@ TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
     EXPECT_EQ(total("doors"), j.at("doors").at("doors_run"));
     EXPECT_EQ(total("bad_returns"), j.at("doors").at("bad_returns"));
     for (int node = 1; node <= 8; ++node) {
-        std::int64_t calls = r.at("undated").at("nodes").at(node).get<std::int64_t>();
-        for (const json& day : days) calls += day.at("nodes").at(node).get<std::int64_t>();
+        const std::string n = std::to_string(node);
+        std::int64_t calls = r.at("undated").at("nodes").at(n).get<std::int64_t>();
+        for (const json& day : days) calls += day.at("nodes").at(n).get<std::int64_t>();
         EXPECT_EQ(calls, j.at("calls").at("nodes").at(std::to_string(node))) << "node " << node;
     }
     for (const json& speed : r.at("speeds")) {
@@ -82,13 +83,16 @@ TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
     EXPECT_EQ(r.at("callers").at("top").size(), 20u);
     EXPECT_GT(r.at("callers").at("distinct"), 20);
 
-    // The CSV files read back by Python's csv module: the same figures; and a file changed
-    // by one figure is seen.
-    EXPECT_EQ(std::system((csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    // The CSV files read back by Python's csv module, and the page's callers and speeds:
+    // the same figures; and a file changed by one figure is seen.
+    const std::string check = csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "' '" + dir / "report.html" + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
     std::string days_csv = read_file(dir / "csv/days.csv");
-    days_csv.replace(days_csv.find("\r\n1993-10-04,9,"), 15, "\r\n1993-10-04,8,");
+    const std::string day = "\r\n1993-10-04,1993-11-03,1993-10-04,9,";
+    ASSERT_NE(days_csv.find(day), std::string::npos) << days_csv;
+    days_csv.replace(days_csv.find(day), day.size(), "\r\n1993-10-04,1993-11-03,1993-10-04,8,");
     write_file(dir / "csv/days.csv", days_csv);
-    EXPECT_NE(std::system((csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "' >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((check + " >/dev/null").c_str()), 0);
 
     // Without a report output: the same bulletins and messages, and no report member.
     temp_dir plain;
@@ -201,11 +205,13 @@ TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
     write_file(dir / "CALLERS.LOG", log);
     ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
     ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
-    const std::string zeros = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";  // 8 counts, 9 nodes
+    const std::string zeros = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";  // 8 counts, 8 nodes and no_node
+    const std::string period = "1993-10-04,1993-11-03,";
     const std::string days_csv = read_file(dir / "csv/days.csv");
-    const std::size_t at = days_csv.find("\r\n1993-10-15" + zeros + "1993-10-16" + zeros + "1993-10-17,");
+    const std::size_t at =
+        days_csv.find("\r\n" + period + "1993-10-15" + zeros + period + "1993-10-16" + zeros + period + "1993-10-17,");
     EXPECT_NE(at, std::string::npos) << days_csv;
-    EXPECT_NE(days_csv.find("\r\n1993-10-14,"), std::string::npos);
+    EXPECT_NE(days_csv.find("\r\n" + period + "1993-10-14,"), std::string::npos);
     const json r = json::parse(read_file(dir / "r.json")).at("report");
     ASSERT_EQ(r.at("days").size(), 31u);
     for (const int k : {11, 12}) {
@@ -213,9 +219,10 @@ TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
         EXPECT_EQ(day.at("date"), k == 11 ? "1993-10-15" : "1993-10-16");
         for (const char* key : {"calls", "callers", "new_users", "downloads", "uploads", "doors", "messages"})
             EXPECT_EQ(day.at(key), 0) << key;
-        EXPECT_EQ(day.at("nodes"), json::array({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(day.at("nodes"), json({{"1", 0}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 0}, {"6", 0}, {"7", 0}, {"8", 0}}));
+        EXPECT_EQ(day.at("no_node"), 0);
     }
-    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
     const std::string page = read_file(dir / "r.html");
     const std::size_t fourteenth = page.find("<title>1993-10-14: "), fifteenth = page.find("<title>1993-10-15: 0 calls</title>"),
                       sixteenth = page.find("<title>1993-10-16: 0 calls</title>"), seventeenth = page.find("<title>1993-10-17: ");
@@ -327,11 +334,14 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         EXPECT_EQ(r.at("first_day"), c.first_day);
         EXPECT_EQ(r.at("last_day"), c.last_day);
         EXPECT_NE(read_file(dir / (out + "/B.BBS")).find(std::string(" to ") + c.last_date + " at "), std::string::npos);
-        EXPECT_NE(read_file(dir / (out + "/days.csv")).find(std::string("\r\n") + c.first_day + ","), std::string::npos);
+        // The period, then the first day's row.
+        EXPECT_NE(read_file(dir / (out + "/days.csv"))
+                      .find(std::string("\r\n") + c.first_day + "," + c.last_day + "," + c.first_day + ","),
+                  std::string::npos);
         EXPECT_NE(read_file(dir / (out + "/r.html")).find(std::string("<title>Board report from ") + c.first_day + " to " +
                                                          c.last_day + "</title>"),
                   std::string::npos);
-        EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "'").c_str()), 0);
+        EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "' '" + dir / (out + "/r.html") + "'").c_str()), 0);
     }
     // The callers' first and last calls as the log writes them, and in ISO 8601.
     const json top = json::parse(read_file(dir / "R0/r.json")).at("report").at("callers").at("top");
@@ -343,7 +353,7 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
     const json first = json::parse(read_file(dir / "R0/r.json")).at("first_call");
     EXPECT_EQ(first.at("date"), "10-04-19");
     EXPECT_EQ(first.at("iso"), "1993-10-04T10:00:00");
-    EXPECT_NE(read_file(dir / "R0/callers.csv").find("\r\n\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
+    EXPECT_NE(read_file(dir / "R0/callers.csv").find(",\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
               std::string::npos);
 }
 
@@ -432,8 +442,8 @@ TEST(BoardReport, OddNamesInEveryOutput) {
     EXPECT_NE(page.find("&lt;b&gt;J\u00f6rg &amp; &quot;Co&quot;, Ltd&lt;/b&gt;"), std::string::npos);
     EXPECT_NE(page.find("\u00c4&lt;i&gt;.ZIP"), std::string::npos);
     EXPECT_EQ(page.find("<b>J"), std::string::npos);
-    EXPECT_NE(read_file(dir / "csv/callers.csv").find("\r\n\"<b>J\u00f6rg & \"\"Co\"\", Ltd</b>\",2,2,"), std::string::npos);
-    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    EXPECT_NE(read_file(dir / "csv/callers.csv").find(",\"<b>J\u00f6rg & \"\"Co\"\", Ltd</b>\",2,2,"), std::string::npos);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
 }
 
 }  // namespace
