@@ -7,9 +7,15 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -444,6 +450,171 @@ TEST(BoardReport, OddNamesInEveryOutput) {
     EXPECT_EQ(page.find("<b>J"), std::string::npos);
     EXPECT_NE(read_file(dir / "csv/callers.csv").find(",\"<b>J\u00f6rg & \"\"Co\"\", Ltd</b>\",2,2,"), std::string::npos);
     EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
+}
+
+// The caller names of a log: the text before " called at " on each call's line, without
+// the "CALLER #n " of a call written on one line.
+std::set<std::string> caller_names(const std::string& log) {
+    std::set<std::string> names;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" called at ");
+        if (at == std::string::npos) continue;
+        std::string name = line.substr(0, at);
+        if (name.rfind("CALLER #", 0) == 0) name.erase(0, std::min(name.find(' ', 8) + 1, name.size()));
+        if (!name.empty()) names.insert(name);
+    }
+    return names;
+}
+
+// `word` stands in `text` as a word of its own (not inside a longer one).
+bool holds_word(const std::string& text, const std::string& word) {
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || !letter(text[at - 1])) && (at + word.size() == text.size() || !letter(text[at + word.size()])))
+            return true;
+    return false;
+}
+
+// Every output of a run: the display files, the web pages, the record, the CSV files and
+// what it printed.
+std::map<std::string, std::string> outputs_in(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename() != "CALLERS.LOG")
+            files[entry.path().lexically_relative(dir).string()] = read_file(entry.path());
+    return files;
+}
+
+// callers.csv's rows by what they hold besides the name (the figures of one caller), each
+// with its name; rows whose figures another caller shares are left out.
+std::map<std::string, std::string> callers_by_figures(const std::string& csv) {
+    std::map<std::string, std::string> by_figures;
+    std::set<std::string> shared;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::size_t open = line.find('"'), close = line.find("\",", open + 1);
+        const std::string figures = line.substr(0, open) + line.substr(close + 1);
+        if (!by_figures.emplace(figures, line.substr(open + 1, close - open - 1)).second) shared.insert(figures);
+    }
+    for (const std::string& figures : shared) by_figures.erase(figures);
+    return by_figures;
+}
+
+// --anonymous: no output of the run holds a caller's name or a word of one, on a log
+// whose calls are written on one line too (where the record's caller number takes the
+// name's first letters); the callers are "caller 1" to "caller N", each a caller of the
+// run without it with the same figures, the same in the page, the CSV files and the JSON
+// record; the numbers follow neither the names nor the first calls, and another run deals
+// them anew.
+TEST(BoardReport, AnonymousOutputsHoldNoName) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 3 --size 1M --days 30 -o gen.log"), 0);
+    // Every second call on one line, and the last one.
+    ASSERT_EQ(testing::shell(dir, "awk 'BEGIN { RS = ORS = \"\\r\\n\" } /^CALLER #/ { n++; c = $0; getline d;"
+                                  " print (n % 2 == 0 ? c \" \" d : c ORS d); next } { print }' gen.log >one.log &&"
+                                  " printf 'CALLER #99 Zed Quimby called at 23:59:59 on 10-01-93\\r\\n' >>one.log"),
+              0);
+    const std::set<std::string> names = caller_names(read_file(dir / "one.log"));
+    ASSERT_GT(names.size(), 100u);
+    std::set<std::string> words;
+    for (const std::string& name : names) {
+        std::istringstream in(name);
+        for (std::string word; in >> word;)
+            if (word.size() >= 3) words.insert(word);
+    }
+    for (const char* run : {"plain", "anon", "again", "own"})
+        ASSERT_EQ(testing::shell(dir, std::string("mkdir -p ") + run + "/csv && cp one.log " + run + "/CALLERS.LOG"), 0);
+    write_file(dir / "own/CALLERS.LOG", "CALLER #1\r\nX called at 10:00:00 on 10-01-93\r\n");
+    // Every output, what the run printed among them.
+    auto run_all = [&](const std::string& run, const char* option) {
+        const binary_run r = run_binary(dir, std::string(option) + " --html " + run + "/b.html --json " + run +
+                                                 "/r.json --report " + run + "/r.html --csv " + run + "/csv " + run +
+                                                 "/CALLERS.LOG " + run + "/B");
+        EXPECT_EQ(testing::shell(dir, "mv stdout.txt stderr.txt " + run), 0);
+        return r.status;
+    };
+    ASSERT_EQ(run_all("plain", ""), 0);
+    ASSERT_EQ(run_all("anon", "--anonymous"), 0);
+    ASSERT_EQ(run_all("again", "--anonymous"), 0);
+    ASSERT_EQ(run_all("own", "--anonymous"), 0);
+    // The program's own words (a heading, a label) are no sign of a name.
+    for (const auto& [file, text] : outputs_in(dir / "own"))
+        for (auto word = words.begin(); word != words.end();)
+            word = holds_word(text, *word) ? words.erase(word) : std::next(word);
+    ASSERT_GT(words.size(), 100u);
+
+    // The check finds the names where they are: without the option, in the page, the CSV
+    // files and the record (whose caller number begins the last call's name).
+    const std::map<std::string, std::string> plain = outputs_in(dir / "plain");
+    for (const char* file : {"r.html", "r.json", "csv/callers.csv"}) {
+        std::size_t found = 0;
+        for (const std::string& name : names) found += holds_word(plain.at(file), name);
+        EXPECT_GE(found, 20u) << file;
+    }
+    const json plain_record = json::parse(plain.at("r.json"));
+    EXPECT_EQ(plain_record.at("caller_number"), "99 Zed Q");
+    const std::map<std::string, std::string> anon = outputs_in(dir / "anon");
+    ASSERT_GE(anon.size(), 13u);  // B.BBS, B.CLR, b.html, r.html, r.json, the CSV files, stdout and stderr
+    for (const auto& [file, text] : anon) {
+        for (const std::string& name : names) EXPECT_FALSE(holds_word(text, name)) << file << ": " << name;
+        for (const std::string& word : words) EXPECT_FALSE(holds_word(text, word)) << file << ": " << word;
+        EXPECT_EQ(text.find("Zed"), std::string::npos) << file;  // the caller number's part of a name
+    }
+    const json record = json::parse(anon.at("r.json"));
+    EXPECT_EQ(record.at("caller_number"), "99");
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "anon/r.json" + "' '" + dir / "anon/csv" + "' '" + dir / "anon/r.html" + "'").c_str()), 0);
+
+    // Every caller under a number of its own, 1 to N, with the figures of one caller of the
+    // run without the option.
+    const std::map<std::string, std::string> real = callers_by_figures(plain.at("csv/callers.csv"));
+    const std::map<std::string, std::string> dealt = callers_by_figures(anon.at("csv/callers.csv"));
+    const std::map<std::string, std::string> redealt = callers_by_figures(read_file(dir / "again/csv/callers.csv"));
+    ASSERT_EQ(record.at("report").at("callers").at("distinct"), plain_record.at("report").at("callers").at("distinct"));
+    const std::size_t callers = record.at("report").at("callers").at("distinct");
+    std::set<std::size_t> numbers;
+    std::istringstream rows(anon.at("csv/callers.csv"));
+    const std::regex pseudonym("^[0-9-]+,[0-9-]+,\"caller ([1-9][0-9]*)\",");
+    std::string row;
+    std::getline(rows, row);
+    for (std::smatch m; std::getline(rows, row);) {
+        ASSERT_TRUE(std::regex_search(row, m, pseudonym)) << row;
+        numbers.insert(std::stoul(m[1].str()));
+    }
+    EXPECT_EQ(numbers.size(), callers);
+    EXPECT_EQ(*numbers.begin(), 1u);
+    EXPECT_EQ(*numbers.rbegin(), callers);
+    ASSERT_GT(real.size(), 100u);
+    EXPECT_EQ(dealt.size(), real.size());
+    // Taken in the order of the real names, or of the first calls, the numbers go up from
+    // one caller to the next about as often as down (always, were they dealt in that
+    // order); in the second run most callers are under another number.
+    auto share_going_up = [](std::vector<std::pair<std::string, std::size_t>> numbered) {
+        std::sort(numbered.begin(), numbered.end());
+        std::size_t up = 0;
+        for (std::size_t k = 1; k < numbered.size(); ++k) up += numbered[k].second > numbered[k - 1].second;
+        return static_cast<double>(up) / static_cast<double>(numbered.size() - 1);
+    };
+    std::vector<std::pair<std::string, std::size_t>> by_name, by_first_call;  // the order's key, the number
+    std::size_t same_number = 0;
+    for (const auto& [figures, name] : real) {
+        ASSERT_EQ(dealt.count(figures), 1u) << name;
+        const std::size_t number = std::stoul(dealt.at(figures).substr(7));
+        by_name.emplace_back(name, number);
+        // The figures: the period's two fields, the name's empty place, calls, days, first_call...
+        std::vector<std::string> fields;
+        std::istringstream in(figures);
+        for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+        by_first_call.emplace_back(fields.at(5), number);
+        same_number += redealt.count(figures) != 0 && redealt.at(figures) == dealt.at(figures);
+    }
+    for (const auto* order : {&by_name, &by_first_call}) {
+        EXPECT_GT(share_going_up(*order), 0.3);
+        EXPECT_LT(share_going_up(*order), 0.7);
+    }
+    EXPECT_LT(same_number, real.size() / 10);
 }
 
 }  // namespace
