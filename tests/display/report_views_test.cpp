@@ -40,20 +40,20 @@ TEST(ReportViews, NodeMasksAsLists) {
     struct mask_case {
         std::uint16_t mask;
         std::vector<int> nodes;
-        const char* text;  // node 0 as "none"
+        const char* text;  // node 0 as the page words it
     };
     const mask_case cases[] = {
         {0, {}, ""},
-        {1, {0}, "none"},
+        {1, {0}, "no node"},
         {1u << 3, {3}, "3"},
-        {1u | 1u << 8, {0, 8}, "none 8"},
-        {0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "none 1 2 3 4 5 6 7 8"},
+        {1u | 1u << 8, {0, 8}, "no node 8"},
+        {0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "no node 1 2 3 4 5 6 7 8"},
     };
     for (const mask_case& c : cases) {
         SCOPED_TRACE(c.mask);
         const node_list list = nodes_of(c.mask);
         EXPECT_EQ(std::vector<int>(list.begin(), list.end()), c.nodes);
-        EXPECT_EQ(nodes_text(c.mask, "none"), c.text);
+        EXPECT_EQ(nodes_text(c.mask, "no node"), c.text);
     }
     EXPECT_EQ(nodes_text(1u | 1u << 2, "0"), "0 2");
 }

@@ -452,6 +452,38 @@ TEST(BoardReport, OddNamesInEveryOutput) {
     EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
 }
 
+// A speed is its value in every output: the ways a log writes one (leading zeros, more
+// digits than a 64-bit number holds) are one row of speeds.csv, of the JSON record and of
+// the page's chart, and the local logons are in a file of their own.
+TEST(BoardReport, SpeedsByValueInEveryOutput) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG",
+               "CALLER #1\r\nANN called at 10:00:00 on 10-04-93\r\nConnected at 0300 baud using Node 1\r\n"
+               "CALLER #2\r\nBEN called at 11:00:00 on 10-05-93\r\nConnected at 300 bps using Node 2\r\n"
+               "CALLER #3\r\nCY called at 12:00:00 on 10-05-93\r\nConnected at 00012345678901234567890123 bps\r\n"
+               "CALLER #4\r\nSYSOP called at 13:00:00 on 10-05-93\r\nLOCAL LOG ON\r\n");
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
+    EXPECT_EQ(read_file(dir / "csv/speeds.csv"), "period_start,period_end,speed,connects\r\n"
+                                                 "1993-10-04,1993-10-05,300,2\r\n"
+                                                 "1993-10-04,1993-10-05,12345678901234567890123,1\r\n");
+    EXPECT_EQ(read_file(dir / "csv/local_logons.csv"), "period_start,period_end,local_logons\r\n"
+                                                       "1993-10-04,1993-10-05,1\r\n");
+    const json r = json::parse(read_file(dir / "r.json")).at("report");
+    EXPECT_EQ(r.at("speeds"), json::parse(R"([{"speed": "300", "connects": 2},
+                                              {"speed": "12345678901234567890123", "connects": 1}])"));
+    EXPECT_NE(read_file(dir / "r.html").find("<title>300 bps: 2</title>"), std::string::npos);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
+    // The callers' nodes as columns, a call without a node line as no_node.
+    EXPECT_EQ(read_file(dir / "csv/callers.csv"),
+              "period_start,period_end,name,calls,days,first_call,last_call,"
+              "node_1,node_2,node_3,node_4,node_5,node_6,node_7,node_8,no_node\r\n"
+              "1993-10-04,1993-10-05,\"ANN\",1,1,1993-10-04T10:00:00,1993-10-04T10:00:00,1,0,0,0,0,0,0,0,0\r\n"
+              "1993-10-04,1993-10-05,\"BEN\",1,1,1993-10-05T11:00:00,1993-10-05T11:00:00,0,1,0,0,0,0,0,0,0\r\n"
+              "1993-10-04,1993-10-05,\"CY\",1,1,1993-10-05T12:00:00,1993-10-05T12:00:00,0,0,0,0,0,0,0,0,1\r\n"
+              "1993-10-04,1993-10-05,\"SYSOP\",1,1,1993-10-05T13:00:00,1993-10-05T13:00:00,0,0,0,0,0,0,0,0,1\r\n");
+}
+
 // The caller names of a log: the text before " called at " on each call's line, without
 // the "CALLER #n " of a call written on one line.
 std::set<std::string> caller_names(const std::string& log) {
