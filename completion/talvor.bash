@@ -30,7 +30,7 @@ _talvor() {
     esac
     if [[ $cur == -?* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--html --json --report --csv --since --until --days --month
-            --keep-if-no-call --charset --threads --help --version' -- "$cur")
+            --keep-if-no-call --anonymous --charset --threads --help --version' -- "$cur")
         return
     fi
     # The log (its directory, the file, or -) and the output base name.

@@ -1,5 +1,7 @@
 #include "display/json_record.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "analysis/date_window.h"
@@ -29,6 +31,12 @@ json when(const fixed_text<8>& date, const fixed_text<2>& more, const fixed_text
         day && real_time(time.view()))
         iso = iso_day(*day) + "T" + std::string(time.view());
     return {{"date", utf8_of_cp437(date.view())}, {"time", utf8_of_cp437(time.view())}, {"iso", iso}};
+}
+
+// The digits a text begins with: of a caller number, what --anonymous keeps ("CALLER #12
+// ANN called at ..." gives the number "12 ANN c").
+std::string_view leading_digits(std::string_view text) {
+    return text.substr(0, std::min(text.find_first_not_of("0123456789"), text.size()));
 }
 
 json rates(const rate_class& r) { return {{"average", r.average}, {"max", r.max}, {"samples", r.samples}}; }
@@ -96,7 +104,7 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
         {"log", {{"path", facts.log_path}, {"lines_read", s.line_number - 1}, {"stopped_by_key", facts.stopped_by_key}}},
         {"first_call", when(s.first_date, s.first_date_more, s.first_time)},
         {"last_call", when(s.last_date, s.last_date_more, s.last_time)},
-        {"caller_number", utf8_of_cp437(s.caller_number.view())},
+        {"caller_number", utf8_of_cp437(facts.anonymous ? leading_digits(s.caller_number.view()) : s.caller_number.view())},
         {"day_span", s.day_span},
         {"per_day",
          {{"calls", per_day_average(c[counter::callers], s.day_span)},

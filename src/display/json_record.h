@@ -11,8 +11,9 @@
 namespace talvor {
 
 // 2 added the program, the time of the run, ISO 8601 dates, exact averages and a null
-// top door; every member of 1 is still there with its meaning.
-inline constexpr int json_format_version = 2;
+// top door; every member of 1 is still there with its meaning. 3 changed the report's
+// nodes (an object of nodes 1 to 8 beside no_node) and its speeds (by value).
+inline constexpr int json_format_version = 3;
 
 // The date window of a run; an end not given is empty.
 struct json_dates {
@@ -30,6 +31,7 @@ struct run_facts {
     std::string version = {};       // the program's
     std::string generated_at = {};  // when the run wrote the record, RFC 3339 in UTC
     const report_series* report = nullptr;  // the report's series, when a report is made
+    bool anonymous = false;  // --anonymous: the caller number without the text after its digits
 };
 
 // The record as JSON, indented, ending in a line feed. Text from the log (dates, times,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "analysis/date_window.h"
@@ -10,6 +12,12 @@
 namespace talvor {
 
 namespace {
+
+// The period the report covers, the first two fields of every row: so that a dashboard
+// reads one file name every run and still knows what each row is of.
+struct period_fields {
+    std::string start, end;  // ISO dates, empty when the report has no day
+};
 
 // One record: the fields joined by commas, the CRLF after them.
 struct csv_row {
@@ -26,10 +34,7 @@ struct csv_row {
         const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
         return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
     }
-    // A text field (UTF-8): in double quotes, a quote inside doubled.
-    csv_row& text(std::string_view utf8) {
-        return text_field([&] { out += utf8; });
-    }
+    csv_row& operator<<(const period_fields& p) { return *this << p.start << p.end; }
     // A name of the log (code page 437) as a text field in UTF-8.
     csv_row& name(std::string_view cp437) {
         return text_field([&] { append_utf8_of_cp437(out, cp437); });
@@ -54,34 +59,49 @@ struct csv_row {
     ~csv_row() { out += "\r\n"; }
 };
 
+period_fields period_of(const report_series& s) {
+    const auto covered = days_covered(s);
+    if (!covered) return {};
+    return {iso_day(covered->first), iso_day(covered->second)};
+}
+
+// The node columns, nodes 1 to 8, then the calls without a node line (node 0).
+constexpr std::string_view node_columns[] = {"node_1", "node_2", "node_3", "node_4", "node_5",
+                                             "node_6", "node_7", "node_8", "no_node"};
+static_assert(std::size(node_columns) == node_count + 1);
+
+// The header: the period's names, then the table's own, then the node columns if asked.
+void head_row(std::string& out, std::initializer_list<std::string_view> names, bool nodes = false) {
+    csv_row head{out};
+    head << "period_start" << "period_end";
+    for (const std::string_view name : names) head << name;
+    if (nodes)
+        for (const std::string_view name : node_columns) head << name;
+}
+
 std::string days_table(const report_series& s) {
     std::string out;
-    {
-        csv_row head{out};
-        head << "date" << "calls" << "callers" << "new_users" << "downloads" << "uploads" << "doors" << "messages"
-             << "bad_returns";
-        for (int n = 0; n <= node_count; ++n) head << std::string_view("node_" + std::to_string(n));
-    }
+    head_row(out, {"date", "calls", "callers", "new_users", "downloads", "uploads", "doors", "messages", "bad_returns"},
+             true);
+    const period_fields period = period_of(s);
     for (const day_view& day : every_day(s)) {
         const day_row& r = *day.row;
         csv_row row{out};
-        row << std::string_view(iso_day(day.day)) << r.calls << day.callers << r.new_users << r.downloads << r.uploads
-            << r.doors << r.messages << r.bad_returns;
-        for (const std::uint32_t calls : r.node_calls) row << calls;
+        row << period << std::string_view(iso_day(day.day)) << r.calls << day.callers << r.new_users << r.downloads
+            << r.uploads << r.doors << r.messages << r.bad_returns;
+        for (int n = 1; n <= node_count; ++n) row << r.node_calls[static_cast<std::size_t>(n)];
+        row << r.node_calls[0];
     }
     return out;
 }
 
 std::string hours_table(const report_series& s) {
     std::string out;
-    {
-        csv_row head{out};
-        head << "hour" << "calls";
-        for (const char* name : weekday_names) head << name;
-    }
+    head_row(out, {"hour", "calls", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"});
+    const period_fields period = period_of(s);
     for (std::size_t h = 0; h < s.hours.size(); ++h) {
         csv_row row{out};
-        row << h << s.hours[h];
+        row << period << h << s.hours[h];
         for (const auto& weekday : s.week_hours) row << weekday[h];
     }
     return out;
@@ -89,21 +109,32 @@ std::string hours_table(const report_series& s) {
 
 std::string speeds_table(const report_series& s) {
     std::string out;
-    csv_row{out} << "speed" << "connects";
-    for (const speed_connects* row : sorted_speeds(s)) csv_row{out} << std::string_view(row->first) << row->second;
-    csv_row{out}.text("local") << s.local_logons;
+    head_row(out, {"speed", "connects"});
+    const period_fields period = period_of(s);
+    for (const speed_view& row : sorted_speeds(s)) csv_row{out} << period << row.speed << row.connects;
+    return out;
+}
+
+std::string local_logons_table(const report_series& s) {
+    std::string out;
+    head_row(out, {"local_logons"});
+    csv_row{out} << period_of(s) << s.local_logons;
     return out;
 }
 
 std::string callers_table(const report_series& s) {
     std::string out;
-    csv_row{out} << "name" << "calls" << "days" << "first_call" << "last_call" << "nodes";
+    head_row(out, {"name", "calls", "days", "first_call", "last_call"}, true);
+    const period_fields period = period_of(s);
     for (const auto* caller : top_callers(s, 0)) {
         const caller_row& r = caller->second;
         csv_row row{out};
+        row << period;
         row.name(caller->first) << r.calls << r.days.size() << std::string_view(iso_moment(r.first))
                                 << std::string_view(iso_moment(r.last));
-        row.text(nodes_text(r.nodes, "0"));
+        // 1 where the caller called on the node, else 0: summed, the distinct callers of each.
+        for (int n = 1; n <= node_count; ++n) row << std::uint64_t{r.nodes >> n & 1u};
+        row << std::uint64_t{r.nodes & 1u};
     }
     return out;
 }
@@ -135,10 +166,14 @@ std::string files_table(const report_series& s) {
         return a.row->first < b.row->first;
     });
     std::string out;
-    out.reserve(32 * (rows.size() + 1));
-    csv_row{out} << "name" << "downloads" << "uploads";
-    for (const sorted_row& file : rows)
-        csv_row{out}.name(file.row->first) << file.row->second.downloads << file.row->second.uploads;
+    const period_fields period = period_of(s);
+    out.reserve((32 + period.start.size() + period.end.size()) * (rows.size() + 1));
+    head_row(out, {"name", "downloads", "uploads"});
+    for (const sorted_row& file : rows) {
+        csv_row row{out};
+        row << period;
+        row.name(file.row->first) << file.row->second.downloads << file.row->second.uploads;
+    }
     return out;
 }
 
@@ -146,7 +181,7 @@ std::string files_table(const report_series& s) {
 
 csv_table report_csv_table(const report_series& s, std::size_t k) {
     constexpr std::array<std::string (*)(const report_series&), csv_table_files.size()> tables = {
-        days_table, hours_table, speeds_table, callers_table, files_table};
+        days_table, hours_table, speeds_table, callers_table, files_table, local_logons_table};
     return {csv_table_files[k], tables[k](s)};
 }
 

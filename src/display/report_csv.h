@@ -1,5 +1,6 @@
 // The report's series as CSV files (RFC 4180: a header row, CRLF line ends, UTF-8, names
-// always quoted, dates in ISO 8601), each a whole table.
+// always quoted, dates in ISO 8601), each a whole table, under the same name every run
+// and every row beginning with the period it covers (period_start, period_end).
 #pragma once
 
 #include <array>
@@ -15,8 +16,8 @@ struct csv_table {
 };
 
 // The names of the tables' files, in the order of the tables.
-inline constexpr std::array<const char*, 5> csv_table_files = {"days.csv", "hours.csv", "speeds.csv", "callers.csv",
-                                                               "files.csv"};
+inline constexpr std::array<const char*, 6> csv_table_files = {"days.csv",    "hours.csv", "speeds.csv",
+                                                               "callers.csv", "files.csv", "local_logons.csv"};
 
 // The table csv_table_files[k].
 csv_table report_csv_table(const report_series& series, std::size_t k);

@@ -11,10 +11,14 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The calls by node as the record's calls.nodes has them ("1" to "8"); the calls without
+// a node line (node 0) beside them as no_node.
 json row_json(const day_row& r) {
+    json nodes = json::object();
+    for (int n = 1; n <= node_count; ++n) nodes[std::to_string(n)] = r.node_calls[static_cast<std::size_t>(n)];
     return {{"calls", r.calls},         {"new_users", r.new_users}, {"downloads", r.downloads},
             {"uploads", r.uploads},     {"doors", r.doors},         {"messages", r.messages},
-            {"bad_returns", r.bad_returns}, {"nodes", r.node_calls}};
+            {"bad_returns", r.bad_returns}, {"nodes", nodes}, {"no_node", r.node_calls[0]}};
 }
 
 json moment_json(const call_moment& m) {
@@ -46,19 +50,20 @@ json report_json(const report_series& s) {
     for (std::size_t k = 0; k < 7; ++k) weekdays[weekday_names[k]] = s.weekdays[k];
 
     json speeds = json::array();
-    for (const speed_connects* row : sorted_speeds(s))
-        speeds.push_back({{"speed", row->first}, {"connects", row->second}});
+    for (const speed_view& row : sorted_speeds(s)) speeds.push_back({{"speed", row.speed}, {"connects", row.connects}});
 
     json top_callers = json::array();
     for (const auto* row : talvor::top_callers(s, top_list_size)) {
         json nodes = json::array();
-        for (const int n : nodes_of(row->second.nodes)) nodes.push_back(n);
+        for (const int n : nodes_of(row->second.nodes))
+            if (n != 0) nodes.push_back(n);
         top_callers.push_back({{"name", utf8_of_cp437(row->first)},
                                {"calls", row->second.calls},
                                {"first_call", moment_json(row->second.first)},
                                {"last_call", moment_json(row->second.last)},
                                {"days", row->second.days.size()},
-                               {"nodes", nodes}});
+                               {"nodes", nodes},
+                               {"no_node", (row->second.nodes & 1u) != 0}});
     }
     auto files = [&](bool uploads) {
         json list = json::array();

@@ -29,12 +29,22 @@ std::vector<day_view> every_day(const report_series& s) {
     return days;
 }
 
-std::vector<const speed_connects*> sorted_speeds(const report_series& s) {
-    std::vector<const speed_connects*> rows;
+std::vector<speed_view> sorted_speeds(const report_series& s) {
+    using written = std::pair<const std::string, std::uint32_t>;
+    std::vector<const written*> rows;
     rows.reserve(s.speeds.size());
-    for (const auto& row : s.speeds) rows.push_back(&row);
+    for (const written& row : s.speeds) rows.push_back(&row);
+    // speed_order puts the ways of writing one value next to each other.
     std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return speed_order(a->first, b->first); });
-    return rows;
+    std::vector<speed_view> speeds;
+    for (const written* row : rows) {
+        const std::string_view digits = row->first;
+        const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+        const std::string_view value = zeros == digits.size() && zeros > 0 ? "0" : digits.substr(zeros);
+        if (speeds.empty() || speeds.back().speed != value) speeds.push_back({std::string(value), 0});
+        speeds.back().connects += row->second;  // wraps, as counting one at a time does
+    }
+    return speeds;
 }
 
 node_list nodes_of(std::uint16_t mask) {

@@ -36,13 +36,17 @@ struct day_view {
 };
 std::vector<day_view> every_day(const report_series& s);
 
-// The connect speeds with their connects, in numeric order (speed_order); the local
-// logons are not among them.
-using speed_connects = std::pair<const std::string, std::uint32_t>;
-std::vector<const speed_connects*> sorted_speeds(const report_series& s);
+// The connect speeds by value, in numeric order: a speed's digits without leading zeros
+// ("0" for zero), with the connects of every way the log wrote it ("0300" and "300" are
+// one speed, 300 bps). The local logons are not among them.
+struct speed_view {
+    std::string speed;
+    std::uint32_t connects;  // modulo 2^32, as every count of the report
+};
+std::vector<speed_view> sorted_speeds(const report_series& s);
 
-// The nodes of a caller's mask (bit n: node n; node 0 holds the calls on no node), lowest
-// first.
+// The nodes of a caller's mask (bit n: node n; bit 0 the calls without a node line, which
+// the outputs name no_node), lowest first.
 struct node_list {
     std::array<std::uint8_t, node_count + 1> nodes{};
     std::size_t size = 0;

@@ -11,7 +11,7 @@ namespace talvor {
 std::string speeds_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"speeds\">Connect speeds</h2>\n";
     std::vector<chart_bar> bars;
-    for (const speed_connects* row : sorted_speeds(s)) bars.push_back({row->first + " bps", row->second, {}});
+    for (const speed_view& row : sorted_speeds(s)) bars.push_back({row.speed + " bps", row.connects, {}});
     bars.push_back({"local", s.local_logons, "local logons: " + std::to_string(s.local_logons)});
     out += svg_row_chart("Connects by speed", bars);
     return out + "</section>\n";
@@ -24,7 +24,7 @@ std::string callers_section(const report_series& s) {
     for (const auto* caller : top_callers(s, top_list_size)) {
         const caller_row& r = caller->second;
         body += "<tr>" + text_cell(log_text(caller->first)) + cell(r.calls) + cell(r.days.size()) +
-                text_cell(when(r.first)) + text_cell(when(r.last)) + text_cell(nodes_text(r.nodes, "none")) + "</tr>\n";
+                text_cell(when(r.first)) + text_cell(when(r.last)) + text_cell(nodes_text(r.nodes, "no node")) + "</tr>\n";
     }
     out += table("<tr><th class=\"text\" scope=\"col\">Name</th><th scope=\"col\">Calls</th><th scope=\"col\">Days</th>"
                  "<th class=\"text\" scope=\"col\">First call</th><th class=\"text\" scope=\"col\">Last call</th>"

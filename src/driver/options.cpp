@@ -25,6 +25,7 @@ enum option_id : int {
     opt_month,
     opt_charset,
     opt_keep_if_no_call,
+    opt_anonymous,
     opt_output,  // the output of row k of output_rows is opt_output + k
 };
 
@@ -41,6 +42,7 @@ constexpr ::option fixed_options[] = {
     {"month", required_argument, nullptr, opt_month},
     {"charset", required_argument, nullptr, opt_charset},
     {"keep-if-no-call", no_argument, nullptr, opt_keep_if_no_call},
+    {"anonymous", no_argument, nullptr, opt_anonymous},
 };
 
 // The options getopt_long takes: the fixed ones and one for each output, ended by zeros.
@@ -192,6 +194,9 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
             break;
         case opt_keep_if_no_call:
             out.keep_if_no_call = true;
+            break;
+        case opt_anonymous:
+            out.anonymous = true;
             break;
         case opt_days:
             out.dates.days = whole_number(::optarg, most_days);

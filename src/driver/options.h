@@ -37,6 +37,9 @@ struct options {
     // --keep-if-no-call: when no call was counted, nothing is written and the earlier
     // files stay as they were; without it such a run writes bulletins of zeros.
     bool keep_if_no_call = false;
+    // --anonymous: the report's callers under pseudonyms ("caller 17"), and nothing of a
+    // name in any output.
+    bool anonymous = false;
 
     // The output of row k is asked for on standard output ("-").
     bool to_standard_output(std::size_t k) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "analysis/date_window.h"
 #include "analysis/day_span.h"
 #include "analysis/report_parts.h"
+#include "analysis/report_pseudonyms.h"
 #include "analysis/top_door.h"
 #include "display/json_record.h"
 #include "driver/display_writing.h"
@@ -152,8 +154,11 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
                                      : series.too_many_files
                                          ? "more than " + std::to_string(most_report_files) + " distinct file names"
                                          : "calls more than " + std::to_string(most_report_days) + " days apart"}};
+        // Each run its own deal of the numbers, from the system's entropy.
+        if (opts.anonymous) give_pseudonyms(series, std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
         facts.report = &series;
     }
+    facts.anonymous = opts.anonymous;
 
     // No output may be the log itself, under any name or link: without the log's identity
     // none can be told from it, and nothing is written.

@@ -17,7 +17,7 @@ using nlohmann::json;
 // Every member the manual lists, against the record it was made from.
 void expect_record(const json& j, const call_stats& s) {
     const counter_array& c = s.counts;
-    EXPECT_EQ(j.at("format_version"), 2);
+    EXPECT_EQ(j.at("format_version"), 3);
     EXPECT_EQ(j.at("log").at("lines_read"), s.line_number - 1);
     EXPECT_EQ(j.at("first_call").at("date"), s.first_date.c_str());
     EXPECT_EQ(j.at("first_call").at("time"), s.first_time.c_str());

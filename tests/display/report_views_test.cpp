@@ -15,34 +15,45 @@
 namespace talvor {
 namespace {
 
-TEST(ReportViews, SpeedsInNumericOrderLeadingZerosAfterTheirNumber) {
+// A speed is its value: the ways the log writes one (leading zeros, a speed of more
+// digits than a 64-bit number holds) are one row, in numeric order, its digits without
+// the zeros in front.
+TEST(ReportViews, SpeedsByValueInNumericOrder) {
     report_series s;
-    s.speeds = {{"0300", 2}, {"14400", 3}, {"300", 1}, {"2400", 4}, {"00300", 5}, {"9600", 6}, {"115200", 7}};
-    s.local_logons = 9;  // not a speed: the writers add it after them
+    s.speeds = {{"0300", 2},  {"14400", 3}, {"300", 1}, {"2400", 4}, {"00300", 5}, {"9600", 6}, {"115200", 7},
+                {"000", 1},   {"0", 2},     {"123456789012345678901234", 1}, {"0123456789012345678901234", 2},
+                {"99999999999999999999999", 3}};
+    s.local_logons = 9;  // not a speed: in a file of its own
     std::vector<std::pair<std::string, std::uint32_t>> order;
-    for (const speed_connects* row : sorted_speeds(s)) order.emplace_back(row->first, row->second);
-    EXPECT_EQ(order, (std::vector<std::pair<std::string, std::uint32_t>>{
-                         {"300", 1}, {"0300", 2}, {"00300", 5}, {"2400", 4}, {"9600", 6}, {"14400", 3}, {"115200", 7}}));
+    for (const speed_view& row : sorted_speeds(s)) order.emplace_back(row.speed, row.connects);
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, std::uint32_t>>{{"0", 3},
+                                                                          {"300", 8},
+                                                                          {"2400", 4},
+                                                                          {"9600", 6},
+                                                                          {"14400", 3},
+                                                                          {"115200", 7},
+                                                                          {"99999999999999999999999", 3},
+                                                                          {"123456789012345678901234", 3}}));
 }
 
 TEST(ReportViews, NodeMasksAsLists) {
     struct mask_case {
         std::uint16_t mask;
         std::vector<int> nodes;
-        const char* text;  // node 0 as "none"
+        const char* text;  // node 0 as the page words it
     };
     const mask_case cases[] = {
         {0, {}, ""},
-        {1, {0}, "none"},
+        {1, {0}, "no node"},
         {1u << 3, {3}, "3"},
-        {1u | 1u << 8, {0, 8}, "none 8"},
-        {0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "none 1 2 3 4 5 6 7 8"},
+        {1u | 1u << 8, {0, 8}, "no node 8"},
+        {0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}, "no node 1 2 3 4 5 6 7 8"},
     };
     for (const mask_case& c : cases) {
         SCOPED_TRACE(c.mask);
         const node_list list = nodes_of(c.mask);
         EXPECT_EQ(std::vector<int>(list.begin(), list.end()), c.nodes);
-        EXPECT_EQ(nodes_text(c.mask, "none"), c.text);
+        EXPECT_EQ(nodes_text(c.mask, "no node"), c.text);
     }
     EXPECT_EQ(nodes_text(1u | 1u << 2, "0"), "0 2");
 }
@@ -78,13 +89,16 @@ TEST(ReportViews, EveryDayWithItsDistinctCallers) {
     EXPECT_EQ(every_day(one)[0].day, -1);
 }
 
-// The first column of a CSV table's rows (the names, quoted, as plain ASCII here).
-std::vector<std::string> first_column(const std::string& table) {
+// The names of a CSV table's rows: its one quoted field (plain ASCII here).
+std::vector<std::string> name_column(const std::string& table) {
     std::vector<std::string> names;
     std::istringstream in(table);
     std::string line;
     std::getline(in, line);  // the header
-    while (std::getline(in, line)) names.push_back(line.substr(1, line.find("\",") - 1));
+    while (std::getline(in, line)) {
+        const std::size_t from = line.find('"') + 1;
+        names.push_back(line.substr(from, line.find('"', from) - from));
+    }
     return names;
 }
 
@@ -106,12 +120,12 @@ TEST(ReportViews, TopListsAreTheFirstRowsOfTheirFiles) {
     for (const auto& [name, calls] : {std::pair{"Cy", 2u}, {"Bob", 3u}, {"Al", 2u}, {"Dee", 3u}, {"Ed", 1u}})
         s.callers[name].calls = calls;
     const std::vector<std::string> by_downloads = {"D.ZIP", "A.ZIP", "AA.ZIP", "B.ZIP", "C.ZIP", "F.ZIP", "E.ZIP", "G.ZIP"};
-    EXPECT_EQ(first_column(report_csv_table(s, 4).text), by_downloads);
+    EXPECT_EQ(name_column(report_csv_table(s, 4).text), by_downloads);
     const nlohmann::ordered_json j = report_json(s);
     EXPECT_EQ(names_in(j.at("files").at("top_downloads")), std::vector<std::string>(by_downloads.begin(), by_downloads.end() - 2));
     EXPECT_EQ(names_in(j.at("files").at("top_uploads")),
               (std::vector<std::string>{"A.ZIP", "E.ZIP", "AA.ZIP", "C.ZIP", "F.ZIP", "G.ZIP"}));
-    const std::vector<std::string> callers = first_column(report_csv_table(s, 3).text);
+    const std::vector<std::string> callers = name_column(report_csv_table(s, 3).text);
     EXPECT_EQ(callers, (std::vector<std::string>{"Bob", "Dee", "Al", "Cy", "Ed"}));
     EXPECT_EQ(names_in(j.at("callers").at("top")), callers);
 }

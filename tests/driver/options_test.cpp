@@ -199,15 +199,33 @@ TEST(Options, Charset) {
     EXPECT_EQ(parse({"--charset", "utf-8", "logs", "out"}).opts.charset, glyph_set::utf8);
 }
 
-TEST(Options, KeepIfNoCall) {
-    EXPECT_FALSE(parse({"logs", "out"}).opts.keep_if_no_call);
-    for (const char* typed : {"--keep-if-no-call", "--keep"}) {
-        const parsed p = parse({"logs", typed, "out"});
-        EXPECT_EQ(p.error, "");
-        EXPECT_TRUE(p.opts.keep_if_no_call) << typed;
-        EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
+// The options that take no value: off unless given, given whole or abbreviated,
+// anywhere among the operands, and refused with a value.
+TEST(Options, Switches) {
+    const struct {
+        const char* name;
+        const char* abbreviated;
+        bool options::*member;
+    } switches[] = {
+        {"keep-if-no-call", "--keep", &options::keep_if_no_call},
+        {"anonymous", "--anon", &options::anonymous},
+    };
+    for (const auto& c : switches) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(parse({"logs", "out"}).opts.*c.member);
+        for (const std::string& typed : {std::string("--") + c.name, std::string(c.abbreviated)}) {
+            const parsed p = parse({"logs", typed, "out"});
+            EXPECT_EQ(p.error, "");
+            EXPECT_TRUE(p.opts.*c.member) << typed;
+            EXPECT_EQ(p.opts.operands, (std::vector<std::string>{"logs", "out"}));
+        }
+        EXPECT_EQ(parse({std::string("--") + c.name + "=yes", "logs", "out"}).error,
+                  std::string("talvor: option '--") + c.name + "' takes no value");
     }
-    EXPECT_EQ(parse({"--keep-if-no-call=yes", "logs", "out"}).error, "talvor: option '--keep-if-no-call' takes no value");
+    // Each sets its own member only.
+    const options keep = parse({"--keep-if-no-call", "logs", "out"}).opts;
+    EXPECT_FALSE(keep.anonymous);
+    EXPECT_FALSE(parse({"--anonymous", "logs", "out"}).opts.keep_if_no_call);
 }
 
 TEST(Options, ThreadCount) {

@@ -7,9 +7,15 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/shell_run.h"
 #include "support/temp_dir.h"
@@ -36,7 +42,7 @@ std::int64_t sum(const json& rows, const char* key) {
 TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
     temp_dir dir;
     ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
-    ASSERT_EQ(run_binary(dir, "--csv csv --json record.json '" + examples + "' B").status, 0);
+    ASSERT_EQ(run_binary(dir, "--csv csv --json record.json --report report.html '" + examples + "' B").status, 0);
     const json j = json::parse(read_file(dir / "record.json"));
     const json& r = j.at("report");
     EXPECT_EQ(r.at("first_day"), "1993-10-04");
@@ -57,8 +63,9 @@ TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
     EXPECT_EQ(total("doors"), j.at("doors").at("doors_run"));
     EXPECT_EQ(total("bad_returns"), j.at("doors").at("bad_returns"));
     for (int node = 1; node <= 8; ++node) {
-        std::int64_t calls = r.at("undated").at("nodes").at(node).get<std::int64_t>();
-        for (const json& day : days) calls += day.at("nodes").at(node).get<std::int64_t>();
+        const std::string n = std::to_string(node);
+        std::int64_t calls = r.at("undated").at("nodes").at(n).get<std::int64_t>();
+        for (const json& day : days) calls += day.at("nodes").at(n).get<std::int64_t>();
         EXPECT_EQ(calls, j.at("calls").at("nodes").at(std::to_string(node))) << "node " << node;
     }
     for (const json& speed : r.at("speeds")) {
@@ -82,13 +89,16 @@ TEST(BoardReport, SampleSeriesAddUpToTheRecord) {
     EXPECT_EQ(r.at("callers").at("top").size(), 20u);
     EXPECT_GT(r.at("callers").at("distinct"), 20);
 
-    // The CSV files read back by Python's csv module: the same figures; and a file changed
-    // by one figure is seen.
-    EXPECT_EQ(std::system((csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    // The CSV files read back by Python's csv module, and the page's callers and speeds:
+    // the same figures; and a file changed by one figure is seen.
+    const std::string check = csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "' '" + dir / "report.html" + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
     std::string days_csv = read_file(dir / "csv/days.csv");
-    days_csv.replace(days_csv.find("\r\n1993-10-04,9,"), 15, "\r\n1993-10-04,8,");
+    const std::string day = "\r\n1993-10-04,1993-11-03,1993-10-04,9,";
+    ASSERT_NE(days_csv.find(day), std::string::npos) << days_csv;
+    days_csv.replace(days_csv.find(day), day.size(), "\r\n1993-10-04,1993-11-03,1993-10-04,8,");
     write_file(dir / "csv/days.csv", days_csv);
-    EXPECT_NE(std::system((csv_check + "'" + dir / "record.json" + "' '" + dir / "csv" + "' >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((check + " >/dev/null").c_str()), 0);
 
     // Without a report output: the same bulletins and messages, and no report member.
     temp_dir plain;
@@ -201,11 +211,13 @@ TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
     write_file(dir / "CALLERS.LOG", log);
     ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
     ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
-    const std::string zeros = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";  // 8 counts, 9 nodes
+    const std::string zeros = ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";  // 8 counts, 8 nodes and no_node
+    const std::string period = "1993-10-04,1993-11-03,";
     const std::string days_csv = read_file(dir / "csv/days.csv");
-    const std::size_t at = days_csv.find("\r\n1993-10-15" + zeros + "1993-10-16" + zeros + "1993-10-17,");
+    const std::size_t at =
+        days_csv.find("\r\n" + period + "1993-10-15" + zeros + period + "1993-10-16" + zeros + period + "1993-10-17,");
     EXPECT_NE(at, std::string::npos) << days_csv;
-    EXPECT_NE(days_csv.find("\r\n1993-10-14,"), std::string::npos);
+    EXPECT_NE(days_csv.find("\r\n" + period + "1993-10-14,"), std::string::npos);
     const json r = json::parse(read_file(dir / "r.json")).at("report");
     ASSERT_EQ(r.at("days").size(), 31u);
     for (const int k : {11, 12}) {
@@ -213,9 +225,10 @@ TEST(BoardReport, AnOutageShowsAsDaysWithoutCalls) {
         EXPECT_EQ(day.at("date"), k == 11 ? "1993-10-15" : "1993-10-16");
         for (const char* key : {"calls", "callers", "new_users", "downloads", "uploads", "doors", "messages"})
             EXPECT_EQ(day.at(key), 0) << key;
-        EXPECT_EQ(day.at("nodes"), json::array({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(day.at("nodes"), json({{"1", 0}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 0}, {"6", 0}, {"7", 0}, {"8", 0}}));
+        EXPECT_EQ(day.at("no_node"), 0);
     }
-    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
     const std::string page = read_file(dir / "r.html");
     const std::size_t fourteenth = page.find("<title>1993-10-14: "), fifteenth = page.find("<title>1993-10-15: 0 calls</title>"),
                       sixteenth = page.find("<title>1993-10-16: 0 calls</title>"), seventeenth = page.find("<title>1993-10-17: ");
@@ -327,11 +340,14 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         EXPECT_EQ(r.at("first_day"), c.first_day);
         EXPECT_EQ(r.at("last_day"), c.last_day);
         EXPECT_NE(read_file(dir / (out + "/B.BBS")).find(std::string(" to ") + c.last_date + " at "), std::string::npos);
-        EXPECT_NE(read_file(dir / (out + "/days.csv")).find(std::string("\r\n") + c.first_day + ","), std::string::npos);
+        // The period, then the first day's row.
+        EXPECT_NE(read_file(dir / (out + "/days.csv"))
+                      .find(std::string("\r\n") + c.first_day + "," + c.last_day + "," + c.first_day + ","),
+                  std::string::npos);
         EXPECT_NE(read_file(dir / (out + "/r.html")).find(std::string("<title>Board report from ") + c.first_day + " to " +
                                                          c.last_day + "</title>"),
                   std::string::npos);
-        EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "'").c_str()), 0);
+        EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "' '" + dir / (out + "/r.html") + "'").c_str()), 0);
     }
     // The callers' first and last calls as the log writes them, and in ISO 8601.
     const json top = json::parse(read_file(dir / "R0/r.json")).at("report").at("callers").at("top");
@@ -343,7 +359,7 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
     const json first = json::parse(read_file(dir / "R0/r.json")).at("first_call");
     EXPECT_EQ(first.at("date"), "10-04-19");
     EXPECT_EQ(first.at("iso"), "1993-10-04T10:00:00");
-    EXPECT_NE(read_file(dir / "R0/callers.csv").find("\r\n\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
+    EXPECT_NE(read_file(dir / "R0/callers.csv").find(",\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
               std::string::npos);
 }
 
@@ -432,8 +448,205 @@ TEST(BoardReport, OddNamesInEveryOutput) {
     EXPECT_NE(page.find("&lt;b&gt;J\u00f6rg &amp; &quot;Co&quot;, Ltd&lt;/b&gt;"), std::string::npos);
     EXPECT_NE(page.find("\u00c4&lt;i&gt;.ZIP"), std::string::npos);
     EXPECT_EQ(page.find("<b>J"), std::string::npos);
-    EXPECT_NE(read_file(dir / "csv/callers.csv").find("\r\n\"<b>J\u00f6rg & \"\"Co\"\", Ltd</b>\",2,2,"), std::string::npos);
-    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+    EXPECT_NE(read_file(dir / "csv/callers.csv").find(",\"<b>J\u00f6rg & \"\"Co\"\", Ltd</b>\",2,2,"), std::string::npos);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
+}
+
+// A speed is its value in every output: the ways a log writes one (leading zeros, more
+// digits than a 64-bit number holds) are one row of speeds.csv, of the JSON record and of
+// the page's chart, and the local logons are in a file of their own.
+TEST(BoardReport, SpeedsByValueInEveryOutput) {
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG",
+               "CALLER #1\r\nANN called at 10:00:00 on 10-04-93\r\nConnected at 0300 baud using Node 1\r\n"
+               "CALLER #2\r\nBEN called at 11:00:00 on 10-05-93\r\nConnected at 300 bps using Node 2\r\n"
+               "CALLER #3\r\nCY called at 12:00:00 on 10-05-93\r\nConnected at 00012345678901234567890123 bps\r\n"
+               "CALLER #4\r\nSYSOP called at 13:00:00 on 10-05-93\r\nLOCAL LOG ON\r\n");
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--report r.html --csv csv --json r.json CALLERS.LOG B").status, 0);
+    EXPECT_EQ(read_file(dir / "csv/speeds.csv"), "period_start,period_end,speed,connects\r\n"
+                                                 "1993-10-04,1993-10-05,300,2\r\n"
+                                                 "1993-10-04,1993-10-05,12345678901234567890123,1\r\n");
+    EXPECT_EQ(read_file(dir / "csv/local_logons.csv"), "period_start,period_end,local_logons\r\n"
+                                                       "1993-10-04,1993-10-05,1\r\n");
+    const json r = json::parse(read_file(dir / "r.json")).at("report");
+    EXPECT_EQ(r.at("speeds"), json::parse(R"([{"speed": "300", "connects": 2},
+                                              {"speed": "12345678901234567890123", "connects": 1}])"));
+    EXPECT_NE(read_file(dir / "r.html").find("<title>300 bps: 2</title>"), std::string::npos);
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
+    // The callers' nodes as columns, a call without a node line as no_node.
+    EXPECT_EQ(read_file(dir / "csv/callers.csv"),
+              "period_start,period_end,name,calls,days,first_call,last_call,"
+              "node_1,node_2,node_3,node_4,node_5,node_6,node_7,node_8,no_node\r\n"
+              "1993-10-04,1993-10-05,\"ANN\",1,1,1993-10-04T10:00:00,1993-10-04T10:00:00,1,0,0,0,0,0,0,0,0\r\n"
+              "1993-10-04,1993-10-05,\"BEN\",1,1,1993-10-05T11:00:00,1993-10-05T11:00:00,0,1,0,0,0,0,0,0,0\r\n"
+              "1993-10-04,1993-10-05,\"CY\",1,1,1993-10-05T12:00:00,1993-10-05T12:00:00,0,0,0,0,0,0,0,0,1\r\n"
+              "1993-10-04,1993-10-05,\"SYSOP\",1,1,1993-10-05T13:00:00,1993-10-05T13:00:00,0,0,0,0,0,0,0,0,1\r\n");
+}
+
+// The caller names of a log: the text before " called at " on each call's line, without
+// the "CALLER #n " of a call written on one line.
+std::set<std::string> caller_names(const std::string& log) {
+    std::set<std::string> names;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" called at ");
+        if (at == std::string::npos) continue;
+        std::string name = line.substr(0, at);
+        if (name.rfind("CALLER #", 0) == 0) name.erase(0, std::min(name.find(' ', 8) + 1, name.size()));
+        if (!name.empty()) names.insert(name);
+    }
+    return names;
+}
+
+// `word` stands in `text` as a word of its own (not inside a longer one).
+bool holds_word(const std::string& text, const std::string& word) {
+    auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        if ((at == 0 || !letter(text[at - 1])) && (at + word.size() == text.size() || !letter(text[at + word.size()])))
+            return true;
+    return false;
+}
+
+// Every output of a run: the display files, the web pages, the record, the CSV files and
+// what it printed.
+std::map<std::string, std::string> outputs_in(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename() != "CALLERS.LOG")
+            files[entry.path().lexically_relative(dir).string()] = read_file(entry.path());
+    return files;
+}
+
+// callers.csv's rows by what they hold besides the name (the figures of one caller), each
+// with its name; rows whose figures another caller shares are left out.
+std::map<std::string, std::string> callers_by_figures(const std::string& csv) {
+    std::map<std::string, std::string> by_figures;
+    std::set<std::string> shared;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::size_t open = line.find('"'), close = line.find("\",", open + 1);
+        const std::string figures = line.substr(0, open) + line.substr(close + 1);
+        if (!by_figures.emplace(figures, line.substr(open + 1, close - open - 1)).second) shared.insert(figures);
+    }
+    for (const std::string& figures : shared) by_figures.erase(figures);
+    return by_figures;
+}
+
+// --anonymous: no output of the run holds a caller's name or a word of one, on a log
+// whose calls are written on one line too (where the record's caller number takes the
+// name's first letters); the callers are "caller 1" to "caller N", each a caller of the
+// run without it with the same figures, the same in the page, the CSV files and the JSON
+// record; the numbers follow neither the names nor the first calls, and another run deals
+// them anew.
+TEST(BoardReport, AnonymousOutputsHoldNoName) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, std::string("'") + TALVOR_LOG_MAKER + "' --seed 3 --size 1M --days 30 -o gen.log"), 0);
+    // Every second call on one line, and the last one.
+    ASSERT_EQ(testing::shell(dir, "awk 'BEGIN { RS = ORS = \"\\r\\n\" } /^CALLER #/ { n++; c = $0; getline d;"
+                                  " print (n % 2 == 0 ? c \" \" d : c ORS d); next } { print }' gen.log >one.log &&"
+                                  " printf 'CALLER #99 Zed Quimby called at 23:59:59 on 10-01-93\\r\\n' >>one.log"),
+              0);
+    const std::set<std::string> names = caller_names(read_file(dir / "one.log"));
+    ASSERT_GT(names.size(), 100u);
+    std::set<std::string> words;
+    for (const std::string& name : names) {
+        std::istringstream in(name);
+        for (std::string word; in >> word;)
+            if (word.size() >= 3) words.insert(word);
+    }
+    for (const char* run : {"plain", "anon", "again", "own"})
+        ASSERT_EQ(testing::shell(dir, std::string("mkdir -p ") + run + "/csv && cp one.log " + run + "/CALLERS.LOG"), 0);
+    write_file(dir / "own/CALLERS.LOG", "CALLER #1\r\nX called at 10:00:00 on 10-01-93\r\n");
+    // Every output, what the run printed among them.
+    auto run_all = [&](const std::string& run, const char* option) {
+        const binary_run r = run_binary(dir, std::string(option) + " --html " + run + "/b.html --json " + run +
+                                                 "/r.json --report " + run + "/r.html --csv " + run + "/csv " + run +
+                                                 "/CALLERS.LOG " + run + "/B");
+        EXPECT_EQ(testing::shell(dir, "mv stdout.txt stderr.txt " + run), 0);
+        return r.status;
+    };
+    ASSERT_EQ(run_all("plain", ""), 0);
+    ASSERT_EQ(run_all("anon", "--anonymous"), 0);
+    ASSERT_EQ(run_all("again", "--anonymous"), 0);
+    ASSERT_EQ(run_all("own", "--anonymous"), 0);
+    // The program's own words (a heading, a label) are no sign of a name.
+    for (const auto& [file, text] : outputs_in(dir / "own"))
+        for (auto word = words.begin(); word != words.end();)
+            word = holds_word(text, *word) ? words.erase(word) : std::next(word);
+    ASSERT_GT(words.size(), 100u);
+
+    // The check finds the names where they are: without the option, in the page, the CSV
+    // files and the record (whose caller number begins the last call's name).
+    const std::map<std::string, std::string> plain = outputs_in(dir / "plain");
+    for (const char* file : {"r.html", "r.json", "csv/callers.csv"}) {
+        std::size_t found = 0;
+        for (const std::string& name : names) found += holds_word(plain.at(file), name);
+        EXPECT_GE(found, 20u) << file;
+    }
+    const json plain_record = json::parse(plain.at("r.json"));
+    EXPECT_EQ(plain_record.at("caller_number"), "99 Zed Q");
+    const std::map<std::string, std::string> anon = outputs_in(dir / "anon");
+    ASSERT_GE(anon.size(), 13u);  // B.BBS, B.CLR, b.html, r.html, r.json, the CSV files, stdout and stderr
+    for (const auto& [file, text] : anon) {
+        for (const std::string& name : names) EXPECT_FALSE(holds_word(text, name)) << file << ": " << name;
+        for (const std::string& word : words) EXPECT_FALSE(holds_word(text, word)) << file << ": " << word;
+        EXPECT_EQ(text.find("Zed"), std::string::npos) << file;  // the caller number's part of a name
+    }
+    const json record = json::parse(anon.at("r.json"));
+    EXPECT_EQ(record.at("caller_number"), "99");
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "anon/r.json" + "' '" + dir / "anon/csv" + "' '" + dir / "anon/r.html" + "'").c_str()), 0);
+
+    // Every caller under a number of its own, 1 to N, with the figures of one caller of the
+    // run without the option.
+    const std::map<std::string, std::string> real = callers_by_figures(plain.at("csv/callers.csv"));
+    const std::map<std::string, std::string> dealt = callers_by_figures(anon.at("csv/callers.csv"));
+    const std::map<std::string, std::string> redealt = callers_by_figures(read_file(dir / "again/csv/callers.csv"));
+    ASSERT_EQ(record.at("report").at("callers").at("distinct"), plain_record.at("report").at("callers").at("distinct"));
+    const std::size_t callers = record.at("report").at("callers").at("distinct");
+    std::set<std::size_t> numbers;
+    std::istringstream rows(anon.at("csv/callers.csv"));
+    const std::regex pseudonym("^[0-9-]+,[0-9-]+,\"caller ([1-9][0-9]*)\",");
+    std::string row;
+    std::getline(rows, row);
+    for (std::smatch m; std::getline(rows, row);) {
+        ASSERT_TRUE(std::regex_search(row, m, pseudonym)) << row;
+        numbers.insert(std::stoul(m[1].str()));
+    }
+    EXPECT_EQ(numbers.size(), callers);
+    EXPECT_EQ(*numbers.begin(), 1u);
+    EXPECT_EQ(*numbers.rbegin(), callers);
+    ASSERT_GT(real.size(), 100u);
+    EXPECT_EQ(dealt.size(), real.size());
+    // Taken in the order of the real names, or of the first calls, the numbers go up from
+    // one caller to the next about as often as down (always, were they dealt in that
+    // order); in the second run most callers are under another number.
+    auto share_going_up = [](std::vector<std::pair<std::string, std::size_t>> numbered) {
+        std::sort(numbered.begin(), numbered.end());
+        std::size_t up = 0;
+        for (std::size_t k = 1; k < numbered.size(); ++k) up += numbered[k].second > numbered[k - 1].second;
+        return static_cast<double>(up) / static_cast<double>(numbered.size() - 1);
+    };
+    std::vector<std::pair<std::string, std::size_t>> by_name, by_first_call;  // the order's key, the number
+    std::size_t same_number = 0;
+    for (const auto& [figures, name] : real) {
+        ASSERT_EQ(dealt.count(figures), 1u) << name;
+        const std::size_t number = std::stoul(dealt.at(figures).substr(7));
+        by_name.emplace_back(name, number);
+        // The figures: the period's two fields, the name's empty place, calls, days, first_call...
+        std::vector<std::string> fields;
+        std::istringstream in(figures);
+        for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+        by_first_call.emplace_back(fields.at(5), number);
+        same_number += redealt.count(figures) != 0 && redealt.at(figures) == dealt.at(figures);
+    }
+    for (const auto* order : {&by_name, &by_first_call}) {
+        EXPECT_GT(share_going_up(*order), 0.3);
+        EXPECT_LT(share_going_up(*order), 0.7);
+    }
+    EXPECT_LT(same_number, real.size() / 10);
 }
 
 }  // namespace

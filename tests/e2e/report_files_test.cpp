@@ -106,7 +106,7 @@ TEST(ReportFiles, JsonRecordOfTheSampleLog) {
     EXPECT_EQ(j.at("caller_number"), "15010");
     EXPECT_EQ(j.at("day_span"), 30);
     // What format 2 adds: the dates in ISO 8601, the exact averages, the program and the time.
-    EXPECT_EQ(j.at("format_version"), 2);
+    EXPECT_EQ(j.at("format_version"), 3);
     EXPECT_EQ(j.at("first_call").at("iso"), "1993-10-04T14:49:37");
     EXPECT_EQ(j.at("last_call").at("iso"), "1993-11-03T23:26:14");
     EXPECT_DOUBLE_EQ(j.at("per_day").at("exact").at("calls").get<double>(), 414.0 / 30);

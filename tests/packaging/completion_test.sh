@@ -39,6 +39,7 @@ expect "cp437" talvor --charset c
 expect "cp437" talvor --charset = c
 expect $'utf-8\ncp437\nascii' talvor --charset =
 expect "--keep-if-no-call" talvor logs --keep
+expect "--anonymous" talvor logs --an
 expect $'--html\n--help' talvor --h
 expect $'this\nlast\n'"$(date +%Y-%m)" talvor --month ''
 expect $'today\nyesterday' talvor logs --until ''

@@ -19,7 +19,7 @@ using namespace testing;
 std::string outputs_of(const temp_dir& dir, const std::string& name) {
     std::string all;
     for (const char* leaf : {".BBS", ".CLR", ".html", ".json", "/days.csv", "/hours.csv", "/speeds.csv",
-                             "/callers.csv", "/files.csv"}) {
+                             "/callers.csv", "/files.csv", "/local_logons.csv"}) {
         std::string text = read_file(dir / (name + leaf));
         for (const char* stamp : {"\"generated_at\": \"", "<footer>Made by talvor "})
             if (const std::size_t at = text.find(stamp); at != std::string::npos)
