@@ -1,5 +1,8 @@
 #include "analysis/report_parts.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "analysis/line_words.h"
 #include "analysis/report_adding.h"
 #include "analysis/date_window.h"
@@ -70,6 +73,78 @@ void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, 
         }
 }
 
+// The endings a line may name, at its start.
+struct ending_phrase {
+    std::string_view phrase;
+    call_ending ending;
+};
+constexpr ending_phrase ending_phrases[] = {
+    {"Logged off normally", call_ending::normal},
+    {"Carrier lost", call_ending::carrier_lost},
+    {"Time limit reached, logged off", call_ending::time_limit},
+    {"No activity log off", call_ending::no_activity},
+    {"Hung up after 3 password failures", call_ending::password_failures},
+};
+
+// The digits at the start of `text`, at most `most` of them, as a number; none where
+// there is no digit or more than `most`.
+std::optional<std::uint64_t> number_at(std::string_view text, std::size_t most) {
+    std::size_t n = 0;
+    std::uint64_t value = 0;
+    for (; n < text.size() && text[n] >= '0' && text[n] <= '9'; ++n) {
+        if (n == most) return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(text[n] - '0');
+    }
+    if (n == 0) return std::nullopt;
+    return value;
+}
+
+// A transfer line's bytes: "<protocol> D/L NAME 460927 bytes, ..." (U/L for an upload),
+// "NAME aborted after 1234 bytes," for what an aborted one moved. Lines that are no such
+// line are left alone; those without a byte count are counted as such.
+void take_bytes(call_piece& piece, std::string_view line) {
+    const std::size_t way = line.find("/L ");
+    if (way == std::string_view::npos || way < 2 || line[way - 2] != ' ' ||
+        (line[way - 1] != 'D' && line[way - 1] != 'U'))
+        return;
+    std::string_view rest = line.substr(way + 3);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_of(" ,")));  // the file's name
+    constexpr std::string_view aborted = " aborted after";
+    if (rest.starts_with(aborted)) rest.remove_prefix(aborted.size());
+    std::optional<std::uint64_t> bytes;
+    if (rest.starts_with(' ')) {
+        rest.remove_prefix(1);
+        bytes = number_at(rest, 15);
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of("0123456789")));
+        if (!rest.starts_with(" bytes")) bytes.reset();
+    }
+    if (!bytes)
+        add(piece.transfers_without_bytes, 1);
+    else if (line[way - 1] == 'D')
+        piece.counts.download_bytes += *bytes;
+    else
+        piece.counts.upload_bytes += *bytes;
+}
+
+// A line whose first bytes may begin one the phrases do not find (may_say_more): the
+// minutes used, an ending, a transfer's bytes.
+[[gnu::noinline]] void take_more(call_piece& piece, std::string_view line) {
+    constexpr std::string_view minutes = "Minutes used: ";
+    if (line.starts_with(minutes)) {
+        if (const std::optional<std::uint64_t> n = number_at(line.substr(minutes.size()), 9))
+            add(piece.counts.minutes, static_cast<std::uint32_t>(*n));
+        else
+            add(piece.minutes_unread, 1);
+        return;
+    }
+    for (const ending_phrase& e : ending_phrases)
+        if (line.starts_with(e.phrase)) {
+            piece.ending = e.ending;
+            return;
+        }
+    take_bytes(piece, line);
+}
+
 }  // namespace
 
 void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
@@ -118,6 +193,7 @@ void count_report_line(report_part& part, const call_stats& stats, std::string_v
             act(64 + __builtin_ctzll(bits));
     if ((acted.high >> (speed_word_bit - 64) & 1) != 0) take_speeds(piece, line);
     if (const std::uint32_t sample = transfer_sample_of(acted); sample != 0) take_rate(piece, stats.speed_class, sample);
+    if (may_say_more(line)) take_more(piece, line);
 }
 
 void drop_open_call(report_part& part) {

@@ -58,6 +58,9 @@ struct call_piece {
     std::uint64_t rated_buckets = 0;  // bit 10 c + b: rates[c][b] holds a sample
     rate_histogram unclassed{};  // as each class would take them: the class is not known
     bool rated = false;          // unclassed may hold a sample
+    call_ending ending = call_ending::none;  // of its last line that names one
+    std::uint32_t minutes_unread = 0;           // "Minutes used:" lines without a number
+    std::uint32_t transfers_without_bytes = 0;  // transfer lines without a byte count
 };
 
 // The day of the date text settled last, kept: the calls of a day share it.
@@ -136,13 +139,47 @@ static_assert(window_of(speed_class::s1200).highest < transfer_sample_mask &&
               window_of(speed_class::s9600).highest < transfer_sample_mask &&
               window_of(speed_class::s14400).highest < transfer_sample_mask);
 
+// The lines the phrases do not find that the report reads, by the four bytes they begin
+// with: "Minutes used: N", the endings of a call ("Logged off normally", "Carrier lost",
+// "Time limit reached, logged off", "No activity log off", "Hung up after 3 password
+// failures"), and the transfer lines that give bytes ("Zmodem D/L NAME 460927 bytes, ...",
+// any "?modem" protocol, and "External file transfer: ..."): the four bytes from the
+// second for "?modem", the first four for the rest.
+namespace report_words {
+consteval std::uint32_t word(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
+}
+inline std::uint32_t word_at(std::string_view line, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(line[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 3])) << 24;
+}
+// The shortest of those lines: "Carrier lost".
+inline constexpr std::size_t shortest = 12;
+}  // namespace report_words
+
+// `line` may be one of those lines: a test of its first bytes.
+inline bool may_say_more(std::string_view line) {
+    using namespace report_words;
+    if (line.size() < shortest) return false;
+    const std::uint32_t first = word_at(line, 0);
+    return word_at(line, 1) == word("mode") || first == word("Minu") || first == word("Logg") ||
+           first == word("Carr") || first == word("Time") || first == word("No a") || first == word("Hung") ||
+           first == word("Exte");
+}
+
 // report_line for a line that may do something.
 void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
 
 // Counts `line` into `part`; `stats` is the part's record just after count_line counted
-// the line, `acted` what it said. Most lines do nothing for the report: they cost a test.
+// the line, `acted` what it said. Most lines do nothing for the report: they cost a test
+// of what acted and one of their first bytes.
 inline void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
-    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0)
+    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0 || may_say_more(line))
         count_report_line(part, stats, line, acted);
 }
 
