@@ -139,12 +139,11 @@ static_assert(window_of(speed_class::s1200).highest < transfer_sample_mask &&
               window_of(speed_class::s9600).highest < transfer_sample_mask &&
               window_of(speed_class::s14400).highest < transfer_sample_mask);
 
-// The lines the phrases do not find that the report reads, by the four bytes they begin
-// with: "Minutes used: N", the endings of a call ("Logged off normally", "Carrier lost",
-// "Time limit reached, logged off", "No activity log off", "Hung up after 3 password
-// failures"), and the transfer lines that give bytes ("Zmodem D/L NAME 460927 bytes, ...",
-// any "?modem" protocol, and "External file transfer: ..."): the four bytes from the
-// second for "?modem", the first four for the rest.
+// The lines the phrases do not find that the report reads: "Minutes used: N", the
+// endings of a call ("Logged off normally", "Carrier lost", "Time limit reached, logged
+// off", "No activity log off", "Hung up after 3 password failures"), and the transfer
+// lines that give bytes ("Zmodem D/L NAME 460927 bytes, ...", Ymodem and Xmodem alike,
+// and "External file transfer: ..."). A line's four first bytes tell which it may be.
 namespace report_words {
 consteval std::uint32_t word(const char (&text)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
@@ -158,29 +157,36 @@ inline std::uint32_t word_at(std::string_view line, std::size_t at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 2])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 3])) << 24;
 }
+// The first letters of those lines, as bits of the letter less 64.
+consteval std::uint64_t letters(std::string_view first) {
+    std::uint64_t bits = 0;
+    for (const char c : first) bits |= std::uint64_t{1} << (c - 64);
+    return bits;
+}
+inline constexpr std::uint64_t first_letters = letters("MLCTNHZYXE");
 // The shortest of those lines: "Carrier lost".
 inline constexpr std::size_t shortest = 12;
 }  // namespace report_words
 
-// `line` may be one of those lines: a test of its first bytes.
+// `line` may be one of those lines: a test of its first byte.
 inline bool may_say_more(std::string_view line) {
     using namespace report_words;
-    if (line.size() < shortest) return false;
-    const std::uint32_t first = word_at(line, 0);
-    return word_at(line, 1) == word("mode") || first == word("Minu") || first == word("Logg") ||
-           first == word("Carr") || first == word("Time") || first == word("No a") || first == word("Hung") ||
-           first == word("Exte");
+    const unsigned first = static_cast<unsigned char>(line.size() >= shortest ? line[0] : 0) - 64u;
+    return first < 64 && (first_letters >> first & 1) != 0;
 }
 
-// report_line for a line that may do something.
+// report_line for a line that may do something, and for one that only may_say_more.
 void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
+[[gnu::noinline]] void say_more(report_part& part, std::string_view line);
 
 // Counts `line` into `part`; `stats` is the part's record just after count_line counted
 // the line, `acted` what it said. Most lines do nothing for the report: they cost a test
 // of what acted and one of their first bytes.
 inline void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
-    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0 || may_say_more(line))
+    if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0)
         count_report_line(part, stats, line, acted);
+    else if (may_say_more(line))
+        say_more(part, line);
 }
 
 // The date window put the record back: the lines of the open call (or before any call)

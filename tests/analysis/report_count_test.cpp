@@ -339,7 +339,8 @@ TEST(ReportSeries, TransferLinesGiveTheirBytes) {
         {"Zmodem D/L X 12 bits, 9600 bps: 900 cps", 0, 0, 1},
         {"Zmodem session began with nothing", 0, 0, 0},  // no transfer line
         {"Zmodem X/L X 12 bytes, 9600 bps: 900 cps", 0, 0, 0},
-        {"Mmodem D/L  5 bytes,", 5, 0, 0},  // an empty name
+        {"Xmodem D/L  5 bytes,", 5, 0, 0},  // an empty name
+        {"Kermit D/L X 5 bytes,", 0, 0, 0},  // a protocol the log does not write
     };
     for (const bytes_case& c : cases) {
         SCOPED_TRACE(c.line);
