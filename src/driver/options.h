@@ -37,6 +37,8 @@ struct options {
     // --keep-if-no-call: when no call was counted, nothing is written and the earlier
     // files stay as they were; without it such a run writes bulletins of zeros.
     bool keep_if_no_call = false;
+    // --title TEXT: the board's name at the head of the report (UTF-8); empty for none.
+    std::string title;
 
     // The output of row k is asked for on standard output ("-").
     bool to_standard_output(std::size_t k) const {
@@ -46,6 +48,9 @@ struct options {
     // A report output is asked for: the report's series are counted.
     bool reporting() const;
 };
+
+// The longest --title, in characters.
+inline constexpr std::size_t most_title_characters = 100;
 
 // Today where the program runs, by its local time.
 day_number local_today();

@@ -288,7 +288,8 @@ TEST(BoardReport, AWindowCoversItsDaysClippedToTheLog) {
 
 // A log that writes four-digit years: the bulletin and the record's dates keep their 8
 // characters ("10-04-19"), as the screen shows them; the report, the record's ISO dates
-// and the date window read the year whole (1993, where the 8 read as 2019).
+// and the date window read the year whole (1993, where the 8 read as 2019). The page's
+// heading names the window each option asks for, and the first and last call.
 TEST(BoardReport, FourDigitYearsAreReadWhole) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG",
@@ -303,12 +304,26 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         const char* last_day;
         const char* last_date;  // the record's, as the bulletin has it
         const char* last_iso;
+        const char* covers;      // the window asked for, in words
+        const char* first_call;  // and the first and last call counted, in log order
+        const char* last_call;
     } cases[] = {
-        {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
-        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00"},
-        {"--month 1993-10", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00"},
-        {"--days 3", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},  // the last call is 2019's
-        {"--since 10-05-2019", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+        {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00", "the whole log", "1993-10-04 10:00:00",
+         "2019-10-07 09:30:00"},
+        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00",
+         "October 1993", "1993-10-04 10:00:00", "1993-10-06 11:00:00"},
+        {"--month 1993-10", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00", "October 1993",
+         "1993-10-04 10:00:00", "1993-10-06 11:00:00"},
+        {"--since 1993-10-04 --until 1993-10-06", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00",
+         "1993-10-04 to 1993-10-06", "1993-10-04 10:00:00", "1993-10-06 11:00:00"},
+        {"--since 1993-01-01 --until 1993-12-31", 3, "1993-01-07", "1993-12-31", "1-7-1993", "1993-01-07T09:00:00",  // clipped
+         "1993", "1993-10-04 10:00:00", "1993-01-07 09:00:00"},
+        {"--days 3", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00",  // the last call is 2019's
+         "the 3 days from 2019-10-05 to 2019-10-07", "2019-10-07 09:30:00", "2019-10-07 09:30:00"},
+        {"--since 10-05-2019", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00", "from 2019-10-05",
+         "2019-10-07 09:30:00", "2019-10-07 09:30:00"},
+        {"--until 1993-10-06", 3, "1993-01-07", "1993-10-06", "1-7-1993", "1993-01-07T09:00:00", "up to 1993-10-06",
+         "1993-10-04 10:00:00", "1993-01-07 09:00:00"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -328,9 +343,14 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         EXPECT_EQ(r.at("last_day"), c.last_day);
         EXPECT_NE(read_file(dir / (out + "/B.BBS")).find(std::string(" to ") + c.last_date + " at "), std::string::npos);
         EXPECT_NE(read_file(dir / (out + "/days.csv")).find(std::string("\r\n") + c.first_day + ","), std::string::npos);
-        EXPECT_NE(read_file(dir / (out + "/r.html")).find(std::string("<title>Board report from ") + c.first_day + " to " +
-                                                         c.last_day + "</title>"),
+        const std::string page = read_file(dir / (out + "/r.html"));
+        EXPECT_NE(page.find(std::string("<title>Board report: ") + c.covers + ", " + c.first_day + " to " + c.last_day +
+                            "</title>"),
                   std::string::npos);
+        EXPECT_NE(page.find(std::string("<h1>Board report</h1>\n<p class=\"covers\">covering ") + c.covers +
+                            ": first call " + c.first_call + ", last call " + c.last_call + ".</p>"),
+                  std::string::npos);
+        EXPECT_EQ(r.at("covers"), c.covers);
         EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "'").c_str()), 0);
     }
     // The callers' first and last calls as the log writes them, and in ISO 8601.
@@ -380,7 +400,7 @@ TEST(BoardReport, PageOfTheSampleLog) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "python3-html5lib is not installed";
     EXPECT_EQ(status, 0);
     const std::string page = read_file(dir / "report.html");
-    EXPECT_NE(page.find("<title>Board report from 1993-10-04 to 1993-11-03</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>Board report: the whole log, 1993-10-04 to 1993-11-03</title>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"text\">Teresa Powell</td><td>23</td><td>15</td>"), std::string::npos);
     // A page broken by one tag is seen.
     std::string broken = page;
