@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/date_window.h"
+#include "display/report_glance.h"
 #include "display/report_views.h"
 
 namespace talvor {
@@ -97,13 +98,13 @@ std::string speeds_table(const report_series& s) {
 
 std::string callers_table(const report_series& s) {
     std::string out;
-    csv_row{out} << "name" << "calls" << "days" << "first_call" << "last_call" << "nodes";
+    csv_row{out} << "name" << "calls" << "days" << "first_call" << "last_call" << "nodes" << "minutes";
     for (const auto* caller : top_callers(s, 0)) {
         const caller_row& r = caller->second;
         csv_row row{out};
         row.name(caller->first) << r.calls << r.days.size() << std::string_view(iso_moment(r.first))
                                 << std::string_view(iso_moment(r.last));
-        row.text(nodes_text(r.nodes, "0"));
+        row.text(nodes_text(r.nodes, "0")) << r.minutes;
     }
     return out;
 }
@@ -142,11 +143,49 @@ std::string files_table(const report_series& s) {
     return out;
 }
 
+// What else the log says of each day: minutes used, calls by how they ended, bytes moved.
+std::string usage_table(const report_series& s) {
+    std::string out;
+    {
+        csv_row head{out};
+        head << "date" << "calls" << "minutes";
+        for (const ending_name& e : ending_names) head << e.key;
+        head << "download_bytes" << "upload_bytes";
+    }
+    for (const day_view& day : every_day(s)) {
+        const day_row& r = *day.row;
+        csv_row row{out};
+        row << std::string_view(iso_day(day.day)) << r.calls << r.minutes;
+        for (const std::uint32_t n : r.endings) row << n;
+        row << r.download_bytes << r.upload_bytes;
+    }
+    return out;
+}
+
+// Each node by hour of day: the calls with a real time that began in the hour, and their
+// minutes. Node 0 holds the calls without a node line.
+std::string nodes_table(const report_series& s) {
+    std::string out;
+    csv_row{out} << "node" << "hour" << "calls" << "minutes";
+    for (std::size_t n = 0; n <= node_count; ++n)
+        for (std::size_t h = 0; h < 24; ++h)
+            csv_row{out} << n << h << s.node_hour_calls[n][h] << s.node_hour_minutes[n][h];
+    return out;
+}
+
+// The weekdays' totals over the period and how many of each day it covers.
+std::string weekdays_table(const report_series& s) {
+    std::string out;
+    csv_row{out} << "weekday" << "days" << "calls";
+    for (const weekday_view& d : weekday_averages(s)) csv_row{out}.text(d.name) << d.days << d.calls;
+    return out;
+}
+
 }  // namespace
 
 csv_table report_csv_table(const report_series& s, std::size_t k) {
     constexpr std::array<std::string (*)(const report_series&), csv_table_files.size()> tables = {
-        days_table, hours_table, speeds_table, callers_table, files_table};
+        days_table, hours_table, speeds_table, callers_table, files_table, usage_table, nodes_table, weekdays_table};
     return {csv_table_files[k], tables[k](s)};
 }
 

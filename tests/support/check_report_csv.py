@@ -65,6 +65,28 @@ for kind, top in (("downloads", "top_downloads"), ("uploads", "top_uploads")):
     counts = sorted((int(r[kind]) for r in files if int(r[kind]) > 0), reverse=True)[:20]
     same(f"top {kind}", counts, [f[kind] for f in record["files"][top]])
 
+_, usage = table("usage.csv")
+endings = ["no_ending", "logged_off_normally", "carrier_lost", "time_limit", "no_activity", "password_failures"]
+same("usage.csv rows", len(usage), len(record["days"]))
+for row, day in zip(usage, record["days"]):
+    same("usage date", row["date"], day["date"])
+    for key in ("calls", "minutes", "download_bytes", "upload_bytes"):
+        same(f"{day['date']} {key}", int(row[key]), day[key])
+    same(f"{day['date']} endings", {e: int(row[e]) for e in endings}, day["endings"])
+
+_, nodes = table("nodes.csv")
+same("nodes.csv rows", [(int(r["node"]), int(r["hour"])) for r in nodes], [(n, h) for n in range(9) for h in range(24)])
+for r in nodes:
+    node = record["nodes"][int(r["node"])]["hours"][int(r["hour"])]
+    same(f"node {r['node']} hour {r['hour']}", (int(r["calls"]), int(r["minutes"])), (node["calls"], node["minutes"]))
+
+_, weekdays = table("weekdays.csv")
+same("weekdays.csv", [(r["weekday"], int(r["days"]), int(r["calls"])) for r in weekdays],
+     [(n, record["weekday_days"][n], record["weekdays"][n]) for n in names])
+for top in record["callers"]["top"]:
+    row = next((r for r in callers if r["name"] == top["name"]), None)
+    same(f"minutes of {top['name']}", int(row["minutes"]) if row else -1, top["minutes"])
+
 for p in problems:
     print(p)
 sys.exit(1 if problems else 0)
