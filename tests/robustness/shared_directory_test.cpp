@@ -1334,10 +1334,10 @@ TEST(SharedDirectory, ACsvFieldThatWouldBeAFormulaIsWrittenAsText) {
         {TALVOR_BINARY, d / "logs", d / "OUT", "--csv", d / "csv", "--json", d / "o.json"}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(d / "csv/callers.csv"),
-              "name,calls,days,first_call,last_call,nodes\r\n"
-              "\"'=cmd|' /C calc'!A0\",1,1,1993-11-02T18:10:11,1993-11-02T18:10:11,\"1\"\r\n"
-              "\"'@SUM(1+1)\",1,1,1993-11-02T18:11:11,1993-11-02T18:11:11,\"1\"\r\n"
-              "\"John Doe\",1,1,1993-11-02T18:12:11,1993-11-02T18:12:11,\"1\"\r\n");
+              "name,calls,days,first_call,last_call,nodes,minutes\r\n"
+              "\"'=cmd|' /C calc'!A0\",1,1,1993-11-02T18:10:11,1993-11-02T18:10:11,\"1\",0\r\n"
+              "\"'@SUM(1+1)\",1,1,1993-11-02T18:11:11,1993-11-02T18:11:11,\"1\",0\r\n"
+              "\"John Doe\",1,1,1993-11-02T18:12:11,1993-11-02T18:12:11,\"1\",0\r\n");
     EXPECT_EQ(read_file(d / "csv/files.csv"),
               "name,downloads,uploads\r\n"
               "\"'+HYPERLINK(\"\"http://x\"\")\",1,0\r\n"
