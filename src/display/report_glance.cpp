@@ -151,9 +151,7 @@ std::vector<const std::pair<const std::string, caller_row>*> top_minutes(const r
 std::string decimal(double n, int places) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", places, n);
-    std::string out = text;
-    std::replace(out.begin(), out.end(), ',', '.');  // a locale's decimal comma
-    return out;
+    return text;
 }
 
 }  // namespace talvor

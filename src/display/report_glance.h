@@ -91,7 +91,7 @@ byte_totals bytes_moved(const report_series& s);
 // none with no minutes.
 std::vector<const std::pair<const std::string, caller_row>*> top_minutes(const report_series& s, std::size_t most);
 
-// `n` with `places` decimals, a point before them whatever the locale.
+// `n` with `places` decimals after a point (the C locale's: the program sets no other).
 std::string decimal(double n, int places);
 
 }  // namespace talvor

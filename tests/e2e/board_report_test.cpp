@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/shell_run.h"
@@ -365,6 +369,116 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
     EXPECT_EQ(first.at("iso"), "1993-10-04T10:00:00");
     EXPECT_NE(read_file(dir / "R0/callers.csv").find("\r\n\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
               std::string::npos);
+}
+
+// What else the sample log says, counted apart here from its lines: each call's ending
+// (every call of the sample has one line that names it), the "Minutes used" lines and
+// the bytes of the transfer lines; and the page shows the JSON record's figures, under
+// the board's name as text, with weekdays as averages over a period of 31 days from a
+// Monday (five Mondays, Tuesdays and Wednesdays, four of the rest).
+TEST(BoardReport, TheHeadingTheCardsAndWhatElseTheLogSays) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--title '<Night> & \"Owl\"' --report r.html --csv csv --json r.json '" + examples +
+                                  "' B")
+                  .status,
+              0);
+    const json r = json::parse(read_file(dir / "r.json")).at("report");
+    const std::string page = read_file(dir / "r.html");
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+
+    const std::string log = read_file(examples + "/CALLERS.LOG");
+    std::map<std::string, std::uint64_t> endings;
+    std::uint64_t minutes = 0, down = 0, up = 0;
+    const std::regex transfer(R"(^(?:[ZYX]modem\S*|External file transfer: \S+) ([DU])/L \S+ (?:aborted after )?(\d+) bytes,)");
+    const std::pair<const char*, const char*> phrases[] = {
+        {"Logged off normally", "logged_off_normally"}, {"Carrier lost", "carrier_lost"},
+        {"Time limit reached, logged off", "time_limit"}, {"No activity log off", "no_activity"},
+        {"Hung up after 3 password failures", "password_failures"}};
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const auto& [phrase, key] : phrases)
+            if (line.rfind(phrase, 0) == 0) ++endings[key];
+        if (line.rfind("Minutes used: ", 0) == 0) minutes += std::stoull(line.substr(14));
+        if (std::smatch m; std::regex_search(line, m, transfer)) (m[1] == "D" ? down : up) += std::stoull(m[2]);
+    }
+    ASSERT_GT(endings["carrier_lost"], 0u);
+    std::uint64_t ended = 0;
+    for (const auto& [phrase, key] : phrases) {
+        EXPECT_EQ(r.at("endings").at(key), endings[key]) << key;
+        ended += endings[key];
+        EXPECT_NE(page.find(std::string("<td class=\"text\">") + phrase + "</td><td>" + std::to_string(endings[key]) +
+                            "</td>"),
+                  std::string::npos)
+            << phrase;
+    }
+    EXPECT_EQ(r.at("endings").at("no_ending"), 0);
+    EXPECT_EQ(r.at("glance").at("calls"), ended);  // one ending a call
+    EXPECT_EQ(r.at("glance").at("minutes"), minutes);
+    EXPECT_EQ(r.at("bytes").at("downloads"), down);
+    EXPECT_EQ(r.at("bytes").at("uploads"), up);
+    EXPECT_GT(up, 0u);
+    EXPECT_NE(page.find(std::to_string(down) + " bytes ("), std::string::npos);
+
+    // The board's name as text, the window, the first and last call.
+    EXPECT_NE(page.find("<title>&lt;Night&gt; &amp; &quot;Owl&quot;: the whole log, 1993-10-04 to 1993-11-03</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<h1>&lt;Night&gt; &amp; &quot;Owl&quot;</h1>\n<p class=\"covers\">Board report, covering the "
+                        "whole log: first call 1993-10-04 14:49:37, last call "),
+              std::string::npos);
+    EXPECT_EQ(page.find("<Night>"), std::string::npos);
+    EXPECT_EQ(r.at("title"), "<Night> & \"Owl\"");
+
+    // The cards, as the JSON record has them.
+    const json& g = r.at("glance");
+    EXPECT_EQ(g.at("period_days"), 31);
+    EXPECT_NE(page.find("Over the 31 days from 1993-10-04 to 1993-11-03."), std::string::npos);
+    char per_day[32];
+    std::snprintf(per_day, sizeof per_day, "%.1f", g.at("calls_per_day").get<double>());
+    EXPECT_NE(page.find(std::string("<li><b>") + per_day + "</b>calls per day on average</li>"), std::string::npos);
+    EXPECT_NE(page.find("<li><b>" + g.at("busiest_day").at("date").get<std::string>() + "</b>busiest day: " +
+                        std::to_string(g.at("busiest_day").at("calls").get<int>()) + " calls</li>"),
+              std::string::npos);
+    EXPECT_NE(page.find("busiest hour: " + std::to_string(g.at("busiest_hour").at("calls").get<int>()) + " calls</li>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<li><b>" + std::to_string(g.at("new_users").get<int>()) + "</b>new users</li>"),
+              std::string::npos);
+    EXPECT_DOUBLE_EQ(g.at("local_share").get<double>(),
+                     std::round(1000.0 * g.at("local_logons").get<double>() / g.at("calls").get<double>()) / 1000);
+
+    // Weekdays: the averages beside the totals and the days.
+    for (const char* weekday : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}) {
+        SCOPED_TRACE(weekday);
+        const int days = r.at("weekday_days").at(weekday), calls = r.at("weekdays").at(weekday);
+        const std::string_view name = weekday;
+        EXPECT_EQ(days, name == "Monday" || name == "Tuesday" || name == "Wednesday" ? 5 : 4);
+        char average[32];
+        std::snprintf(average, sizeof average, "%.1f", static_cast<double>(calls) / days);
+        EXPECT_NE(page.find(std::string("<td class=\"text\">") + weekday + "</td><td>" + std::to_string(days) +
+                            "</td><td>" + std::to_string(calls) + "</td><td>" + average + "</td>"),
+                  std::string::npos);
+        EXPECT_DOUBLE_EQ(r.at("weekday_averages").at(weekday).get<double>(),
+                         std::round(1000.0 * calls / days) / 1000);
+    }
+
+    // Minutes by node, and nodes by hour adding up to them.
+    for (const json& node : r.at("nodes")) {
+        std::uint64_t calls = 0, node_minutes = 0;
+        for (const json& hour : node.at("hours")) {
+            calls += hour.at("calls").get<std::uint64_t>();
+            node_minutes += hour.at("minutes").get<std::uint64_t>();
+        }
+        EXPECT_EQ(node.at("calls"), calls);  // every call of the sample has a real time
+        EXPECT_EQ(node.at("minutes"), node_minutes);
+        const int n = node.at("node");
+        if (calls != 0) {
+            EXPECT_NE(page.find("<td class=\"text\">Node " + std::to_string(n) + "</td><td>" + std::to_string(calls) +
+                                "</td><td>" + std::to_string(node_minutes) + "</td>"),
+                      std::string::npos)
+                << n;
+        }
+    }
 }
 
 // Every day from the first to the last with a call is a row: past a span of
