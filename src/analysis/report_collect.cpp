@@ -74,6 +74,21 @@ void take_file(name_list& names, std::uint32_t& unnamed, std::string_view line, 
         }
 }
 
+// Four bytes of a line as one number, and the same of a text: a line's first word is
+// told by one comparison.
+consteval std::uint32_t word(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
+}
+std::uint32_t word_at(std::string_view line, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(line[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 3])) << 24;
+}
+
 // The digits at the start of `text`, at most `most` of them, as a number; none where
 // there is no digit or more than `most`.
 std::optional<std::uint64_t> number_at(std::string_view text, std::size_t most) {
@@ -113,7 +128,6 @@ void take_bytes(call_piece& piece, std::string_view line, std::size_t way) {
 // The transfer line whose protocol's name ends before the first blank from `from`: its
 // direction follows.
 void take_transfer(call_piece& piece, std::string_view line, std::size_t from) {
-    using namespace report_words;
     std::size_t way = from;
     while (way + 5 <= line.size() && line[way] != ' ') ++way;
     if (way + 5 > line.size()) return;
@@ -121,10 +135,9 @@ void take_transfer(call_piece& piece, std::string_view line, std::size_t from) {
         take_bytes(piece, line, way);
 }
 
-// A line whose first byte may begin one the phrases do not find (may_say_more): the
-// minutes used, an ending, a transfer's bytes.
+// A line of 12 bytes or more whose first byte may begin one the phrases do not find
+// (may_say_more): the minutes used, an ending, a transfer's bytes.
 [[gnu::noinline]] void take_more(call_piece& piece, std::string_view line) {
-    using namespace report_words;
     auto ending = [&](std::string_view phrase, call_ending e) {
         if (line.starts_with(phrase)) piece.ending = e;
     };

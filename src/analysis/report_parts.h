@@ -143,36 +143,19 @@ static_assert(window_of(speed_class::s1200).highest < transfer_sample_mask &&
 // endings of a call ("Logged off normally", "Carrier lost", "Time limit reached, logged
 // off", "No activity log off", "Hung up after 3 password failures"), and the transfer
 // lines that give bytes ("Zmodem D/L NAME 460927 bytes, ...", Ymodem and Xmodem alike,
-// and "External file transfer: ..."). A line's four first bytes tell which it may be.
-namespace report_words {
-consteval std::uint32_t word(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
-}
-inline std::uint32_t word_at(std::string_view line, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(line[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(line[at + 3])) << 24;
-}
-// The first letters of those lines, as bits of the letter less 64.
-consteval std::uint64_t letters(std::string_view first) {
+// and "External file transfer: ..."). Their first letters, as bits of the letter less 64,
+// let most other lines by at the cost of a test; the shortest of them is "Carrier lost".
+inline constexpr std::uint64_t more_first_letters = [] {
     std::uint64_t bits = 0;
-    for (const char c : first) bits |= std::uint64_t{1} << (c - 64);
+    for (const char c : std::string_view("MLCTNHZYXE")) bits |= std::uint64_t{1} << (c - 64);
     return bits;
-}
-inline constexpr std::uint64_t first_letters = letters("MLCTNHZYXE");
-// The shortest of those lines: "Carrier lost".
-inline constexpr std::size_t shortest = 12;
-}  // namespace report_words
+}();
+inline constexpr std::size_t shortest_more_line = 12;
 
-// `line` may be one of those lines: a test of its first byte.
+// `line` may be one of those lines.
 inline bool may_say_more(std::string_view line) {
-    using namespace report_words;
-    const unsigned first = static_cast<unsigned char>(line.size() >= shortest ? line[0] : 0) - 64u;
-    return first < 64 && (first_letters >> first & 1) != 0;
+    const unsigned first = static_cast<unsigned char>(line.size() >= shortest_more_line ? line[0] : 0) - 64u;
+    return first < 64 && (more_first_letters >> first & 1) != 0;
 }
 
 // report_line for a line that may do something, and for one that only may_say_more.
