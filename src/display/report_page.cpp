@@ -44,7 +44,8 @@ std::string glance_section(const report_series& s) {
     out += g.busiest_day ? card(iso_day(*g.busiest_day), "busiest day: " + std::to_string(g.busiest_day_calls) + " calls")
                          : card("none", "busiest day");
     if (g.busiest_hour >= 0) {
-        const std::string hour = (g.busiest_hour < 10 ? "0" : "") + std::to_string(g.busiest_hour);
+        std::string hour(g.busiest_hour < 10 ? "0" : "");
+        hour += std::to_string(g.busiest_hour);
         out += card(hour + ":00-" + hour + ":59", "busiest hour: " + std::to_string(g.busiest_hour_calls) + " calls");
     } else {
         out += card("none", "busiest hour");
