@@ -121,8 +121,13 @@ TEST(BoardReport, ThreadsGiveTheSeriesOfOneThread) {
         reports[k] = json::parse(read_file(dir / (name + ".json"))).at("report");
         EXPECT_EQ(read_file(dir / (name + "/callers.csv")), read_file(dir / "R0/callers.csv"));
         EXPECT_EQ(read_file(dir / (name + "/files.csv")), read_file(dir / "R0/files.csv"));
+        EXPECT_EQ(read_file(dir / (name + "/usage.csv")), read_file(dir / "R0/usage.csv"));
+        EXPECT_EQ(read_file(dir / (name + "/nodes.csv")), read_file(dir / "R0/nodes.csv"));
     }
     EXPECT_GT(reports[0].at("days").size(), 30u);
+    EXPECT_GT(reports[0].at("glance").at("minutes"), 0);  // the generator's lines of minutes, endings and bytes
+    EXPECT_GT(reports[0].at("endings").at("carrier_lost"), 0);
+    EXPECT_GT(reports[0].at("bytes").at("uploads"), 0);
     EXPECT_EQ(reports[1], reports[0]);
     EXPECT_EQ(reports[2], reports[0]);
 }
@@ -161,6 +166,10 @@ TEST(BoardReport, WindowedSeriesKeepEveryCallTheRecordKeeps) {
         EXPECT_EQ(total("downloads"), records[k].at("general").at("downloads")) << threads[k];
         EXPECT_EQ(total("uploads"), records[k].at("general").at("uploads")) << threads[k];
         EXPECT_EQ(total("doors"), records[k].at("doors").at("doors_run")) << threads[k];
+        EXPECT_EQ(total("minutes"), r.at("glance").at("minutes").get<std::int64_t>() +
+                                        r.at("before_first_call").at("minutes").get<std::int64_t>())
+            << threads[k];
+        EXPECT_GT(total("minutes"), 0) << threads[k];
     }
     EXPECT_EQ(records[1].at("report"), records[0].at("report"));
 }
