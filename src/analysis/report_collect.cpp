@@ -109,7 +109,8 @@ void take_bytes(call_piece& piece, std::string_view line, std::size_t way) {
     // The file's name ends at the next blank (a comma before it: no byte count follows).
     const std::string_view after = line.substr(way + 5);
     const void* blank = std::memchr(after.data(), ' ', after.size());
-    std::size_t at = blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - line.data()) : line.size();
+    std::size_t at =
+        blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - line.data()) : line.size();
     constexpr std::string_view aborted = " aborted after ";
     if (line.substr(at).starts_with(aborted)) at += aborted.size() - 1;
     std::uint64_t bytes = 0;

@@ -41,8 +41,9 @@ std::string glance_section(const report_series& s) {
         out += "No call with a real date: no period.";
     out += "</p>\n<ul class=\"cards\">\n";
     out += card(g.calls, "calls") + card(decimal(g.calls_per_day, 1), "calls per day on average");
-    out += g.busiest_day ? card(iso_day(*g.busiest_day), "busiest day: " + std::to_string(g.busiest_day_calls) + " calls")
-                         : card("none", "busiest day");
+    out += g.busiest_day
+               ? card(iso_day(*g.busiest_day), "busiest day: " + std::to_string(g.busiest_day_calls) + " calls")
+               : card("none", "busiest day");
     if (g.busiest_hour >= 0) {
         std::string hour(g.busiest_hour < 10 ? "0" : "");
         hour += std::to_string(g.busiest_hour);

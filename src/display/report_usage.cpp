@@ -29,7 +29,8 @@ std::string minutes_section(const report_series& s) {
     const report_glance g = glance_of(s);
     std::string out = "<section>\n<h2 id=\"minutes\">Minutes used</h2>\n<p>" + std::to_string(g.minutes) +
                       " minutes in " + std::to_string(g.calls) + " calls, as their \"Minutes used\" lines say";
-    if (g.calls > 0) out += " (" + decimal(static_cast<double>(g.minutes) / static_cast<double>(g.calls), 1) + " a call)";
+    if (g.calls > 0)
+        out += " (" + decimal(static_cast<double>(g.minutes) / static_cast<double>(g.calls), 1) + " a call)";
     out += ".</p>\n";
     std::string nodes;
     for (const node_view& n : node_totals(s))
