@@ -42,7 +42,6 @@ inline void add(door_month& total, const door_month& later) {
     add(total.bad_returns, later.bad_returns);
 }
 
-
 // `day` among the ascending `days`, once.
 inline void add_day(std::vector<report_day>& days, report_day day) {
     if (days.empty() || days.back() < day) {

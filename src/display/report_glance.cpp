@@ -6,6 +6,7 @@
 
 #include "analysis/date_window.h"
 #include "analysis/report_count.h"
+#include "display/report_views.h"
 
 namespace talvor {
 
@@ -90,8 +91,6 @@ report_glance glance_of(const report_series& s) {
 }
 
 std::array<weekday_view, 7> weekday_averages(const report_series& s) {
-    static constexpr const char* names[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                             "Friday", "Saturday", "Sunday"};
     std::array<weekday_view, 7> out{};
     std::array<std::uint32_t, 7> days{};
     if (const auto covered = days_covered(s)) {
@@ -102,7 +101,7 @@ std::array<weekday_view, 7> weekday_averages(const report_series& s) {
                 static_cast<std::uint32_t>(n / 7 + (((d - first + 7) % 7) < n % 7 ? 1 : 0));
     }
     for (std::size_t d = 0; d < 7; ++d)
-        out[d] = {names[d], days[d], s.weekdays[d],
+        out[d] = {weekday_names[d], days[d], s.weekdays[d],
                   days[d] > 0 ? static_cast<double>(s.weekdays[d]) / days[d] : 0.0};
     return out;
 }

@@ -1,8 +1,8 @@
 // The board's report: the series counted from the log's own lines beside the record
 // (per day, by hour and weekday, connect speeds, callers, files, transfer rates, doors
 // per month, minutes used, how calls ended, bytes moved, nodes by hour), and what could
-// not be put on a day. Names are the log's text (code page
-// 437), kept as the log has them; the outputs turn them into UTF-8.
+// not be put on a day. Names are the log's text (code page 437), kept as the log has
+// them; the outputs turn them into UTF-8.
 #pragma once
 
 #include <algorithm>
