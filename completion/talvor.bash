@@ -25,12 +25,13 @@ _talvor() {
         --month) mapfile -t COMPREPLY < <(compgen -W "this last $(date +%Y-%m)" -- "$cur"); return ;;
         --since | --until) mapfile -t COMPREPLY < <(compgen -W 'today yesterday' -- "$cur"); return ;;
         --days | --threads) return ;;  # a number
+        --title) return ;;             # any text
         --csv) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --html | --json | --report) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     esac
     if [[ $cur == -?* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--html --json --report --csv --since --until --days --month
-            --keep-if-no-call --anonymous --charset --threads --help --version' -- "$cur")
+            --title --keep-if-no-call --anonymous --charset --threads --help --version' -- "$cur")
         return
     fi
     # The log (its directory, the file, or -) and the output base name.

@@ -23,17 +23,23 @@ inline void add(day_row& total, const day_row& later) {
     add(total.messages, later.messages);
     add(total.bad_returns, later.bad_returns);
     for (std::size_t n = 0; n < total.node_calls.size(); ++n) add(total.node_calls[n], later.node_calls[n]);
+    add(total.minutes, later.minutes);
+    for (std::size_t e = 0; e < total.endings.size(); ++e) add(total.endings[e], later.endings[e]);
+    total.download_bytes += later.download_bytes;
+    total.upload_bytes += later.upload_bytes;
+}
+
+template <std::size_t rows, std::size_t columns>
+void add(std::array<std::array<std::uint32_t, columns>, rows>& total,
+         const std::array<std::array<std::uint32_t, columns>, rows>& later) {
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c) add(total[r][c], later[r][c]);
 }
 
 inline void add(door_month& total, const door_month& later) {
     for (std::size_t k = 0; k < total.letters.size(); ++k) add(total.letters[k], later.letters[k]);
     add(total.runs, later.runs);
     add(total.bad_returns, later.bad_returns);
-}
-
-inline void add(rate_histogram& total, const rate_histogram& later) {
-    for (std::size_t c = 0; c < total.size(); ++c)
-        for (std::size_t b = 0; b < total[c].size(); ++b) add(total[c][b], later[c][b]);
 }
 
 // `day` among the ascending `days`, once.
@@ -70,6 +76,8 @@ inline void restart(call_piece& p, bool begun) {
     p.rated_buckets = 0;
     if (p.rated) p.unclassed = {};
     p.rated = false;
+    p.ending = call_ending::none;
+    p.minutes_unread = p.transfers_without_bytes = 0;
 }
 
 // The row of `name`, or none past the bound (which is then noted). With `taken`, the
@@ -100,6 +108,7 @@ inline void add_caller_call(report_series& s, std::string_view name, const calle
         caller->last_key = call.key;
     }
     add(caller->calls, 1);
+    add(caller->minutes, call.minutes);
     caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << call.node);
     // Most calls are on the day of the caller's call before: the days are not looked at.
     if (call.dated && (caller->days.empty() || caller->day_added != call.day)) {

@@ -58,6 +58,9 @@ struct call_piece {
     std::uint64_t rated_buckets = 0;  // bit 10 c + b: rates[c][b] holds a sample
     rate_histogram unclassed{};  // as each class would take them: the class is not known
     bool rated = false;          // unclassed may hold a sample
+    call_ending ending = call_ending::none;  // of its last line that names one
+    std::uint32_t minutes_unread = 0;           // "Minutes used:" lines without a number
+    std::uint32_t transfers_without_bytes = 0;  // transfer lines without a byte count
 };
 
 // The day of the date text settled last, kept: the calls of a day share it.
@@ -136,14 +139,37 @@ static_assert(window_of(speed_class::s1200).highest < transfer_sample_mask &&
               window_of(speed_class::s9600).highest < transfer_sample_mask &&
               window_of(speed_class::s14400).highest < transfer_sample_mask);
 
-// report_line for a line that may do something.
+// The lines the phrases do not find that the report reads: "Minutes used: N", the
+// endings of a call ("Logged off normally", "Carrier lost", "Time limit reached, logged
+// off", "No activity log off", "Hung up after 3 password failures"), and the transfer
+// lines that give bytes ("Zmodem D/L NAME 460927 bytes, ...", Ymodem and Xmodem alike,
+// and "External file transfer: ..."). Their first letters, as bits of the letter less 64,
+// let most other lines by at the cost of a test; the shortest of them is "Carrier lost".
+inline constexpr std::uint64_t more_first_letters = [] {
+    std::uint64_t bits = 0;
+    for (const char c : std::string_view("MLCTNHZYXE")) bits |= std::uint64_t{1} << (c - 64);
+    return bits;
+}();
+inline constexpr std::size_t shortest_more_line = 12;
+
+// `line` may be one of those lines.
+inline bool may_say_more(std::string_view line) {
+    const unsigned first = static_cast<unsigned char>(line.size() >= shortest_more_line ? line[0] : 0) - 64u;
+    return first < 64 && (more_first_letters >> first & 1) != 0;
+}
+
+// report_line for a line that may do something, and for one that only may_say_more.
 void count_report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted);
+[[gnu::noinline]] void say_more(report_part& part, std::string_view line);
 
 // Counts `line` into `part`; `stats` is the part's record just after count_line counted
-// the line, `acted` what it said. Most lines do nothing for the report: they cost a test.
+// the line, `acted` what it said. Most lines do nothing for the report: they cost a test
+// of what acted and one of their first bytes.
 inline void report_line(report_part& part, const call_stats& stats, std::string_view line, const rules_acted& acted) {
     if (((acted.low & report_line_bits[0]) | (acted.high & report_line_bits[1])) != 0)
         count_report_line(part, stats, line, acted);
+    else if (may_say_more(line))
+        say_more(part, line);
 }
 
 // The date window put the record back: the lines of the open call (or before any call)

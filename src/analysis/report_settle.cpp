@@ -65,6 +65,7 @@ void add(caller_row& total, const caller_row& later) {
         total.last_key = later.last_key;
     }
     add(total.calls, later.calls);
+    add(total.minutes, later.minutes);
     total.nodes |= later.nodes;
     if (later.days.empty()) return;
     total.day_added = later.day_added;
@@ -139,6 +140,10 @@ void report_adding::settle(report_series& s, settle_cache& kept, call_piece& pie
     day_row& row = !piece.begun ? s.before_calls : day ? day_row_of(s, cache, *day) : s.undated;
     add(row, piece.counts);
     if (piece.door_lines) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
+    if (!piece.begun && piece.ending != call_ending::none)  // the end of a call begun before the log
+        add(row.endings[static_cast<std::size_t>(piece.ending)], 1);
+    add(s.minutes_unread, piece.minutes_unread);
+    add(s.transfers_without_bytes, piece.transfers_without_bytes);
     if (piece.begun) {
         add(row.calls, 1);
         add(row.node_calls[static_cast<std::size_t>(piece.node)], 1);
@@ -146,15 +151,23 @@ void report_adding::settle(report_series& s, settle_cache& kept, call_piece& pie
             add(s.calls_without_date, 1);
         else if (!day)
             add(s.calls_bad_date, 1);
-        const auto weekday = static_cast<std::size_t>(day ? ((*day % 7) + 10) % 7 : 0);  // 01-01-1970: a Thursday
+        const auto weekday = static_cast<std::size_t>(day ? weekday_of(*day) : 0);
         const int hour = real_hour(piece.moment);
+        const auto node = static_cast<std::size_t>(piece.node);
+        add(row.endings[static_cast<std::size_t>(piece.ending)], 1);
+        add(s.node_minutes[node], piece.counts.minutes);
+        if (hour >= 0) {
+            add(s.node_hour_calls[node][static_cast<std::size_t>(hour)], 1);
+            add(s.node_hour_minutes[node][static_cast<std::size_t>(hour)], piece.counts.minutes);
+        }
         if (day) add(s.weekdays[weekday], 1);
         if (hour >= 0) add(s.hours[static_cast<std::size_t>(hour)], 1);
         if (day && hour >= 0) add(s.week_hours[weekday][static_cast<std::size_t>(hour)], 1);
         if (hour < 0 && piece.called_at) add(s.calls_bad_time, 1);
         if (piece.called_at) {
             const caller_call call{rows_by_name<caller_row>::hash(piece.name), piece.moment, piece.key,
-                                   day.value_or(0), day.has_value(), static_cast<std::uint8_t>(piece.node)};
+                                   day.value_or(0), day.has_value(), static_cast<std::uint8_t>(piece.node),
+                                   piece.counts.minutes};
             if (names != nullptr) {
                 deferred_name_rows& share = (*names)[share_of(call.hash, names->size())];
                 share.callers.add(piece.name);
@@ -215,6 +228,9 @@ void append(call_piece& piece, call_piece&& later) {
     add(piece.unnamed_uploads, later.unnamed_uploads);
     add(piece.local_logons, later.local_logons);
     add_rates(piece, later);
+    if (later.ending != call_ending::none) piece.ending = later.ending;
+    add(piece.minutes_unread, later.minutes_unread);
+    add(piece.transfers_without_bytes, later.transfers_without_bytes);
     if (later.rated) {
         add(piece.unclassed, later.unclassed);
         piece.rated = true;
@@ -275,6 +291,11 @@ void add_report_series(report_series& total, report_series&& later) {
     for (const auto& [month, doors] : later.door_months) add(total.door_months[month], doors);
     add(total.undated_doors, later.undated_doors);
     add(total.rates, later.rates);
+    for (std::size_t n = 0; n < total.node_minutes.size(); ++n) add(total.node_minutes[n], later.node_minutes[n]);
+    add(total.node_hour_calls, later.node_hour_calls);
+    add(total.node_hour_minutes, later.node_hour_minutes);
+    add(total.minutes_unread, later.minutes_unread);
+    add(total.transfers_without_bytes, later.transfers_without_bytes);
     total.too_many_callers = total.too_many_callers || later.too_many_callers;
     total.too_many_files = total.too_many_files || later.too_many_files;
 }

@@ -25,6 +25,7 @@ struct caller_call {
     report_day day = 0;
     bool dated = false;  // `day` is a real day
     std::uint8_t node = 0;
+    std::uint32_t minutes = 0;  // of its "Minutes used:" lines
 };
 
 // Names with their hashes (rows_by_name::hash), one after another.

@@ -123,7 +123,7 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
           {"9600", rates(s.rate_9600)},
           {"14400", rates(s.rate_14400)}}},
     };
-    if (facts.report != nullptr) record["report"] = report_json(*facts.report);
+    if (facts.report != nullptr) record["report"] = report_json(*facts.report, facts);
     return record.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

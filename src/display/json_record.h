@@ -32,6 +32,7 @@ struct run_facts {
     std::string generated_at = {};  // when the run wrote the record, RFC 3339 in UTC
     const report_series* report = nullptr;  // the report's series, when a report is made
     bool anonymous = false;  // --anonymous: the caller number without the text after its digits
+    std::string title = {};                 // --title: the board's name (UTF-8), empty for none
 };
 
 // The record as JSON, indented, ending in a line feed. Text from the log (dates, times,

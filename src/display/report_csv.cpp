@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/date_window.h"
+#include "display/report_glance.h"
 #include "display/report_views.h"
 
 namespace talvor {
@@ -35,6 +36,10 @@ struct csv_row {
         return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
     }
     csv_row& operator<<(const period_fields& p) { return *this << p.start << p.end; }
+    // Text of the program's own (UTF-8) as a text field.
+    csv_row& text(std::string_view utf8) {
+        return text_field([&] { out += utf8; });
+    }
     // A name of the log (code page 437) as a text field in UTF-8.
     csv_row& name(std::string_view cp437) {
         return text_field([&] { append_utf8_of_cp437(out, cp437); });
@@ -124,14 +129,14 @@ std::string local_logons_table(const report_series& s) {
 
 std::string callers_table(const report_series& s) {
     std::string out;
-    head_row(out, {"name", "calls", "days", "first_call", "last_call"}, true);
+    head_row(out, {"name", "calls", "days", "first_call", "last_call", "minutes"}, true);
     const period_fields period = period_of(s);
     for (const auto* caller : top_callers(s, 0)) {
         const caller_row& r = caller->second;
         csv_row row{out};
         row << period;
         row.name(caller->first) << r.calls << r.days.size() << std::string_view(iso_moment(r.first))
-                                << std::string_view(iso_moment(r.last));
+                                << std::string_view(iso_moment(r.last)) << r.minutes;
         // 1 where the caller called on the node, else 0: summed, the distinct callers of each.
         for (int n = 1; n <= node_count; ++n) row << std::uint64_t{r.nodes >> n & 1u};
         row << std::uint64_t{r.nodes & 1u};
@@ -177,11 +182,66 @@ std::string files_table(const report_series& s) {
     return out;
 }
 
+// What else the log says of each day: minutes used, calls by how they ended, bytes moved.
+std::string usage_table(const report_series& s) {
+    std::string out;
+    {
+        csv_row head{out};
+        head << "period_start" << "period_end" << "date" << "calls" << "minutes";
+        for (const ending_name& e : ending_names) head << e.key;
+        head << "download_bytes" << "upload_bytes";
+    }
+    const period_fields period = period_of(s);
+    for (const day_view& day : every_day(s)) {
+        const day_row& r = *day.row;
+        csv_row row{out};
+        row << period << std::string_view(iso_day(day.day)) << r.calls << r.minutes;
+        for (const std::uint32_t n : r.endings) row << n;
+        row << r.download_bytes << r.upload_bytes;
+    }
+    return out;
+}
+
+// Each node by hour of day: the calls with a real time that began in the hour, then their
+// minutes, nodes 1 to 8 and the calls without a node line as in days.csv.
+std::string nodes_table(const report_series& s) {
+    std::string out;
+    {
+        csv_row head{out};
+        head << "period_start" << "period_end" << "hour";
+        for (const char* what : {"calls_", "minutes_"})
+            for (const std::string_view node : node_columns) head << std::string_view(what + std::string(node));
+    }
+    const period_fields period = period_of(s);
+    auto node_of = [](int k) { return static_cast<std::size_t>(k == node_count ? 0 : k + 1); };
+    for (std::size_t h = 0; h < 24; ++h) {
+        csv_row row{out};
+        row << period << h;
+        for (int k = 0; k <= node_count; ++k) row << s.node_hour_calls[node_of(k)][h];
+        for (int k = 0; k <= node_count; ++k) row << s.node_hour_minutes[node_of(k)][h];
+    }
+    return out;
+}
+
+// The weekdays' totals over the period and how many of each day it covers.
+std::string weekdays_table(const report_series& s) {
+    std::string out;
+    head_row(out, {"weekday", "days", "calls"});
+    const period_fields period = period_of(s);
+    for (const weekday_view& d : weekday_averages(s)) {
+        csv_row row{out};
+        row << period;
+        row.text(d.name) << d.days << d.calls;
+    }
+    return out;
+}
+
 }  // namespace
 
 csv_table report_csv_table(const report_series& s, std::size_t k) {
     constexpr std::array<std::string (*)(const report_series&), csv_table_files.size()> tables = {
-        days_table, hours_table, speeds_table, callers_table, files_table, local_logons_table};
+        days_table,  hours_table, speeds_table, callers_table,  files_table,
+        local_logons_table, usage_table, nodes_table,  weekdays_table};
     return {csv_table_files[k], tables[k](s)};
 }
 

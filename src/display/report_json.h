@@ -3,10 +3,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "display/json_record.h"
 #include "record/report_series.h"
 
 namespace talvor {
 
-nlohmann::ordered_json report_json(const report_series& series);
+// The run's facts give the heading: the title and the window asked for.
+nlohmann::ordered_json report_json(const report_series& series, const run_facts& facts);
 
 }  // namespace talvor

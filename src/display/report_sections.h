@@ -18,5 +18,11 @@ std::string files_section(const report_series& s);
 std::string rates_section(const report_series& s);
 std::string doors_section(const report_series& s);
 std::string unattributed_section(const report_series& s);
+// What else the log says: minutes used, how calls ended, bytes moved, the nodes by hour
+// (report_usage.cpp).
+std::string minutes_section(const report_series& s);
+std::string endings_section(const report_series& s);
+std::string bytes_section(const report_series& s);
+std::string nodes_section(const report_series& s);
 
 }  // namespace talvor

@@ -67,6 +67,16 @@ std::string unattributed_section(const report_series& s) {
     row_of("New users before the first call", s.before_calls.new_users);
     row_of("Downloads without a file name", s.unnamed_downloads);
     row_of("Uploads without a file name", s.unnamed_uploads);
+    row_of("Minutes used before the first call", s.before_calls.minutes);
+    row_of("\"Minutes used\" lines without a number", s.minutes_unread);
+    row_of("Ending lines before the first call", [&] {
+        std::uint64_t n = 0;
+        for (const std::uint32_t e : s.before_calls.endings) n += e;
+        return n;
+    }());
+    row_of("Bytes downloaded before the first call", s.before_calls.download_bytes);
+    row_of("Bytes uploaded before the first call", s.before_calls.upload_bytes);
+    row_of("Transfer lines without a byte count", s.transfers_without_bytes);
     out += table(head_row({"What", "Count"}), body);
     return out + "</section>\n";
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analysis/date_window.h"
+#include "display/report_glance.h"
 #include "display/report_html.h"
 #include "display/report_views.h"
 #include "display/svg_chart.h"
@@ -43,17 +44,20 @@ std::string days_section(const report_series& s) {
 
 std::string hours_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"hours\">When the board is busy</h2>\n";
-    std::vector<chart_bar> hours, weekdays;
+    std::vector<chart_bar> hours;
     for (std::size_t h = 0; h < 24; ++h) {
         std::string label(h < 10 ? "0" : "");
         label += std::to_string(h);
         hours.push_back({label, s.hours[h], label + ":00-" + label + ":59: " + std::to_string(s.hours[h]) + " calls"});
     }
-    for (std::size_t d = 0; d < 7; ++d)
-        weekdays.push_back({std::string(weekday_names[d]).substr(0, 3), s.weekdays[d],
-                            std::string(weekday_names[d]) + ": " + std::to_string(s.weekdays[d]) + " calls"});
     out += "<h3>Calls by hour of day</h3>\n" + svg_bar_chart("Calls by hour of day", hours);
-    out += "<h3>Calls by weekday</h3>\n" + svg_bar_chart("Calls by weekday", weekdays);
+    // A month has five of some weekdays and four of others: calls per such day, not the sum.
+    std::string weekdays;
+    for (const weekday_view& d : weekday_averages(s))
+        weekdays += "<tr>" + text_cell(d.name) + cell(d.days) + cell(d.calls) + "<td>" + decimal(d.per_day, 1) +
+                    "</td></tr>\n";
+    out += "<h3>Calls per weekday</h3>\n" +
+           table(head_row({"Weekday", "Days in the period", "Calls", "Calls per day"}), weekdays);
     std::vector<std::string> rows, columns;
     std::vector<std::vector<std::uint32_t>> values;
     for (std::size_t d = 0; d < 7; ++d) {
@@ -61,7 +65,7 @@ std::string hours_section(const report_series& s) {
         values.emplace_back(s.week_hours[d].begin(), s.week_hours[d].end());
     }
     for (int h = 0; h < 24; ++h) columns.push_back(std::to_string(h));
-    out += "<h3>Calls by weekday and hour</h3>\n<div class=\"wide\">" +
+    out += "<h3>Calls by weekday and hour (totals)</h3>\n<div class=\"wide\">" +
            svg_heat_map("Calls by weekday and hour", rows, columns, values) + "</div>\n";
     return out + "</section>\n";
 }

@@ -63,15 +63,29 @@ std::string xml_text(std::string_view utf8) {
     return out;
 }
 
-std::string html_page_head(std::string_view title, std::string_view css, bool fits_phones) {
+namespace {
+
+std::string page_head(std::string_view title_html, std::string_view css, bool fits_phones) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     if (fits_phones) out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out += "<meta name=\"generator\" content=\"talvor\">\n<title>";
-    append_html_text(out, title);
+    out += title_html;
     out += "</title>\n<style>\n";
     out += css;
     out += "</style>\n</head>\n<body>\n";
     return out;
+}
+
+}  // namespace
+
+std::string html_page_head(std::string_view title, std::string_view css, bool fits_phones) {
+    std::string title_html;
+    append_html_text(title_html, title);
+    return page_head(title_html, css, fits_phones);
+}
+
+std::string html_page_head_utf8(std::string_view title, std::string_view css, bool fits_phones) {
+    return page_head(xml_text(title), css, fits_phones);
 }
 
 }  // namespace talvor

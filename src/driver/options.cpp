@@ -26,6 +26,7 @@ enum option_id : int {
     opt_charset,
     opt_keep_if_no_call,
     opt_anonymous,
+    opt_title,
     opt_output,  // the output of row k of output_rows is opt_output + k
 };
 
@@ -43,6 +44,7 @@ constexpr ::option fixed_options[] = {
     {"charset", required_argument, nullptr, opt_charset},
     {"keep-if-no-call", no_argument, nullptr, opt_keep_if_no_call},
     {"anonymous", no_argument, nullptr, opt_anonymous},
+    {"title", required_argument, nullptr, opt_title},
 };
 
 // The options getopt_long takes: the fixed ones and one for each output, ended by zeros.
@@ -122,6 +124,39 @@ std::string check_date_window(const date_window& w, bool month, bool since_or_un
     return {};
 }
 
+// The title of --title: UTF-8 of 1 to most_title_characters characters, none of them a
+// control character (it goes into the page as text, and a tab, line feed or escape
+// there is a mistake or a trick); the message when it is not.
+std::string take_title(std::string& to, const char* text) {
+    const std::string_view t(text);
+    std::size_t characters = 0;
+    for (std::size_t k = 0; k < t.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(t[k]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool utf8 = length != 0 && k + length <= t.size();
+        for (std::size_t m = 1; utf8 && m < length; ++m) {
+            const auto more = static_cast<unsigned char>(t[k + m]);
+            utf8 = (more & 0xC0) == 0x80;
+            code = code << 6 | (more & 0x3F);
+        }
+        // Not the shortest form, a surrogate, past the last code point.
+        utf8 = utf8 && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+               !(code >= 0xD800 && code <= 0xDFFF);
+        if (!utf8) return "talvor: option '--title' takes UTF-8 text, not " + quoted_name(text);
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            return "talvor: option '--title' takes no control characters (tabs, line feeds, escapes), not " +
+                   quoted_name(text);
+        k += length;
+    }
+    if (characters == 0 || characters > most_title_characters)
+        return "talvor: option '--title' takes a title of 1 to " + std::to_string(most_title_characters) +
+               " characters, not one of " + std::to_string(characters);
+    to = text;
+    return {};
+}
+
 // The option getopt_long stopped at, as a message names it: "-x", or "--name" without
 // any "=value" typed after it.
 std::string named_option(int short_or_id, const char* argument) {
@@ -197,6 +232,9 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
             break;
         case opt_anonymous:
             out.anonymous = true;
+            break;
+        case opt_title:
+            if (std::string error = take_title(out.title, ::optarg); !error.empty()) return error;
             break;
         case opt_days:
             out.dates.days = whole_number(::optarg, most_days);

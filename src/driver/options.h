@@ -40,6 +40,8 @@ struct options {
     // --anonymous: the report's callers under pseudonyms ("caller 17"), and nothing of a
     // name in any output.
     bool anonymous = false;
+    // --title TEXT: the board's name at the head of the report (UTF-8); empty for none.
+    std::string title;
 
     // The output of row k is asked for on standard output ("-").
     bool to_standard_output(std::size_t k) const {
@@ -49,6 +51,9 @@ struct options {
     // A report output is asked for: the report's series are counted.
     bool reporting() const;
 };
+
+// The longest --title, in characters.
+inline constexpr std::size_t most_title_characters = 100;
 
 // Today where the program runs, by its local time.
 day_number local_today();

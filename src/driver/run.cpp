@@ -108,6 +108,7 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     run_facts facts;
     facts.log_path = log.path;
     facts.version = program_version();
+    facts.title = opts.title;
     // The threads count what they can; the read loop reads the rest (a key was waiting), or
     // the whole log where threads do not pay.
     report_part report_parts;

@@ -1,7 +1,8 @@
 // The board's report: the series counted from the log's own lines beside the record
 // (per day, by hour and weekday, connect speeds, callers, files, transfer rates, doors
-// per month), and what could not be put on a day. Names are the log's text (code page
-// 437), kept as the log has them; the outputs turn them into UTF-8.
+// per month, minutes used, how calls ended, bytes moved, nodes by hour), and what could
+// not be put on a day. Names are the log's text (code page 437), kept as the log has
+// them; the outputs turn them into UTF-8.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,13 @@ namespace talvor {
 // Days counted from 01-01-1970 (as the date window counts them).
 using report_day = std::int32_t;
 
+// The weekday of a day, Monday 0 (01-01-1970 was a Thursday).
+inline int weekday_of(report_day day) { return ((day % 7) + 10) % 7; }
+
+// How a call ended: by its last line that names an ending, or none (no such line).
+enum class call_ending : std::uint8_t { none, normal, carrier_lost, time_limit, no_activity, password_failures };
+inline constexpr std::size_t ending_count = 6;
+
 // What the calls of one day (or of no day) did. Node 0 is a call without a node line.
 struct day_row {
     std::uint32_t calls = 0;
@@ -31,6 +39,10 @@ struct day_row {
     std::uint32_t messages = 0;
     std::uint32_t bad_returns = 0;
     std::array<std::uint32_t, node_count + 1> node_calls{};
+    std::uint32_t minutes = 0;  // of the "Minutes used:" lines
+    std::array<std::uint32_t, ending_count> endings{};  // calls by call_ending
+    std::uint64_t download_bytes = 0;  // as the transfer lines give them
+    std::uint64_t upload_bytes = 0;
     bool operator==(const day_row&) const = default;
 };
 
@@ -55,11 +67,13 @@ struct caller_row {
     call_moment first, last;          // in log order
     call_key first_key, last_key;     // where they stand
     std::uint16_t nodes = 0;          // bit n: a call on node n (bit 0: no node line)
+    std::uint32_t minutes = 0;        // of the "Minutes used:" lines of the calls
     std::vector<report_day> days;     // the real days called on, ascending, each once
     report_day day_added = 0;         // one of them, where there are any: the last added
     // The same figures (the keys say only where the parts were cut).
     bool operator==(const caller_row& o) const {
-        return calls == o.calls && first == o.first && last == o.last && nodes == o.nodes && days == o.days;
+        return calls == o.calls && first == o.first && last == o.last && nodes == o.nodes && minutes == o.minutes &&
+               days == o.days;
     }
 };
 
@@ -119,6 +133,14 @@ struct report_series {
     door_month undated_doors;                        // in calls without a real date, or before any
 
     rate_histogram rates{};
+
+    // The minutes of each node's calls (node 0: no node line); the calls with a real time
+    // by node and the hour they began, and their minutes.
+    std::array<std::uint32_t, node_count + 1> node_minutes{};
+    std::array<std::array<std::uint32_t, 24>, node_count + 1> node_hour_calls{};
+    std::array<std::array<std::uint32_t, 24>, node_count + 1> node_hour_minutes{};
+    std::uint32_t minutes_unread = 0;           // "Minutes used:" lines without a number to read
+    std::uint32_t transfers_without_bytes = 0;  // transfer lines that give no byte count
 
     // Through a date window: the days it asks for, clipped to those of the log's dated
     // calls (kept or not); the report covers every one, a day without a call as a row of

@@ -244,6 +244,116 @@ TEST(ReportSeries, TransferRatesFallInTheSamplersBuckets) {
                       rate_bucket_bounds(report_rate_classes[c], b + 1).first);
 }
 
+// How each call ended, by its last line that names an ending; a call with none is counted
+// as such, and an ending before the first call is that of a call begun before the log.
+TEST(ReportSeries, EachCallEndsAsItsLastEndingLineSays) {
+    struct ending_case {
+        const char* lines;  // after the call's date line
+        call_ending ending;
+    };
+    const ending_case cases[] = {
+        {"Logged off normally\n", call_ending::normal},
+        {"Carrier lost\n", call_ending::carrier_lost},
+        {"Time limit reached, logged off\n", call_ending::time_limit},
+        {"No activity log off\n", call_ending::no_activity},
+        {"Incorrect password\nHung up after 3 password failures\n", call_ending::password_failures},
+        {"Downloaded A.ZIP\nMinutes used: 3\n", call_ending::none},
+        {"Carrier lost\nLogged off normally\n", call_ending::normal},  // the last one
+        {"Logged off normally now\n", call_ending::normal},          // the phrase begins the line
+        {" Carrier lost\n", call_ending::none},                       // it does not begin it
+        {"Carrier los\n", call_ending::none},
+        {"carrier lost\n", call_ending::none},
+        {"Time limit reached\n", call_ending::none},
+    };
+    for (const ending_case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::vector<std::string> lines =
+            lines_of(std::string("CALLER #1\nAnn called at 10:00:00 on 10-04-93\n") + c.lines + "CALLER #2\n");
+        std::array<std::uint32_t, ending_count> expected{};
+        expected[static_cast<std::size_t>(c.ending)] = 1;
+        for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+            const report_series s = series_in_parts(lines, {cut});
+            EXPECT_EQ(s.days.at(day("1993-10-04")).endings, expected);
+            EXPECT_EQ(s.undated.endings[0], 1u);  // call 2: no date, no ending
+        }
+    }
+    const report_series early = series_of("Carrier lost\nCALLER #1\nLogged off normally\n");
+    EXPECT_EQ(early.before_calls.endings[static_cast<std::size_t>(call_ending::carrier_lost)], 1u);
+    EXPECT_EQ(early.before_calls.calls, 0u);
+    EXPECT_EQ(early.undated.endings[static_cast<std::size_t>(call_ending::normal)], 1u);
+    EXPECT_EQ(series_of("Minutes used: 5\n").before_calls.endings, (std::array<std::uint32_t, ending_count>{}));
+}
+
+// The minutes of a call's "Minutes used:" lines go to its day, its caller, its node and
+// the hour it began; a line without a number to read is counted apart.
+TEST(ReportSeries, MinutesUsedGoToTheCallsDayCallerNodeAndHour) {
+    const report_series s = series_of(
+        "Minutes used: 7\n"  // before the first call
+        "CALLER #1\nAnn called at 10:15:00 on 10-04-93\nConnected at 2400 baud using Node 2\nMinutes used: 19\n"
+        "CALLER #2\nAnn called at 23:59:00 on 10-04-93\nMinutes used: 5\nMinutes used: 1\n"  // no node line
+        "CALLER #3\nBob called at 10:00:00 on 10-05-93\nLOCAL LOG ON using Node 2\nMinutes used: 40 \n"
+        "CALLER #4\nBob called at 99:00:00 on 10-05-93\nConnected at 9600 bps using Node 3\nMinutes used: 2\n"
+        "CALLER #5\nCy called at 10:00:00\nMinutes used: 11\n"  // no date
+        "CALLER #6\nCy called at 10:00:00 on 10-06-93\nMinutes used: \nMinutes used: x\n"
+        "Minutes used: 1234567890\nMinutes used:9\nMinutes used: 999999999\n");
+    EXPECT_EQ(s.before_calls.minutes, 7u);
+    EXPECT_EQ(s.days.at(day("1993-10-04")).minutes, 25u);
+    EXPECT_EQ(s.days.at(day("1993-10-05")).minutes, 42u);
+    EXPECT_EQ(s.undated.minutes, 11u);
+    EXPECT_EQ(s.days.at(day("1993-10-06")).minutes, 999999999u);
+    EXPECT_EQ(s.minutes_unread, 3u);  // no digits, a letter, ten digits ("Minutes used:9" is no such line)
+    EXPECT_EQ(s.callers.at("Ann").minutes, 25u);
+    EXPECT_EQ(s.callers.at("Bob").minutes, 42u);
+    EXPECT_EQ(s.callers.at("Cy").minutes, 999999999u + 11u);
+    const std::array<std::uint32_t, node_count + 1> nodes = {6 + 11 + 999999999u, 0, 59, 2, 0, 0, 0, 0, 0};
+    EXPECT_EQ(s.node_minutes, nodes);
+    EXPECT_EQ(s.node_hour_calls[2][10], 2u);
+    EXPECT_EQ(s.node_hour_minutes[2][10], 59u);
+    EXPECT_EQ(s.node_hour_calls[0][23], 1u);
+    EXPECT_EQ(s.node_hour_minutes[0][23], 6u);
+    EXPECT_EQ(s.node_hour_calls[0][10], 2u);  // the undated call has its hour
+    EXPECT_EQ(s.node_hour_minutes[0][10], 11u + 999999999u);
+    std::uint64_t calls = 0;
+    for (const auto& node : s.node_hour_calls)
+        for (const std::uint32_t n : node) calls += n;
+    EXPECT_EQ(calls, 5u);  // all but the call of no real time
+    EXPECT_EQ(s.node_hour_calls[3], (std::array<std::uint32_t, 24>{}));
+}
+
+// The bytes of the transfer lines, downloads and uploads apart, on the call's day; an
+// aborted transfer's bytes are those it moved; a transfer line without them is counted.
+TEST(ReportSeries, TransferLinesGiveTheirBytes) {
+    struct bytes_case {
+        const char* line;
+        std::uint64_t down, up;
+        std::uint32_t without;
+    };
+    const bytes_case cases[] = {
+        {"Zmodem D/L WORD.ZIP 460927 bytes, 14400 bps:1319 cps", 460927, 0, 0},
+        {"Ymodem-G U/L RACER48.TXT 31180 bytes, 14400 bps:1396 cps", 0, 31180, 0},
+        {"Xmodem-1K D/L A.GIF aborted after 1024 bytes, 2400 bps:  12 cps", 1024, 0, 0},
+        {"External file transfer: Puma D/L EDIT51.ZIP, 2400 bps: 216 cps", 0, 0, 1},
+        {"External file transfer: Puma U/L EDIT51.ZIP aborted, 2400 bps:   0 cps", 0, 0, 1},
+        {"Zmodem D/L X 999999999999999 bytes, 9600 bps: 900 cps", 999999999999999, 0, 0},
+        {"Zmodem D/L X 9999999999999999 bytes, 9600 bps: 900 cps", 0, 0, 1},  // past 15 digits
+        {"Zmodem D/L X 12 bits, 9600 bps: 900 cps", 0, 0, 1},
+        {"Zmodem session began with nothing", 0, 0, 0},  // no transfer line
+        {"Zmodem X/L X 12 bytes, 9600 bps: 900 cps", 0, 0, 0},
+        {"Xmodem D/L  5 bytes,", 5, 0, 0},  // an empty name
+        {"Kermit D/L X 5 bytes,", 0, 0, 0},  // a protocol the log does not write
+    };
+    for (const bytes_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string log = std::string("CALLER #1\nAnn called at 10:00:00 on 10-04-93\n") + c.line + "\n" + c.line +
+                                "\nCALLER #2\n";
+        const report_series s = series_of(log);
+        EXPECT_EQ(s.days.at(day("1993-10-04")).download_bytes, 2 * c.down);
+        EXPECT_EQ(s.days.at(day("1993-10-04")).upload_bytes, 2 * c.up);
+        EXPECT_EQ(s.transfers_without_bytes, 2 * c.without);
+        EXPECT_EQ(series_of(std::string(c.line) + "\n").before_calls.download_bytes, c.down);
+    }
+}
+
 // A log with something of every series, where a cut between any two lines splits a
 // call from its date, its node, its transfers or its connect.
 const char* every_series_log =
@@ -256,7 +366,10 @@ const char* every_series_log =
     "Connected at 57600 bps using Node 8\nExecuted Door Z\nImproper return from door\n"
     "CALLER #4\nNEW USER ADDED\n"
     "CALLER #5\nCy called at 00:30:00 on 11-01-93\nConnected at 14400 bps using Node 3\n"
-    "Zmodem 14400 bps:1500 cps\nDownloaded A.ZIP\nDownloaded B.ZIP\nLOCAL LOG ON\n";
+    "Zmodem 14400 bps:1500 cps\nDownloaded A.ZIP\nDownloaded B.ZIP\nLOCAL LOG ON\n"
+    "Zmodem D/L B.ZIP 5000 bytes, 14400 bps:1500 cps\nCarrier lost\nMinutes used: 12\n"
+    "CALLER #6\nDee called at 08:00:00 on 11-01-93\nConnected at 2400 baud using Node 2\nMinutes used: 3\n"
+    "Ymodem-G U/L C.ZIP 700 bytes, 2400 bps: 200 cps\nLogged off normally\nMinutes used: 4\n";
 
 TEST(ReportSeries, PartsMergeToTheSeriesOfTheWhole) {
     const std::vector<std::string> lines = lines_of(every_series_log);
@@ -271,6 +384,13 @@ TEST(ReportSeries, PartsMergeToTheSeriesOfTheWhole) {
     EXPECT_EQ(whole.rates[1][0], 1u);
     EXPECT_EQ(whole.undated.calls, 1u);
     EXPECT_EQ(whole.before_calls.uploads, 1u);
+    EXPECT_EQ(whole.callers.at("Dee").minutes, 7u);
+    EXPECT_EQ(whole.days.at(day("1993-11-01")).minutes, 19u);
+    EXPECT_EQ(whole.days.at(day("1993-11-01")).download_bytes, 5000u);
+    EXPECT_EQ(whole.days.at(day("1993-11-01")).upload_bytes, 700u);
+    EXPECT_EQ(whole.days.at(day("1993-11-01")).endings[static_cast<std::size_t>(call_ending::carrier_lost)], 1u);
+    EXPECT_EQ(whole.node_hour_minutes[2][8], 7u);
+    EXPECT_EQ(whole.node_minutes[3], 12u);
     for (std::size_t a = 0; a <= lines.size(); ++a) {
         SCOPED_TRACE("cut before line " + std::to_string(a));
         EXPECT_EQ(series_in_parts(lines, {a}), whole);

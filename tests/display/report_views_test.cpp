@@ -121,7 +121,7 @@ TEST(ReportViews, TopListsAreTheFirstRowsOfTheirFiles) {
         s.callers[name].calls = calls;
     const std::vector<std::string> by_downloads = {"D.ZIP", "A.ZIP", "AA.ZIP", "B.ZIP", "C.ZIP", "F.ZIP", "E.ZIP", "G.ZIP"};
     EXPECT_EQ(name_column(report_csv_table(s, 4).text), by_downloads);
-    const nlohmann::ordered_json j = report_json(s);
+    const nlohmann::ordered_json j = report_json(s, run_facts{});
     EXPECT_EQ(names_in(j.at("files").at("top_downloads")), std::vector<std::string>(by_downloads.begin(), by_downloads.end() - 2));
     EXPECT_EQ(names_in(j.at("files").at("top_uploads")),
               (std::vector<std::string>{"A.ZIP", "E.ZIP", "AA.ZIP", "C.ZIP", "F.ZIP", "G.ZIP"}));

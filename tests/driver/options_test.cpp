@@ -192,6 +192,49 @@ TEST(Options, BadOptionsNameWhatWasTyped) {
     }
 }
 
+// --title: any UTF-8 text of 1 to 100 characters (markup too: the page escapes it), no
+// control character of C0, DEL or C1, nothing that is not UTF-8; the last one counts.
+TEST(Options, Title) {
+    const std::string hundred = std::string(99, 'x') + "\xC3\xA9";  // 100 characters, 101 bytes
+    const struct {
+        std::vector<std::string> args;
+        std::string title;
+        std::string error;
+    } examples[] = {
+        {{"logs", "out"}, "", ""},
+        {{"--title", "Night Owl BBS", "logs", "out"}, "Night Owl BBS", ""},
+        {{"--title=<b>Caf\xC3\xA9 & \"Co\"</b>", "logs", "out"}, "<b>Caf\xC3\xA9 & \"Co\"</b>", ""},
+        {{"--title", "\xF0\x9F\x93\x9E \xE2\x82\xAC", "logs", "out"}, "\xF0\x9F\x93\x9E \xE2\x82\xAC", ""},
+        {{"--title", "A", "--title", "B", "logs", "out"}, "B", ""},
+        {{"--title", hundred, "logs", "out"}, hundred, ""},
+        {{"--title", hundred + "x"}, "", "talvor: option '--title' takes a title of 1 to 100 characters, not one of 101"},
+        {{"--title="}, "", "talvor: option '--title' takes a title of 1 to 100 characters, not one of 0"},
+        {{"--title", "A\tB"}, "",
+         "talvor: option '--title' takes no control characters (tabs, line feeds, escapes), not 'A'$'\\t''B'"},
+        {{"--title", "A\nB"}, "",
+         "talvor: option '--title' takes no control characters (tabs, line feeds, escapes), not 'A'$'\\n''B'"},
+        {{"--title", "\033[2J"}, "",
+         "talvor: option '--title' takes no control characters (tabs, line feeds, escapes), not ''$'\\033''[2J'"},
+        {{"--title", "A\x7F"}, "",
+         "talvor: option '--title' takes no control characters (tabs, line feeds, escapes), not 'A'$'\\177'"},
+        {{"--title", "A\xC2\x9B"}, "",  // C1: a CSI in UTF-8
+         "talvor: option '--title' takes no control characters (tabs, line feeds, escapes), not 'A'$'\\302\\233'"},
+        {{"--title", "Caf\xE9"}, "", "talvor: option '--title' takes UTF-8 text, not 'Caf'$'\\351'"},
+        {{"--title", "\xC0\xAF"}, "", "talvor: option '--title' takes UTF-8 text, not ''$'\\300\\257'"},  // too long a form
+        {{"--title", "\xED\xA0\x80"}, "", "talvor: option '--title' takes UTF-8 text, not ''$'\\355\\240\\200'"},
+        {{"--title", "\xE2\x82"}, "", "talvor: option '--title' takes UTF-8 text, not ''$'\\342\\202'"},  // cut short
+        {{"--title", "\xF4\x90\x80\x80"}, "", "talvor: option '--title' takes UTF-8 text, not ''$'\\364\\220\\200\\200'"},
+    };
+    for (const auto& e : examples) {
+        SCOPED_TRACE(testing::PrintToString(e.args));
+        const parsed p = parse(e.args);
+        EXPECT_EQ(p.error, e.error);
+        if (e.error.empty()) {
+            EXPECT_EQ(p.opts.title, e.title);
+        }
+    }
+}
+
 TEST(Options, Charset) {
     EXPECT_FALSE(parse({"logs", "out"}).opts.charset);  // the locale's
     EXPECT_EQ(parse({"--charset", "cp437", "logs", "out"}).opts.charset, glyph_set::cp437);

@@ -24,7 +24,8 @@ using testing::temp_dir;
 using testing::write_file;
 
 // Calls of a few regulars on a few days (some dates no dates at all), connects at every
-// speed, files, doors, transfers, and lines before the first call.
+// speed, files, doors, transfers with and without bytes, minutes used, every ending, and
+// lines before the first call.
 std::string report_log(std::mt19937& random, std::size_t size) {
     const char* names[] = {"ANN LEE", "BOB \x8E\x94", "CY \"Q\", <X>", "DEE", ""};
     const char* speeds[] = {"300", "1200", "2400", "9600", "14400", "28800", "57600", "115200"};
@@ -32,7 +33,7 @@ std::string report_log(std::mt19937& random, std::size_t size) {
     std::string log = "Downloaded EARLY.ZIP\nZmodem 2400 bps: 200 cps\n";
     while (log.size() < size) {
         std::string line;
-        switch (random() % 12) {
+        switch (random() % 14) {
         case 0:
         case 1: line = "CALLER #" + std::to_string(random() % 100000); break;
         case 2: {
@@ -51,6 +52,17 @@ std::string report_log(std::mt19937& random, std::size_t size) {
         case 7: line = "Zmodem D/L X 1 bytes, 2400 bps: " + std::to_string(random() % 1600) + " cps"; break;
         case 8: line = random() % 2 ? "NEW USER ADDED" : "Public msg entered to All"; break;
         case 9: line = random() % 2 ? "Improper return from door" : "LOCAL LOG ON"; break;
+        case 10: line = "Minutes used: " + std::to_string(random() % 70); break;
+        case 11: {
+            const char* endings[] = {"Carrier lost", "Time limit reached, logged off", "No activity log off",
+                                     "Hung up after 3 password failures"};
+            line = endings[random() % 4];
+            break;
+        }
+        case 12:
+            line = random() % 2 ? "Ymodem-G U/L B.ZIP " + std::to_string(random() % 900000) + " bytes, 9600 bps: 900 cps"
+                                : "External file transfer: Puma D/L A.ZIP, 2400 bps: 216 cps";
+            break;
         default: line = "Logged off normally"; break;
         }
         log += line + (random() % 2 ? "\r\n" : "\n");
@@ -93,6 +105,24 @@ TEST(ReportScan, ThreadsCountTheSeriesOfOneThread) {
             ASSERT_GT(expected.days.size(), through != nullptr ? 2u : 5u);
             ASSERT_GE(expected.callers.size(), through != nullptr ? 3u : 5u);
             ASSERT_EQ(expected.before_calls.downloads > 0, through == nullptr);
+            // Something of each of the series of minutes, endings, bytes and nodes by hour.
+            std::uint64_t minutes = 0, upload_bytes = 0;
+            std::array<std::uint64_t, ending_count> endings{};
+            for (std::size_t e = 0; e < ending_count; ++e) endings[e] = expected.undated.endings[e];
+            for (const auto& [d, row] : expected.days) {
+                minutes += row.minutes;
+                upload_bytes += row.upload_bytes;
+                for (std::size_t e = 0; e < ending_count; ++e) endings[e] += row.endings[e];
+            }
+            ASSERT_GT(minutes, 0u);
+            ASSERT_GT(upload_bytes, 0u);
+            for (std::size_t e = 0; e < ending_count; ++e)  // each one, where the window leaves enough calls
+                ASSERT_GT(endings[e] + (through != nullptr ? endings[1] : 0), 0u) << "ending " << e;
+            ASSERT_GT(expected.transfers_without_bytes, 0u);
+            std::uint64_t node_hour_minutes = 0;
+            for (const auto& node : expected.node_hour_minutes)
+                for (const std::uint32_t m : node) node_hour_minutes += m;
+            ASSERT_GT(node_hour_minutes, 0u);
             if (through != nullptr) {
                 ASSERT_LT(expected.days.size(), series_line_by_line(bytes).days.size());
             }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -127,8 +129,13 @@ TEST(BoardReport, ThreadsGiveTheSeriesOfOneThread) {
         reports[k] = json::parse(read_file(dir / (name + ".json"))).at("report");
         EXPECT_EQ(read_file(dir / (name + "/callers.csv")), read_file(dir / "R0/callers.csv"));
         EXPECT_EQ(read_file(dir / (name + "/files.csv")), read_file(dir / "R0/files.csv"));
+        EXPECT_EQ(read_file(dir / (name + "/usage.csv")), read_file(dir / "R0/usage.csv"));
+        EXPECT_EQ(read_file(dir / (name + "/nodes.csv")), read_file(dir / "R0/nodes.csv"));
     }
     EXPECT_GT(reports[0].at("days").size(), 30u);
+    EXPECT_GT(reports[0].at("glance").at("minutes"), 0);  // the generator's lines of minutes, endings and bytes
+    EXPECT_GT(reports[0].at("endings").at("carrier_lost"), 0);
+    EXPECT_GT(reports[0].at("bytes").at("uploads"), 0);
     EXPECT_EQ(reports[1], reports[0]);
     EXPECT_EQ(reports[2], reports[0]);
 }
@@ -167,6 +174,10 @@ TEST(BoardReport, WindowedSeriesKeepEveryCallTheRecordKeeps) {
         EXPECT_EQ(total("downloads"), records[k].at("general").at("downloads")) << threads[k];
         EXPECT_EQ(total("uploads"), records[k].at("general").at("uploads")) << threads[k];
         EXPECT_EQ(total("doors"), records[k].at("doors").at("doors_run")) << threads[k];
+        EXPECT_EQ(total("minutes"), r.at("glance").at("minutes").get<std::int64_t>() +
+                                        r.at("before_first_call").at("minutes").get<std::int64_t>())
+            << threads[k];
+        EXPECT_GT(total("minutes"), 0) << threads[k];
     }
     EXPECT_EQ(records[1].at("report"), records[0].at("report"));
 }
@@ -301,7 +312,8 @@ TEST(BoardReport, AWindowCoversItsDaysClippedToTheLog) {
 
 // A log that writes four-digit years: the bulletin and the record's dates keep their 8
 // characters ("10-04-19"), as the screen shows them; the report, the record's ISO dates
-// and the date window read the year whole (1993, where the 8 read as 2019).
+// and the date window read the year whole (1993, where the 8 read as 2019). The page's
+// heading names the window each option asks for, and the first and last call.
 TEST(BoardReport, FourDigitYearsAreReadWhole) {
     temp_dir dir;
     write_file(dir / "CALLERS.LOG",
@@ -316,12 +328,26 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         const char* last_day;
         const char* last_date;  // the record's, as the bulletin has it
         const char* last_iso;
+        const char* covers;      // the window asked for, in words
+        const char* first_call;  // and the first and last call counted, in log order
+        const char* last_call;
     } cases[] = {
-        {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
-        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00"},
-        {"--month 1993-10", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00"},
-        {"--days 3", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},  // the last call is 2019's
-        {"--since 10-05-2019", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00"},
+        {"", 4, "1993-01-07", "2019-10-07", "10-07-20", "2019-10-07T09:30:00", "the whole log", "1993-10-04 10:00:00",
+         "2019-10-07 09:30:00"},
+        {"--since 10-01-93 --until 10-31-1993", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00",
+         "October 1993", "1993-10-04 10:00:00", "1993-10-06 11:00:00"},
+        {"--month 1993-10", 2, "1993-10-01", "1993-10-31", "10-06-19", "1993-10-06T11:00:00", "October 1993",
+         "1993-10-04 10:00:00", "1993-10-06 11:00:00"},
+        {"--since 1993-10-04 --until 1993-10-06", 2, "1993-10-04", "1993-10-06", "10-06-19", "1993-10-06T11:00:00",
+         "1993-10-04 to 1993-10-06", "1993-10-04 10:00:00", "1993-10-06 11:00:00"},
+        {"--since 1993-01-01 --until 1993-12-31", 3, "1993-01-07", "1993-12-31", "1-7-1993", "1993-01-07T09:00:00",  // clipped
+         "1993", "1993-10-04 10:00:00", "1993-01-07 09:00:00"},
+        {"--days 3", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00",  // the last call is 2019's
+         "the 3 days from 2019-10-05 to 2019-10-07", "2019-10-07 09:30:00", "2019-10-07 09:30:00"},
+        {"--since 10-05-2019", 1, "2019-10-05", "2019-10-07", "10-07-20", "2019-10-07T09:30:00", "from 2019-10-05",
+         "2019-10-07 09:30:00", "2019-10-07 09:30:00"},
+        {"--until 1993-10-06", 3, "1993-01-07", "1993-10-06", "1-7-1993", "1993-01-07T09:00:00", "up to 1993-10-06",
+         "1993-10-04 10:00:00", "1993-01-07 09:00:00"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -344,9 +370,14 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
         EXPECT_NE(read_file(dir / (out + "/days.csv"))
                       .find(std::string("\r\n") + c.first_day + "," + c.last_day + "," + c.first_day + ","),
                   std::string::npos);
-        EXPECT_NE(read_file(dir / (out + "/r.html")).find(std::string("<title>Board report from ") + c.first_day + " to " +
-                                                         c.last_day + "</title>"),
+        const std::string page = read_file(dir / (out + "/r.html"));
+        EXPECT_NE(page.find(std::string("<title>Board report: ") + c.covers + ", " + c.first_day + " to " + c.last_day +
+                            "</title>"),
                   std::string::npos);
+        EXPECT_NE(page.find(std::string("<h1>Board report</h1>\n<p class=\"covers\">covering ") + c.covers +
+                            ": first call " + c.first_call + ", last call " + c.last_call + ".</p>"),
+                  std::string::npos);
+        EXPECT_EQ(r.at("covers"), c.covers);
         EXPECT_EQ(std::system((csv_check + "'" + dir / (out + "/r.json") + "' '" + dir / out + "' '" + dir / (out + "/r.html") + "'").c_str()), 0);
     }
     // The callers' first and last calls as the log writes them, and in ISO 8601.
@@ -361,6 +392,116 @@ TEST(BoardReport, FourDigitYearsAreReadWhole) {
     EXPECT_EQ(first.at("iso"), "1993-10-04T10:00:00");
     EXPECT_NE(read_file(dir / "R0/callers.csv").find(",\"ANN\",2,2,1993-10-04T10:00:00,1993-01-07T09:00:00,"),
               std::string::npos);
+}
+
+// What else the sample log says, counted apart here from its lines: each call's ending
+// (every call of the sample has one line that names it), the "Minutes used" lines and
+// the bytes of the transfer lines; and the page shows the JSON record's figures, under
+// the board's name as text, with weekdays as averages over a period of 31 days from a
+// Monday (five Mondays, Tuesdays and Wednesdays, four of the rest).
+TEST(BoardReport, TheHeadingTheCardsAndWhatElseTheLogSays) {
+    temp_dir dir;
+    ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
+    ASSERT_EQ(run_binary(dir, "--title '<Night> & \"Owl\"' --report r.html --csv csv --json r.json '" + examples +
+                                  "' B")
+                  .status,
+              0);
+    const json r = json::parse(read_file(dir / "r.json")).at("report");
+    const std::string page = read_file(dir / "r.html");
+    EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+
+    const std::string log = read_file(examples + "/CALLERS.LOG");
+    std::map<std::string, std::uint64_t> endings;
+    std::uint64_t minutes = 0, down = 0, up = 0;
+    const std::regex transfer(R"(^(?:[ZYX]modem\S*|External file transfer: \S+) ([DU])/L \S+ (?:aborted after )?(\d+) bytes,)");
+    const std::pair<const char*, const char*> phrases[] = {
+        {"Logged off normally", "logged_off_normally"}, {"Carrier lost", "carrier_lost"},
+        {"Time limit reached, logged off", "time_limit"}, {"No activity log off", "no_activity"},
+        {"Hung up after 3 password failures", "password_failures"}};
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const auto& [phrase, key] : phrases)
+            if (line.rfind(phrase, 0) == 0) ++endings[key];
+        if (line.rfind("Minutes used: ", 0) == 0) minutes += std::stoull(line.substr(14));
+        if (std::smatch m; std::regex_search(line, m, transfer)) (m[1] == "D" ? down : up) += std::stoull(m[2]);
+    }
+    ASSERT_GT(endings["carrier_lost"], 0u);
+    std::uint64_t ended = 0;
+    for (const auto& [phrase, key] : phrases) {
+        EXPECT_EQ(r.at("endings").at(key), endings[key]) << key;
+        ended += endings[key];
+        EXPECT_NE(page.find(std::string("<td class=\"text\">") + phrase + "</td><td>" + std::to_string(endings[key]) +
+                            "</td>"),
+                  std::string::npos)
+            << phrase;
+    }
+    EXPECT_EQ(r.at("endings").at("no_ending"), 0);
+    EXPECT_EQ(r.at("glance").at("calls"), ended);  // one ending a call
+    EXPECT_EQ(r.at("glance").at("minutes"), minutes);
+    EXPECT_EQ(r.at("bytes").at("downloads"), down);
+    EXPECT_EQ(r.at("bytes").at("uploads"), up);
+    EXPECT_GT(up, 0u);
+    EXPECT_NE(page.find(std::to_string(down) + " bytes ("), std::string::npos);
+
+    // The board's name as text, the window, the first and last call.
+    EXPECT_NE(page.find("<title>&lt;Night&gt; &amp; &quot;Owl&quot;: the whole log, 1993-10-04 to 1993-11-03</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<h1>&lt;Night&gt; &amp; &quot;Owl&quot;</h1>\n<p class=\"covers\">Board report, covering the "
+                        "whole log: first call 1993-10-04 14:49:37, last call "),
+              std::string::npos);
+    EXPECT_EQ(page.find("<Night>"), std::string::npos);
+    EXPECT_EQ(r.at("title"), "<Night> & \"Owl\"");
+
+    // The cards, as the JSON record has them.
+    const json& g = r.at("glance");
+    EXPECT_EQ(g.at("period_days"), 31);
+    EXPECT_NE(page.find("Over the 31 days from 1993-10-04 to 1993-11-03."), std::string::npos);
+    char per_day[32];
+    std::snprintf(per_day, sizeof per_day, "%.1f", g.at("calls_per_day").get<double>());
+    EXPECT_NE(page.find(std::string("<li><b>") + per_day + "</b>calls per day on average</li>"), std::string::npos);
+    EXPECT_NE(page.find("<li><b>" + g.at("busiest_day").at("date").get<std::string>() + "</b>busiest day: " +
+                        std::to_string(g.at("busiest_day").at("calls").get<int>()) + " calls</li>"),
+              std::string::npos);
+    EXPECT_NE(page.find("busiest hour: " + std::to_string(g.at("busiest_hour").at("calls").get<int>()) + " calls</li>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<li><b>" + std::to_string(g.at("new_users").get<int>()) + "</b>new users</li>"),
+              std::string::npos);
+    EXPECT_DOUBLE_EQ(g.at("local_share").get<double>(),
+                     std::round(1000.0 * g.at("local_logons").get<double>() / g.at("calls").get<double>()) / 1000);
+
+    // Weekdays: the averages beside the totals and the days.
+    for (const char* weekday : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}) {
+        SCOPED_TRACE(weekday);
+        const int days = r.at("weekday_days").at(weekday), calls = r.at("weekdays").at(weekday);
+        const std::string_view name = weekday;
+        EXPECT_EQ(days, name == "Monday" || name == "Tuesday" || name == "Wednesday" ? 5 : 4);
+        char average[32];
+        std::snprintf(average, sizeof average, "%.1f", static_cast<double>(calls) / days);
+        EXPECT_NE(page.find(std::string("<td class=\"text\">") + weekday + "</td><td>" + std::to_string(days) +
+                            "</td><td>" + std::to_string(calls) + "</td><td>" + average + "</td>"),
+                  std::string::npos);
+        EXPECT_DOUBLE_EQ(r.at("weekday_averages").at(weekday).get<double>(),
+                         std::round(1000.0 * calls / days) / 1000);
+    }
+
+    // Minutes by node, and nodes by hour adding up to them.
+    for (const json& node : r.at("nodes")) {
+        std::uint64_t calls = 0, node_minutes = 0;
+        for (const json& hour : node.at("hours")) {
+            calls += hour.at("calls").get<std::uint64_t>();
+            node_minutes += hour.at("minutes").get<std::uint64_t>();
+        }
+        EXPECT_EQ(node.at("calls"), calls);  // every call of the sample has a real time
+        EXPECT_EQ(node.at("minutes"), node_minutes);
+        const int n = node.at("node");
+        if (calls != 0) {
+            EXPECT_NE(page.find("<td class=\"text\">Node " + std::to_string(n) + "</td><td>" + std::to_string(calls) +
+                                "</td><td>" + std::to_string(node_minutes) + "</td>"),
+                      std::string::npos)
+                << n;
+        }
+    }
 }
 
 // Every day from the first to the last with a call is a row: past a span of
@@ -396,7 +537,7 @@ TEST(BoardReport, PageOfTheSampleLog) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "python3-html5lib is not installed";
     EXPECT_EQ(status, 0);
     const std::string page = read_file(dir / "report.html");
-    EXPECT_NE(page.find("<title>Board report from 1993-10-04 to 1993-11-03</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>Board report: the whole log, 1993-10-04 to 1993-11-03</title>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"text\">Teresa Powell</td><td>23</td><td>15</td>"), std::string::npos);
     // A page broken by one tag is seen.
     std::string broken = page;
@@ -476,12 +617,12 @@ TEST(BoardReport, SpeedsByValueInEveryOutput) {
     EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "' '" + dir / "r.html" + "'").c_str()), 0);
     // The callers' nodes as columns, a call without a node line as no_node.
     EXPECT_EQ(read_file(dir / "csv/callers.csv"),
-              "period_start,period_end,name,calls,days,first_call,last_call,"
+              "period_start,period_end,name,calls,days,first_call,last_call,minutes,"
               "node_1,node_2,node_3,node_4,node_5,node_6,node_7,node_8,no_node\r\n"
-              "1993-10-04,1993-10-05,\"ANN\",1,1,1993-10-04T10:00:00,1993-10-04T10:00:00,1,0,0,0,0,0,0,0,0\r\n"
-              "1993-10-04,1993-10-05,\"BEN\",1,1,1993-10-05T11:00:00,1993-10-05T11:00:00,0,1,0,0,0,0,0,0,0\r\n"
-              "1993-10-04,1993-10-05,\"CY\",1,1,1993-10-05T12:00:00,1993-10-05T12:00:00,0,0,0,0,0,0,0,0,1\r\n"
-              "1993-10-04,1993-10-05,\"SYSOP\",1,1,1993-10-05T13:00:00,1993-10-05T13:00:00,0,0,0,0,0,0,0,0,1\r\n");
+              "1993-10-04,1993-10-05,\"ANN\",1,1,1993-10-04T10:00:00,1993-10-04T10:00:00,0,1,0,0,0,0,0,0,0,0\r\n"
+              "1993-10-04,1993-10-05,\"BEN\",1,1,1993-10-05T11:00:00,1993-10-05T11:00:00,0,0,1,0,0,0,0,0,0,0\r\n"
+              "1993-10-04,1993-10-05,\"CY\",1,1,1993-10-05T12:00:00,1993-10-05T12:00:00,0,0,0,0,0,0,0,0,0,1\r\n"
+              "1993-10-04,1993-10-05,\"SYSOP\",1,1,1993-10-05T13:00:00,1993-10-05T13:00:00,0,0,0,0,0,0,0,0,0,1\r\n");
 }
 
 // The caller names of a log: the text before " called at " on each call's line, without

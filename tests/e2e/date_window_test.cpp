@@ -25,7 +25,7 @@ int logged_shell(const temp_dir& dir, const std::string& line) {
 
 // The two bulletins and the JSON record of base B, the record without what tells the
 // runs apart (the log's path and lines, the window, the time it was written); the
-// report's series apart (null when no report was asked for).
+// report's series apart (null when no report was asked for), without the window's words.
 struct outcome {
     std::string bbs, clr, json, report;
 };
@@ -34,7 +34,9 @@ outcome outcome_of(const temp_dir& dir, const std::string& base) {
     j.erase("window");
     j.erase("log");
     j.erase("generated_at");
-    const std::string report = j.value("report", nlohmann::json()).dump(1);
+    nlohmann::json series = j.value("report", nlohmann::json());
+    if (series.is_object()) series.erase("covers");
+    const std::string report = series.dump(1);
     j.erase("report");
     return {read_file(dir / (base + ".BBS")), read_file(dir / (base + ".CLR")), j.dump(1), report};
 }

@@ -143,6 +143,7 @@ TEST(ReportFiles, JsonRecordsMatchTheirSchema) {
         "--csv csv --json report.json '" + examples + "' B",
         "--csv csv --json report_window.json --days 3 '" + examples + "' B",
         "--csv csv --json report_empty.json empty.log B",
+        "--csv csv --title 'Night Owl' --json report_title.json --month 1993-10 '" + examples + "' B",
     };
     ASSERT_EQ(testing::shell(dir, "mkdir csv"), 0);
     for (const std::string& run : runs) ASSERT_EQ(run_binary(dir, run).status, 0) << run;
@@ -153,7 +154,8 @@ TEST(ReportFiles, JsonRecordsMatchTheirSchema) {
                               TALVOR_SOURCE_DIR + "/doc/record.schema.json' ";
     const int status = std::system((check + "'" + dir / "whole.json" + "' '" + dir / "window.json" + "' '" +
                                     dir / "days.json" + "' '" + dir / "empty.json" + "' '" + dir / "report.json" +
-                                    "' '" + dir / "report_window.json" + "' '" + dir / "report_empty.json" + "'")
+                                    "' '" + dir / "report_window.json" + "' '" + dir / "report_empty.json" + "' '" +
+                                    dir / "report_title.json" + "'")
                                        .c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "python3-jsonschema is not installed";
     EXPECT_EQ(status, 0);

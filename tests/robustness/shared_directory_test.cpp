@@ -1334,11 +1334,11 @@ TEST(SharedDirectory, ACsvFieldThatWouldBeAFormulaIsWrittenAsText) {
         {TALVOR_BINARY, d / "logs", d / "OUT", "--csv", d / "csv", "--json", d / "o.json"}, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(d / "csv/callers.csv"),
-              "period_start,period_end,name,calls,days,first_call,last_call,node_1,node_2,node_3,node_4,node_5,"
-              "node_6,node_7,node_8,no_node\r\n"
-              "1993-11-02,1993-11-02,\"'=cmd|' /C calc'!A0\",1,1,1993-11-02T18:10:11,1993-11-02T18:10:11,1,0,0,0,0,0,0,0,0\r\n"
-              "1993-11-02,1993-11-02,\"'@SUM(1+1)\",1,1,1993-11-02T18:11:11,1993-11-02T18:11:11,1,0,0,0,0,0,0,0,0\r\n"
-              "1993-11-02,1993-11-02,\"John Doe\",1,1,1993-11-02T18:12:11,1993-11-02T18:12:11,1,0,0,0,0,0,0,0,0\r\n");
+              "period_start,period_end,name,calls,days,first_call,last_call,minutes,node_1,node_2,node_3,node_4,"
+              "node_5,node_6,node_7,node_8,no_node\r\n"
+              "1993-11-02,1993-11-02,\"'=cmd|' /C calc'!A0\",1,1,1993-11-02T18:10:11,1993-11-02T18:10:11,0,1,0,0,0,0,0,0,0,0\r\n"
+              "1993-11-02,1993-11-02,\"'@SUM(1+1)\",1,1,1993-11-02T18:11:11,1993-11-02T18:11:11,0,1,0,0,0,0,0,0,0,0\r\n"
+              "1993-11-02,1993-11-02,\"John Doe\",1,1,1993-11-02T18:12:11,1993-11-02T18:12:11,0,1,0,0,0,0,0,0,0,0\r\n");
     EXPECT_EQ(read_file(d / "csv/files.csv"),
               "period_start,period_end,name,downloads,uploads\r\n"
               "1993-11-02,1993-11-02,\"'+HYPERLINK(\"\"http://x\"\")\",1,0\r\n"

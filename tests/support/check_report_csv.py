@@ -71,7 +71,7 @@ same("speeds in numeric order, each once", [whole(r["speed"]) for r in speeds],
 local = table("local_logons.csv", ["local_logons"])
 same("local_logons.csv", [whole(r["local_logons"]) for r in local], [record["local_logons"]])
 
-callers = table("callers.csv", ["name", "calls", "days", "first_call", "last_call"] + nodes)
+callers = table("callers.csv", ["name", "calls", "days", "first_call", "last_call", "minutes"] + nodes)
 same("distinct callers", len(callers), record["callers"]["distinct"])
 for row, top in zip(callers, record["callers"]["top"]):
     same("caller", (row["name"], whole(row["calls"]), whole(row["days"]), row["first_call"], row["last_call"],
@@ -149,6 +149,33 @@ if len(sys.argv) > 3:
     same("page callers", [r[:3] + r[5:6] for r in shown], want)
     same("page speeds", [t for t in page.speed_titles if " bps: " in t or t.startswith("local logons")],
          [f"{s['speed']} bps: {s['connects']}" for s in record["speeds"]] + [f"local logons: {record['local_logons']}"])
+
+endings = ["no_ending", "logged_off_normally", "carrier_lost", "time_limit", "no_activity", "password_failures"]
+usage = table("usage.csv", ["date", "calls", "minutes"] + endings + ["download_bytes", "upload_bytes"])
+same("usage.csv rows", len(usage), len(record["days"]))
+for row, day in zip(usage, record["days"]):
+    same("usage date", row["date"], day["date"])
+    for key in ("calls", "minutes", "download_bytes", "upload_bytes"):
+        same(f"{day['date']} {key}", whole(row[key]), day[key])
+    same(f"{day['date']} endings", {e: whole(row[e]) for e in endings}, day["endings"])
+
+by_node = {n["node"]: n for n in record["nodes"]}
+same("the JSON's nodes", sorted(by_node), list(range(1, 9)))
+node_hours = table("nodes.csv", ["hour"] + [f"calls_{n}" for n in nodes] + [f"minutes_{n}" for n in nodes])
+same("nodes.csv hours", [whole(r["hour"]) for r in node_hours], list(range(24)))
+for r in node_hours:
+    h = whole(r["hour"])
+    for k, n in enumerate(nodes):
+        node = (by_node[k + 1] if k < 8 else record["no_node"])["hours"][h]
+        same(f"{n} hour {h}", (whole(r[f"calls_{n}"]), whole(r[f"minutes_{n}"])), (node["calls"], node["minutes"]))
+
+week = table("weekdays.csv", ["weekday", "days", "calls"])
+names = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
+same("weekdays.csv", [(r["weekday"], whole(r["days"]), whole(r["calls"])) for r in week],
+     [(n, record["weekday_days"][n], record["weekdays"][n]) for n in names])
+for top in record["callers"]["top"]:
+    row = next((r for r in callers if r["name"] == top["name"]), None)
+    same(f"minutes of {top['name']}", whole(row["minutes"]) if row else -1, top["minutes"])
 
 for p in problems:
     print(p)
