@@ -14,7 +14,7 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
     const auto covered = days_covered(s);
     const std::string span =
         covered ? " from " + iso_day(covered->first) + " to " + iso_day(covered->second) : std::string();
-    std::string out = html_page_head("Board report" + span, std::string(bulletin_css) + report_css, /*fits_phones=*/true);
+    std::string out = html_page_head("Board report" + span, std::string(bulletin_css) + report_css);
     out += "<main>\n";
     out += "<h1>Board report" + span + "</h1>\n";
     out += "<section class=\"bulletin\">\n<h2 id=\"bulletin\">Bulletin</h2>\n<div class=\"wide\">" +
