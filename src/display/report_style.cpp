@@ -8,7 +8,7 @@ namespace talvor {
 // 4.5:1, the bars 3:1). The bulletin keeps its colours on black in both, but for its blue,
 // lightened from 4.1:1 to 5.9:1.
 //
-// Widths: the column is 72em, room at 1280 px for a table of every node. Below 760 px the
+// Widths: the column is 76em, room at 1280 px for the day table of eight nodes and calls on none. Below 760 px the
 // charts that scale are drawn smaller than their units, so their text is set larger (24
 // units stand 12 CSS px high at 390 px) and of the labels under the bars only every m-th
 // is kept where the larger ones would meet (the chart's classes m2-m4, p2-p4 say m); a table wider than the
@@ -26,7 +26,7 @@ const char* const report_css =
     "    --rule: #3b4048; --head: #262b33; --bar: #5b9ee6; --grid: #4e555e;\n"
     "    --h0: #1f2329; --t0: #a3acb6; --h1: #173a5e; --t1: #e6e6e6; --h2: #2d6fb0; --t2: #fff;\n"
     "    --h3: #86bbee; --t3: #111; --h4: #d4e8fb; --t4: #111; } }\n"
-    "body { font-family: system-ui, sans-serif; color: var(--ink); background: var(--page); max-width: 72em;\n"
+    "body { font-family: system-ui, sans-serif; color: var(--ink); background: var(--page); max-width: 76em;\n"
     "  margin: 0 auto; padding: 0.8em; line-height: 1.4; }\n"
     "h1 { font-size: 1.5em; margin: 0.2em 0 0.6em; }\n"
     "h2 { font-size: 1.2em; margin: 1.4em 0 0.4em; border-bottom: 1px solid var(--line); }\n"
@@ -48,7 +48,7 @@ const char* const report_css =
     "svg .t0 { fill: var(--t0); } svg .t1 { fill: var(--t1); } svg .t2 { fill: var(--t2); }\n"
     "svg .t3 { fill: var(--t3); } svg .t4 { fill: var(--t4); }\n"
     "table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: 0.3em 0; }\n"
-    "th, td { padding: 0.15em 0.5em; border-bottom: 1px solid var(--rule); text-align: right; }\n"
+    "th, td { padding: 0.15em 0.4em; border-bottom: 1px solid var(--rule); text-align: right; }\n"
     "th { background: var(--head); }\n"
     "th.text, td.text { text-align: left; }\n"
     "td.text { white-space: nowrap; }\n"

@@ -29,7 +29,7 @@ std::string rates_section(const report_series& s) {
 
 // Turned, doors as rows: a column per month, or per year or decade where the months or
 // the years are more than twelve, so that the table stays narrow whatever the span and
-// however many of the 26 letters ran.
+// however many of the 24 letters ran.
 std::string doors_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"doors\">Doors</h2>\n";
     if (s.door_months.empty() && s.undated_doors == door_month{}) return out + "<p>No door ran.</p>\n</section>\n";

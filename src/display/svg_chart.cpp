@@ -64,13 +64,13 @@ std::uint64_t axis_top(std::uint32_t most) {
 
 // Narrow screens set a chart's text at 18 units (below 760 px) or 24 (below 480 px), and
 // keep every m-th of the labels under the bars, m from 1 to 4: classes m2 to m4 and p2 to
-// p4 of the page's style sheet. A label of n characters needs some 0.62 em a character.
+// p4 of the page's style sheet. A label of n characters needs some 0.64 em a character.
 std::string kept_on_narrow_screens(const std::vector<chart_bar>& bars, double spacing) {
     std::size_t longest = 0;
     for (const chart_bar& b : bars) longest = std::max(longest, b.label.size());
     std::string out;
     for (const auto& [size, prefix] : {std::pair{18.0, " m"}, std::pair{24.0, " p"}}) {
-        const double needs = 0.62 * size * static_cast<double>(longest) + 6;
+        const double needs = 0.64 * size * static_cast<double>(longest) + 6;
         const int m = std::min(4, static_cast<int>(needs / std::max(spacing, 1e-9)) + 1);
         if (m > 1) out += prefix + std::to_string(m);
     }
@@ -81,12 +81,14 @@ std::string kept_on_narrow_screens(const std::vector<chart_bar>& bars, double sp
 
 std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars) {
     // The margins hold the text at the size narrow screens give it (24 units, see the page's
-    // style sheet): ten digits of the value axis, half a label of five past the last bar.
-    constexpr int width = 720, height = 220, left = 64, right = 36, top = 20, bottom = 34;
-    const double plot_w = width - left - right, plot_h = height - top - bottom;
+    // style sheet, some 16 a digit): the value axis's longest number, half a label of five
+    // past the last bar.
+    constexpr int width = 720, height = 220, right = 36, top = 20, bottom = 34;
     std::uint32_t most = 0;
     for (const chart_bar& b : bars) most = std::max(most, b.value);
     const std::uint64_t top_value = axis_top(most);
+    const int left = std::max(50, 8 + 16 * static_cast<int>(std::to_string(top_value).size()));
+    const double plot_w = width - left - right, plot_h = height - top - bottom;
     const double slot = bars.empty() ? plot_w : plot_w / static_cast<double>(bars.size());
     // Labels where they fit: every k-th, k chosen so that each has some 36 units, however
     // narrow the bars (a decade of days gives bars a fifth of a unit wide).
