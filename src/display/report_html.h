@@ -44,14 +44,17 @@ inline std::string scroll_box(std::string_view inner, bool may_scroll) {
     return out + "<div class=\"wide\">" + std::string(inner) + "</div>\n";
 }
 
-// A table of four columns or more may be wider than a phone.
-inline std::string table(std::string_view head, std::string_view body) {
+// A table of four columns or more may be wider than a phone. A sortable one is sorted by
+// the page's script when a heading is pressed (report_sort.h); its rows are in the page
+// in their own order all the same.
+inline std::string table(std::string_view head, std::string_view body, bool sortable = false) {
     std::size_t columns = 0;
     for (std::size_t at = head.find("<th"); at != std::string_view::npos; at = head.find("<th", at + 3)) ++columns;
-    return scroll_box("<table>\n<thead>" + std::string(head) + "</thead>\n<tbody>\n" + std::string(body) +
-                          "</tbody>\n</table>",
+    return scroll_box(std::string(sortable ? "<table class=\"sortable\">" : "<table>") + "\n<thead>" + std::string(head) +
+                          "</thead>\n<tbody>\n" + std::string(body) + "</tbody>\n</table>",
                       columns >= 4);
 }
+inline std::string sortable_table(std::string_view head, std::string_view body) { return table(head, body, true); }
 
 // The nodes that took a call in the period, node 1 up, and last 0 (the calls on no node)
 // where there were such calls: the columns of a table by node. A node without a call is

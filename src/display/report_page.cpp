@@ -5,6 +5,7 @@
 #include "display/bulletin_sinks.h"
 #include "display/report_html.h"
 #include "display/report_sections.h"
+#include "display/report_sort.h"
 #include "display/report_style.h"
 #include "display/report_views.h"
 
@@ -14,7 +15,10 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
     const auto covered = days_covered(s);
     const std::string span =
         covered ? " from " + iso_day(covered->first) + " to " + iso_day(covered->second) : std::string();
-    std::string out = html_page_head("Board report" + span, std::string(bulletin_css) + report_css);
+    // Nothing fetched, no script but the sorting one.
+    const std::string policy =
+        std::string("default-src 'none'; style-src 'unsafe-inline'; script-src '") + report_sort_script_hash + "'";
+    std::string out = html_page_head("Board report" + span, std::string(bulletin_css) + report_css, policy);
     out += "<main>\n";
     out += "<h1>Board report" + span + "</h1>\n";
     out += "<section class=\"bulletin\">\n<h2 id=\"bulletin\">Bulletin</h2>\n<div class=\"wide\">" +
@@ -35,6 +39,7 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
            rates_section(s) + doors_section(s) + unattributed_section(s);
     out += "</main>\n<footer>Made by talvor " + xml_text(facts.version) + " at " + xml_text(facts.generated_at) +
            ".</footer>\n";
+    out += std::string("<script>") + report_sort_script + "</script>\n";
     out += html_page_foot;
     return out;
 }

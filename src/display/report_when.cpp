@@ -38,7 +38,7 @@ std::string days_section(const report_series& s) {
     for (const day_view& day : days) row_of(iso_day(day.day), *day.row, day.callers, true);
     if (s.undated.calls != 0 || !(s.undated == day_row{})) row_of("No real date", s.undated, 0, false);
     if (!(s.before_calls == day_row{})) row_of("Before the first call", s.before_calls, 0, false);
-    out += "<h3>Every day</h3>\n" + table(head, body);
+    out += "<h3>Every day</h3>\n" + sortable_table(head, body);
     return out + "</section>\n";
 }
 

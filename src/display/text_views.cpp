@@ -63,10 +63,11 @@ std::string xml_text(std::string_view utf8) {
     return out;
 }
 
-std::string html_page_head(std::string_view title, std::string_view css) {
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                      "<meta name=\"generator\" content=\"talvor\">\n<title>";
+std::string html_page_head(std::string_view title, std::string_view css, std::string_view policy) {
+    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    if (!policy.empty()) out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(policy) + "\">\n";
+    out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"generator\" content=\"talvor\">\n<title>";
     append_html_text(out, title);
     out += "</title>\n<style>\n";
     out += css;

@@ -18,8 +18,9 @@ void append_html_text(std::string& out, std::string_view cp437);
 std::string xml_text(std::string_view utf8);
 
 // A page's head, up to and with <body>: UTF-8, `title` log text (code page 437), `css` the
-// style sheet inline, laid out at the screen's width (a phone's too).
-std::string html_page_head(std::string_view title, std::string_view css);
+// style sheet inline, laid out at the screen's width (a phone's too), and where given,
+// the Content-Security-Policy `policy`.
+std::string html_page_head(std::string_view title, std::string_view css, std::string_view policy = {});
 inline constexpr std::string_view html_page_foot = "</body>\n</html>\n";
 
 }  // namespace talvor

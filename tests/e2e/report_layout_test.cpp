@@ -172,10 +172,40 @@ TEST(ReportLayout, ColoursPassInBothSchemes) {
     }
 }
 
+// The page runs one script, inline, the one whose hash its Content-Security-Policy names;
+// the policy fetches nothing. A changed script, a second one or a looser policy is refused.
+TEST(ReportLayout, OnlyTheSortingScriptRuns) {
+    temp_dir dir;
+    ASSERT_EQ(run_binary(dir, "--report report.html '" + examples + "' B").status, 0);
+    const std::string check = "python3 '" + support + "check_report_page.py' ";
+    const int status = testing::shell(dir, check + "report.html >check.txt");
+    if (status == 77) GTEST_SKIP() << "python3-html5lib is not installed";
+    ASSERT_EQ(status, 0) << read_file(dir / "check.txt");
+    const std::string page = read_file(dir / "report.html");
+    struct script_fault {
+        std::string from, to, says;
+    };
+    const script_fault faults[] = {
+        {"const down = head", "const down =  head", "the policy is"},
+        {"</script>", "</script><script>alert(1)</script>", "2 scripts"},
+        {"<script>", "<script src=\"x.js\">", "a script with attributes"},
+        {"default-src 'none'; ", "", "the policy is"},
+    };
+    for (const script_fault& f : faults) {
+        SCOPED_TRACE(f.to);
+        const std::size_t at = page.find(f.from);
+        ASSERT_NE(at, std::string::npos);
+        write_file(dir / "faulty.html", std::string(page).replace(at, f.from.size(), f.to));
+        EXPECT_EQ(testing::shell(dir, check + "faulty.html >check.txt"), 1);
+        EXPECT_NE(read_file(dir / "check.txt").find(f.says), std::string::npos) << read_file(dir / "check.txt");
+    }
+}
+
 // Chromium lays the page out at 1280 px, at 390 px and on an A4 sheet (check_page_layout.py):
 // nothing past the edges, wide tables scrolling only on the phone and saying so, chart
 // text of 11 px at least and never overlapping, every section from the third heading a
-// page. Each fault below, made in a copy of the page, is seen.
+// page, the sorting script running and sorting, the tables the same without it. Each
+// fault below, made in a copy of the page, is seen.
 TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
     temp_dir dir;
     ASSERT_EQ(run_binary(dir, "--report report.html --html bulletin.html '" + examples + "' B").status, 0);
@@ -193,12 +223,14 @@ TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
         {"svg.chart text { font-size: 24px; }", "", "\"Calls per day\": text \"0\" 9."},
         // A table as wide as a desktop: cut at 1280 px, and on the phone nothing says it scrolls.
         {"td.text { white-space: nowrap; }", "td.text { white-space: nowrap; } td.text { min-width: 1300px; }",
-         "desktop: table \"DayCalls"},
+         "desktop: table.sortable \"DayCalls"},
         {"p.scrolls { display: block; }", "", "scrolls sideways and nothing says so"},
         // Text past the page's edge, outside any table.
         {"h1 { font-size: 1.5em;", "h1 { white-space: nowrap; font-size: 3em;", "phone: h1"},
         // Chart labels too close: every label kept on the phone.
         {"svg.p3 text", "svg.p9 text", "overlaps"},
+        // The sorting script changed without its hash in the policy: the browser does not run it.
+        {"const down = head", "const down =  head", "the script did not run"},
         // Sections running on from one page into the next.
         {"main > section ~ section ~ section { break-before: page; }", "", "does not start a page"},
     };

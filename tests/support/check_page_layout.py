@@ -14,6 +14,8 @@ Chromium prints (--dump-dom). In each frame:
     screens, chart text is at least 11 CSS px as drawn (its font size through the
     chart's scaling);
   - it is not blank: text, and (but for --bulletin, the bulletin's page) charts and tables.
+The report's sorting script runs under the page's policy and sorts its tables both ways,
+and in a frame without the script the tables hold the same text.
 Then the page is printed to PDF: each word inside the sheet, every section from the third
 on heads a page of its own. Exits 0 when all holds, 1 with the problems, 77 when chromium
 or pdftotext is missing.
@@ -99,13 +101,39 @@ function measure(frame, mode) {
           chart_texts: texts, charts, scrolling_boxes: scrolling, tables: doc.querySelectorAll('table').length,
           text: doc.body.innerText.length, height: doc.documentElement.scrollHeight};
 }
+// The sorting script ran (the page's policy let it) and sorts: the second column of each
+// sortable table, pressed once largest first, pressed again smallest first. Without the
+// script (the frame "bare"), the tables hold the same text.
+function sorting(frame, bare) {
+  const doc = frame.contentWindow.document, problems = [];
+  const tables = [...doc.querySelectorAll('table.sortable')];
+  const text = d => [...d.querySelectorAll('table')].map(t => t.textContent.replace(/\s+/g, ' '));
+  if (JSON.stringify(text(doc)) !== JSON.stringify(text(bare.contentWindow.document)))
+    problems.push('the tables differ without the script');
+  for (const table of tables) {
+    const button = table.tHead.rows[0].cells[1] && table.tHead.rows[0].cells[1].querySelector('button');
+    if (!button) { problems.push('a sortable table without buttons: the script did not run'); continue; }
+    const column = () => [...table.tBodies[0].rows].map(r => Number(r.cells[1].textContent));
+    for (const [way, want] of [['descending', (a, b) => a >= b], ['ascending', (a, b) => a <= b]]) {
+      button.click();
+      const values = column();
+      if (table.tHead.rows[0].cells[1].getAttribute('aria-sort') !== way || !values.every((v, k) => k === 0 || want(values[k - 1], v)))
+        problems.push('not sorted ' + way + ': ' + values.slice(0, 8).join(' '));
+    }
+  }
+  return {mode: 'sorting', problems, tables: tables.length};
+}
 const frames = [...document.querySelectorAll('iframe')];
 let loaded = 0;
 for (const f of frames) f.addEventListener('load', () => {
   if (++loaded < frames.length) return;
   const out = document.createElement('pre');
   out.id = 'measured';
-  try { out.textContent = JSON.stringify(frames.map(f => measure(f, f.dataset.mode))); }
+  const by = mode => frames.find(f => f.dataset.mode === mode);
+  try {
+    const results = frames.filter(f => f.dataset.mode !== 'bare').map(f => measure(f, f.dataset.mode));
+    out.textContent = JSON.stringify(results.concat(by('bare') ? [sorting(by('desktop'), by('bare'))] : []));
+  }
   catch (e) { out.textContent = JSON.stringify([{mode: 'script', problems: [String(e)]}]); }
   document.body.append(out);
 });
@@ -127,14 +155,16 @@ def chromium(scratch, *arguments):
 def layout_problems(scratch, page, bulletin):
     # Each frame its own copy: a frame's print rules are changed in place.
     frames = ""
-    for mode, width in FRAMES:
-        copy = os.path.join(scratch, mode + ".html")
-        shutil.copy(page, copy)
+    source = open(page, encoding="utf-8").read()
+    # The page as a browser without scripts has it, beside the others.
+    for mode, width in FRAMES + ([] if bulletin else [("bare", 1280)]):
+        with open(os.path.join(scratch, mode + ".html"), "w", encoding="utf-8") as f:
+            f.write(re.sub(r"<script>.*?</script>", "", source, flags=re.S) if mode == "bare" else source)
         frames += f'<iframe data-mode="{mode}" src="{mode}.html" style="width:{width}px;height:900px;border:0"></iframe>\n'
     harness = os.path.join(scratch, "harness.html")
     with open(harness, "w", encoding="utf-8") as f:
         f.write(f"<!DOCTYPE html><html><body>\n{frames}<script>{MEASURE}</script></body></html>\n")
-    run = chromium(scratch, "--allow-file-access-from-files", "--window-size=2500,1000", "--dump-dom",
+    run = chromium(scratch, "--allow-file-access-from-files", "--window-size=3800,1000", "--dump-dom",
                    "file://" + harness)
     found = re.search(r'<pre id="measured">(.*?)</pre>', run.stdout, re.S)
     if not found:
@@ -142,7 +172,9 @@ def layout_problems(scratch, page, bulletin):
     results, problems = json.loads(html.unescape(found.group(1))), []
     for r in results:
         problems += [f"{r['mode']}: {p}" for p in r["problems"]]
-        if r["mode"] == "script":
+        if r["mode"] == "sorting" and r["tables"] < 3:
+            problems.append(f"{r['tables']} sortable tables")
+        if r["mode"] in ("script", "sorting"):
             continue
         if r["text"] < 500 or r["height"] < 400:
             problems.append(f"{r['mode']}: blank? {r['text']} characters of text, {r['height']} px high")
@@ -192,7 +224,7 @@ def main(arguments):
         with tempfile.TemporaryDirectory() as scratch:
             found, results = layout_problems(scratch, page, bulletin)
             found += print_problems(scratch, page, bulletin)
-        for r in results:
+        for r in (r for r in results if "width" in r):
             print(f"{page} {r['mode']}: chart text {r.get('smallest_chart_text')} px at least, "
                   f"{r.get('scrolling_boxes')} boxes scrolling, {r.get('height')} px high")
         problems += [f"{page}: {p}" for p in found]

@@ -5,10 +5,14 @@
 
 The page must parse as HTML5 with no parse error at all (html5lib, strict), each inline
 <svg> must be well-formed XML in the SVG namespace, nothing may be fetched from
-elsewhere or run (no script, no external reference, no event handler), and where the
+elsewhere or run (no external reference, no event handler, no script but one inline
+whose hash the page's Content-Security-Policy names, the only one it lets run), the
+colours must pass in both schemes (see below), and where the
 bulletin page of the same run is given, the report must hold its <pre> block byte for
 byte. Exits 0 when all holds, 1 with the problems, 77 when html5lib is missing.
 """
+import base64
+import hashlib
 import os
 import re
 import sys
@@ -48,7 +52,7 @@ for k, svg in enumerate(svgs):
 if tree is not None:
     for element in tree.iter():
         tag = element.tag if isinstance(element.tag, str) else ""
-        if tag.split("}")[-1] in ("script", "link", "img", "iframe", "object", "embed", "foreignObject"):
+        if tag.split("}")[-1] in ("link", "img", "iframe", "object", "embed", "foreignObject"):
             problems.append(f"<{tag}>")
         for name, value in element.attrib.items():
             name = name.split("}")[-1]
@@ -56,6 +60,17 @@ if tree is not None:
                 problems.append(f"<{tag} {name}={value!r}>")
     if tree.find(".//head/title") is None or tree.find(".//head/meta[@name='viewport']") is None:
         problems.append("no title or no viewport")
+# One script, inline, the sorting one: the page's policy fetches nothing and runs no
+# script but the one of its hash.
+scripts = re.findall(r"<script([^>]*)>(.*?)</script>", page, re.S)
+policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page)
+if len(scripts) > 1 or any(attributes for attributes, _ in scripts):
+    problems.append(f"{len(scripts)} scripts, or a script with attributes")
+if scripts:
+    digest = base64.b64encode(hashlib.sha256(scripts[0][1].encode("utf-8")).digest()).decode()
+    want = f"default-src 'none'; style-src 'unsafe-inline'; script-src 'sha256-{digest}'"
+    if not policy or policy.group(1) != want:
+        problems.append(f"the policy is {policy and policy.group(1)!r}, not {want!r}")
 if re.search(r"url\(|@import", page):
     problems.append("the style sheet refers to something outside")
 
