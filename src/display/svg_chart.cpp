@@ -149,7 +149,8 @@ std::string svg_heat_map(std::string_view caption, const std::vector<std::string
         out += text_at(left - 6, y + 15, "end", rows[r]);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::uint32_t v = r < values.size() && c < values[r].size() ? values[r][c] : 0;
-            // 0 is the lightest shade; the rest in four steps up to the largest count.
+            // 0 is the shade nearest the page; the rest in four steps away from it up to the
+            // largest count.
             const std::size_t level =
                 v == 0 ? 0 : static_cast<std::size_t>((std::uint64_t{v} * 4 + most - 1) / std::max(most, 1u));
             const std::size_t shade = std::min<std::size_t>(level, 4);

@@ -1,7 +1,9 @@
 // Charts as inline SVG, for a page that works without scripts: vertical bars, rows of
-// horizontal bars and a heat map, each a well-formed <svg> element that scales to the
-// width it is given. Every bar and cell carries its figure as a <title> (a tooltip) and,
-// where there is room, as text. Labels are UTF-8 and are escaped here.
+// horizontal bars and a heat map, each a well-formed <svg> element; the bars scale to the
+// width they are given, the heat map keeps its size. Every bar and cell carries its
+// figure as a <title> (a tooltip) and, where there is room, as text. Labels are UTF-8 and
+// are escaped here. The colours and the text's size on narrow screens are the page's
+// style sheet's (report_style.cpp), by the classes the elements carry.
 #pragma once
 
 #include <cstdint>
