@@ -3,8 +3,6 @@
 // in both schemes, and the page as Chromium lays it out on a desktop, a phone and paper.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <regex>
 #include <string>
 #include <vector>
@@ -113,8 +111,6 @@ TEST(ReportLayout, DoorsAreRowsAndThePeriodsColumns) {
         EXPECT_TRUE(std::regex_search(page, total)) << "the last column holds all " << runs << " runs";
     }
 }
-
-bool skipped(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 77; }
 
 // Both pages of a run, the report and the --html bulletin page: strict HTML5 (html5lib)
 // with a viewport, and tidy finds nothing to say.
