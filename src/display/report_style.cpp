@@ -43,10 +43,10 @@ const char* const report_css =
     "svg line { stroke: var(--grid); }\n"
     "svg.rows text { dominant-baseline: central; }\n"
     "svg .bar { fill: var(--bar); }\n"
-    "svg .h0 { fill: var(--h0); } svg .h1 { fill: var(--h1); } svg .h2 { fill: var(--h2); }\n"
-    "svg .h3 { fill: var(--h3); } svg .h4 { fill: var(--h4); }\n"
-    "svg .t0 { fill: var(--t0); } svg .t1 { fill: var(--t1); } svg .t2 { fill: var(--t2); }\n"
-    "svg .t3 { fill: var(--t3); } svg .t4 { fill: var(--t4); }\n"
+    "td.h0 { background: var(--h0); color: var(--t0); } td.h1 { background: var(--h1); color: var(--t1); }\n"
+    "td.h2 { background: var(--h2); color: var(--t2); } td.h3 { background: var(--h3); color: var(--t3); }\n"
+    "td.h4 { background: var(--h4); color: var(--t4); }\n"
+    "td.h0, td.h1, td.h2, td.h3, td.h4 { min-width: 1.8em; text-align: center; }\n"
     "table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: 0.3em 0; }\n"
     "th, td { padding: 0.15em 0.4em; border-bottom: 1px solid var(--rule); text-align: right; }\n"
     "th { background: var(--head); }\n"
@@ -76,7 +76,7 @@ const char* const report_css =
     "  main > section ~ section ~ section { break-before: page; }\n"
     "  h2, h3 { break-after: avoid; }\n"
     "  svg, tr { break-inside: avoid; }\n"
-    "  svg.grid { max-width: 100%; height: auto; }\n"
+
     "  .wide { overflow: visible; }\n"
     "  .wide table { font-size: 7pt; } .wide th, .wide td { padding: 0 0.3em; } }\n";
 

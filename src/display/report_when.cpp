@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analysis/date_window.h"
+#include "display/heat_table.h"
 #include "display/report_html.h"
 #include "display/report_views.h"
 #include "display/svg_chart.h"
@@ -62,8 +63,7 @@ std::string hours_section(const report_series& s) {
         values.emplace_back(s.week_hours[d].begin(), s.week_hours[d].end());
     }
     for (int h = 0; h < 24; ++h) columns.push_back(std::to_string(h));
-    out += "<h3>Calls by weekday and hour</h3>\n" +
-           scroll_box(svg_heat_map("Calls by weekday and hour", rows, columns, values), /*may_scroll=*/true);
+    out += "<h3>Calls by weekday and hour</h3>\n" + heat_table("Weekday", rows, columns, values);
     return out + "</section>\n";
 }
 

@@ -9,12 +9,6 @@ namespace talvor {
 
 namespace {
 
-// Colours are the page's: elements carry a class (bar, the heat map's shades h0 to h4
-// with their counts' ink t0 to t4) that its style sheet paints in the light and the dark
-// scheme alike. The heat map's counts are written in its cells, so that it reads in grey.
-constexpr const char* heat_shades[] = {"h0", "h1", "h2", "h3", "h4"};
-constexpr const char* heat_inks[] = {"t0", "t1", "t2", "t3", "t4"};
-
 std::string number(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", v);
@@ -23,24 +17,20 @@ std::string number(double v) {
     return s;
 }
 
-// `kind` is the chart's class for the style sheet: "chart bars" and "chart rows" scale to
-// the width they are given (their text set larger on narrow screens), a "grid" keeps its
-// size, one unit a pixel, so that its counts stay readable wherever it is.
+// `kind` is the chart's class for the style sheet ("chart bars", "chart rows"), which
+// paints the bars (class "bar"), the rules and the text in the page's colours and sets the
+// text larger on narrow screens, where the chart is drawn smaller than its units.
 std::string svg_open(int width, int height, std::string_view caption, std::string_view kind) {
-    const std::string w = std::to_string(width), h = std::to_string(height);
-    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" + std::string(kind) + "\" viewBox=\"0 0 " + w +
-                      " " + h + "\"";
-    if (kind == "grid") out += " width=\"" + w + "\" height=\"" + h + "\"";
-    return out + " role=\"img\">\n<title>" + xml_text(caption) +
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" + std::string(kind) + "\" viewBox=\"0 0 " +
+           std::to_string(width) + " " + std::to_string(height) + "\" role=\"img\">\n<title>" + xml_text(caption) +
            "</title>\n<g font-family=\"sans-serif\" font-size=\"11\">\n";
 }
 
 constexpr const char* svg_close = "</g>\n</svg>\n";
 
-std::string text_at(double x, double y, std::string_view anchor, std::string_view utf8, std::string_view ink = {}) {
-    std::string out = "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + std::string(anchor) + "\"";
-    if (!ink.empty()) out += " class=\"" + std::string(ink) + "\"";
-    return out + ">" + xml_text(utf8) + "</text>\n";
+std::string text_at(double x, double y, std::string_view anchor, std::string_view utf8) {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + std::string(anchor) + "\">" +
+           xml_text(utf8) + "</text>\n";
 }
 
 std::string rect(double x, double y, double w, double h, std::string_view paint, std::string_view title) {
@@ -129,36 +119,6 @@ std::string svg_row_chart(std::string_view caption, const std::vector<chart_bar>
         out += text_at(left - 6, y + row / 2.0, "end", b.label);
         out += rect(left, y + 6, w, row - 12, "bar", title_of(b));
         out += text_at(left + w + 4, y + row / 2.0, "start", std::to_string(b.value));
-    }
-    return out + svg_close;
-}
-
-std::string svg_heat_map(std::string_view caption, const std::vector<std::string>& rows,
-                         const std::vector<std::string>& columns, const std::vector<std::vector<std::uint32_t>>& values) {
-    constexpr int cell_w = 26, cell_h = 22, left = 84, top = 18;
-    const int width = left + cell_w * static_cast<int>(columns.size()) + 4;
-    const int height = top + cell_h * static_cast<int>(rows.size()) + 4;
-    std::uint32_t most = 0;
-    for (const auto& r : values)
-        for (const std::uint32_t v : r) most = std::max(most, v);
-    std::string out = svg_open(width, height, caption, "grid");
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        out += text_at(left + cell_w * (static_cast<double>(c) + 0.5), top - 5, "middle", columns[c]);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const double y = top + cell_h * static_cast<double>(r);
-        out += text_at(left - 6, y + 15, "end", rows[r]);
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::uint32_t v = r < values.size() && c < values[r].size() ? values[r][c] : 0;
-            // 0 is the shade nearest the page; the rest in four steps away from it up to the
-            // largest count.
-            const std::size_t level =
-                v == 0 ? 0 : static_cast<std::size_t>((std::uint64_t{v} * 4 + most - 1) / std::max(most, 1u));
-            const std::size_t shade = std::min<std::size_t>(level, 4);
-            const double x = left + cell_w * static_cast<double>(c);
-            out += rect(x + 1, y + 1, cell_w - 2, cell_h - 2, heat_shades[shade],
-                        rows[r] + " " + columns[c] + ": " + std::to_string(v));
-            out += text_at(x + cell_w / 2.0, y + 15, "middle", std::to_string(v), heat_inks[shade]);
-        }
     }
     return out + svg_close;
 }

@@ -1,10 +1,8 @@
-// The charts' value axis: whole numbers, each once, each at the height of its value; the
-// heat map's counts written in its cells.
+// The charts' value axis: whole numbers, each once, each at the height of its value.
 #include "display/svg_chart.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -80,29 +78,6 @@ TEST(SvgChart, BarLabelsNeverOverlap) {
         ASSERT_FALSE(xs.empty());
         for (std::size_t k = 1; k < xs.size(); ++k) EXPECT_GE(xs[k] - xs[k - 1], 36.0 - 1e-6) << k;
     }
-}
-
-// The heat map reads without its colours: every cell holds its count as text, in the ink
-// that goes with its shade, and a larger count never has a shade nearer the page's.
-TEST(SvgChart, HeatMapWritesEveryCountInItsCell) {
-    const std::vector<std::vector<std::uint32_t>> values = {{0, 1, 2, 3}, {5, 8, 13, 40}};
-    const std::string svg = svg_heat_map("map", {"a", "b"}, {"0", "1", "2", "3"}, values);
-    const std::regex cell("<rect [^>]*class=\"h([0-4])\"><title>([ab]) ([0-3]): (\\d+)</title></rect>\n"
-                          "<text [^>]*class=\"t([0-4])\">(\\d+)</text>");
-    std::vector<std::pair<std::uint32_t, int>> shades;
-    for (auto at = std::sregex_iterator(svg.begin(), svg.end(), cell); at != std::sregex_iterator(); ++at) {
-        const auto& m = *at;
-        const std::uint32_t value = values[m[2].str() == "b"][std::stoul(m[3].str())];
-        EXPECT_EQ(m[4].str(), std::to_string(value));
-        EXPECT_EQ(m[6].str(), std::to_string(value));
-        EXPECT_EQ(m[1].str(), m[5].str()) << "the ink of another shade";
-        shades.emplace_back(value, std::stoi(m[1].str()));
-    }
-    ASSERT_EQ(shades.size(), 8u);
-    std::sort(shades.begin(), shades.end());
-    EXPECT_EQ(shades.front().second, 0);
-    EXPECT_EQ(shades.back().second, 4);
-    for (std::size_t k = 1; k < shades.size(); ++k) EXPECT_LE(shades[k - 1].second, shades[k].second) << shades[k].first;
 }
 
 }  // namespace
