@@ -200,8 +200,8 @@ TEST(ReportLayout, OnlyTheSortingScriptRuns) {
 // Chromium lays the page out at 1280 px, at 390 px and on an A4 sheet (check_page_layout.py):
 // nothing past the edges, wide tables scrolling only on the phone and saying so, chart
 // text of 11 px at least and never overlapping, every section from the third heading a
-// page, the sorting script running and sorting, the tables the same without it. Each
-// fault below, made in a copy of the page, is seen.
+// page and no chart split, the sorting script running and sorting, the tables the same
+// without it. Each fault below, made in a copy of the page, is seen.
 TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
     temp_dir dir;
     ASSERT_EQ(run_binary(dir, "--report report.html --html bulletin.html '" + examples + "' B").status, 0);
@@ -227,6 +227,9 @@ TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
         {"svg.p3 text", "svg.p9 text", "overlaps"},
         // The sorting script changed without its hash in the policy: the browser does not run it.
         {"const down = head", "const down =  head", "the script did not run"},
+        // A chart's heading left at the foot of a page, the chart on the next (the four of
+        // the transfer rates do not fit on one page).
+        {"h2, h3 { break-after: avoid; }", "", "is split between pages or from its heading"},
         // Sections running on from one page into the next.
         {"main > section ~ section ~ section { break-before: page; }", "", "does not start a page"},
     };

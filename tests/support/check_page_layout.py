@@ -17,7 +17,7 @@ Chromium prints (--dump-dom). In each frame:
 The report's sorting script runs under the page's policy and sorts its tables both ways,
 and in a frame without the script the tables hold the same text.
 Then the page is printed to PDF: each word inside the sheet, every section from the third
-on heads a page of its own. Exits 0 when all holds, 1 with the problems, 77 when chromium
+on heads a page of its own, every chart's text on one page (no chart split). Exits 0 when all holds, 1 with the problems, 77 when chromium
 or pdftotext is missing.
 """
 import html
@@ -203,8 +203,18 @@ def print_problems(scratch, page, bulletin):
     if not pages or not any(pages):
         return problems + ["the PDF holds no text"]
     if not bulletin:
-        # The headings of the third section on: each the first words of its page.
         source = open(page, encoding="utf-8").read()
+        # No chart split between pages, nor from the heading right above it: one page holds
+        # every word of both. (Chromium moves a chart whole to the next page; one taller
+        # than a page would be cut.)
+        on_page = [{w for *_, w in words} for words in pages]
+        for heading, chart in re.findall(r"(?:<h3>([^<]*)</h3>\n)?(<svg\b.*?</svg>)", source, re.S):
+            title = html.unescape(re.search(r"<title>(.*?)</title>", chart).group(1))
+            texts = {html.unescape(w) for t in re.findall(r"<text [^>]*>(.*?)</text>", chart) + [heading]
+                     for w in t.split()}
+            if texts and not any(texts <= words for words in on_page):
+                problems.append(f"the chart '{title}' is split between pages or from its heading, or cut")
+        # The headings of the third section on: each the first words of its page.
         headings = [html.unescape(h) for h in re.findall(r"<section[^>]*>\n<h2[^>]*>(.*?)</h2>", source)][2:]
         firsts = [" ".join(w for *_, w in sorted(words, key=lambda t: (round(t[1]), t[0]))[:8]) for words in pages if words]
         for h in headings:
