@@ -124,9 +124,12 @@ function sorting(frame, bare) {
   return {mode: 'sorting', problems, tables: tables.length};
 }
 const frames = [...document.querySelectorAll('iframe')];
-let loaded = 0;
-for (const f of frames) f.addEventListener('load', () => {
-  if (++loaded < frames.length) return;
+let done = false;
+// Once every frame has loaded its page, whether before this script ran or after.
+const loaded = f => { try { return f.contentDocument.readyState === 'complete' && /\.html$/.test(f.contentWindow.location.href); } catch (e) { return false; } };
+const report = () => {
+  if (done || !frames.every(loaded)) return;
+  done = true;
   const out = document.createElement('pre');
   out.id = 'measured';
   const by = mode => frames.find(f => f.dataset.mode === mode);
@@ -136,7 +139,9 @@ for (const f of frames) f.addEventListener('load', () => {
   }
   catch (e) { out.textContent = JSON.stringify([{mode: 'script', problems: [String(e)]}]); }
   document.body.append(out);
-});
+};
+for (const f of frames) f.addEventListener('load', report);
+report();
 """
 
 FRAMES = [("desktop", 1280), ("phone", 390), ("print", 717)]
