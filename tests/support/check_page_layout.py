@@ -16,9 +16,10 @@ Chromium prints (--dump-dom). In each frame:
   - it is not blank: text, and (but for --bulletin, the bulletin's page) charts and tables.
 The report's sorting script runs under the page's policy and sorts its tables both ways,
 and in a frame without the script the tables hold the same text.
-Then the page is printed to PDF: each word inside the sheet, every section from the third
-on heads a page of its own, every chart's text on one page (no chart split). Exits 0 when all holds, 1 with the problems, 77 when chromium
-or pdftotext is missing.
+Then the page is printed to PDF (Chromium's own paper, Letter here): each word inside the
+sheet, every section from the third on heads a page of its own, each chart's text and its
+heading's on one page (no chart split). Exits 0 when all holds, 1 with the problems, 77
+when chromium or pdftotext is missing.
 """
 import html
 import json
