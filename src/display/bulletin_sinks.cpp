@@ -54,10 +54,11 @@ std::string ansi_line(const bulletin_line& line) {
     return out;
 }
 
-// The bright colours of a PC text screen on black, its light grey the default.
+// The bright colours of a PC text screen on black, its light grey the default; its 80
+// columns sized to the screen's width, so that a phone shows them whole.
 const char* const bulletin_css =
     "pre.talvor { display: inline-block; margin: 0; padding: 0.5em; background: #000; color: #aaa;\n"
-    "  font-family: monospace; line-height: 1.2; white-space: pre; }\n"
+    "  font-family: monospace; line-height: 1.2; white-space: pre; font-size: clamp(6px, 1.85vw, 15px); }\n"
     "pre.talvor .cyan { color: #5ff; }\n"
     "pre.talvor .white { color: #fff; }\n"
     "pre.talvor .blue { color: #55f; }\n"
@@ -67,7 +68,7 @@ const char* const bulletin_css =
     "pre.talvor .magenta { color: #f5f; }\n";
 
 std::string html_page(const bulletin& text, std::string_view title) {
-    std::string out = html_page_head(title, bulletin_css, /*fits_phones=*/false);
+    std::string out = html_page_head(title, bulletin_css);
     out += html_bulletin_block(text);
     out += html_page_foot;
     return out;

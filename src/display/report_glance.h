@@ -55,19 +55,20 @@ struct weekday_view {
 };
 std::array<weekday_view, 7> weekday_averages(const report_series& s);
 
-// The endings by call_ending: the name the CSV files and the JSON record use, and the
-// page's words (the log's own phrase).
+// The endings by call_ending: the name the CSV files and the JSON record use, the page's
+// words (the log's own phrase), and the chart's label, short enough for a phone's chart.
 struct ending_name {
     const char* key;
     const char* words;
+    const char* label;
 };
 inline constexpr std::array<ending_name, ending_count> ending_names = {{
-    {"no_ending", "No ending line"},
-    {"logged_off_normally", "Logged off normally"},
-    {"carrier_lost", "Carrier lost"},
-    {"time_limit", "Time limit reached, logged off"},
-    {"no_activity", "No activity log off"},
-    {"password_failures", "Hung up after 3 password failures"},
+    {"no_ending", "No ending line", "none"},
+    {"logged_off_normally", "Logged off normally", "normal"},
+    {"carrier_lost", "Carrier lost", "carrier"},
+    {"time_limit", "Time limit reached, logged off", "time limit"},
+    {"no_activity", "No activity log off", "inactive"},
+    {"password_failures", "Hung up after 3 password failures", "password"},
 }};
 // The calls by how they ended: those of the days and those without a real date.
 std::array<std::uint64_t, ending_count> ending_totals(const report_series& s);

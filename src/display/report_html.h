@@ -1,11 +1,13 @@
 // The pieces the report's sections are built of: log text made safe for the page, table
-// cells, heading rows and tables that scroll sideways where the screen is narrower.
+// cells, heading rows, tables that scroll sideways where the screen is narrower, and the
+// nodes a table by node shows.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/report_views.h"
 #include "display/text_views.h"
@@ -34,10 +36,46 @@ inline std::string head_row(std::initializer_list<const char*> names) {
     return out + "</tr>\n";
 }
 
-inline std::string table(std::string_view head, std::string_view body) {
-    return "<div class=\"wide\"><table>\n<thead>" + std::string(head) + "</thead>\n<tbody>\n" + std::string(body) +
-           "</tbody>\n</table></div>\n";
+// A box that scrolls sideways where the screen is narrower than what it holds. Where that
+// may happen on a phone (`may_scroll`), a note before it says so on narrow screens: the
+// page itself never scrolls sideways.
+inline std::string scroll_box(std::string_view inner, bool may_scroll) {
+    std::string out = may_scroll ? "<p class=\"scrolls\">Wider than the screen: scroll it sideways.</p>\n" : "";
+    return out + "<div class=\"wide\">" + std::string(inner) + "</div>\n";
 }
+
+// A table of four columns or more may be wider than a phone; a narrower one fits, its
+// text cells wrapping where they must (class "fits"). A sortable one is sorted by
+// the page's script when a heading is pressed (report_sort.h); its rows are in the page
+// in their own order all the same.
+inline std::string table(std::string_view head, std::string_view body, bool sortable = false) {
+    std::size_t columns = 0;
+    for (std::size_t at = head.find("<th"); at != std::string_view::npos; at = head.find("<th", at + 3)) ++columns;
+    const char* open = sortable ? "<table class=\"sortable\">" : columns >= 4 ? "<table>" : "<table class=\"fits\">";
+    return scroll_box(std::string(open) + "\n<thead>" + std::string(head) +
+                          "</thead>\n<tbody>\n" + std::string(body) + "</tbody>\n</table>",
+                      columns >= 4);
+}
+inline std::string sortable_table(std::string_view head, std::string_view body) { return table(head, body, true); }
+
+// The nodes that took a call in the period, node 1 up, and last 0 (the calls on no node)
+// where there were such calls: the columns of a table by node. A node without a call is
+// left out of the page (the CSV files keep every node).
+inline std::vector<int> nodes_in_use(const report_series& s) {
+    std::vector<int> nodes;
+    auto called = [&](int n) {
+        const auto k = static_cast<std::size_t>(n);
+        bool any = s.undated.node_calls[k] != 0 || s.before_calls.node_calls[k] != 0;
+        for (const auto& [day, row] : s.days) any = any || row.node_calls[k] != 0;
+        return any;
+    };
+    for (int n = 1; n <= node_count; ++n)
+        if (called(n)) nodes.push_back(n);
+    if (called(0)) nodes.push_back(0);
+    return nodes;
+}
+
+inline std::string node_heading(int n) { return n == 0 ? "No node" : "Node " + std::to_string(n); }
 
 inline std::string when(const call_moment& m) {
     const std::string iso = iso_moment(m);

@@ -6,6 +6,7 @@
 #include "display/report_glance.h"
 #include "display/report_html.h"
 #include "display/report_sections.h"
+#include "display/report_sort.h"
 #include "display/report_style.h"
 #include "display/report_views.h"
 
@@ -68,7 +69,10 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
     const std::string title = (facts.title.empty() ? std::string("Board report") : facts.title) + ": " +
                               window_words(facts.dates) +
                               (covered ? ", " + iso_day(covered->first) + " to " + iso_day(covered->second) : "");
-    std::string out = html_page_head_utf8(title, std::string(bulletin_css) + report_css, /*fits_phones=*/true);
+    // Nothing fetched, no script but the sorting one.
+    const std::string policy =
+        std::string("default-src 'none'; style-src 'unsafe-inline'; script-src '") + report_sort_script_hash + "'";
+    std::string out = html_page_head_utf8(title, std::string(bulletin_css) + report_css, policy);
     out += "<main>\n" + heading(s, facts);
     out += "<section class=\"bulletin\">\n<h2 id=\"bulletin\">Bulletin</h2>\n<div class=\"wide\">" +
            html_bulletin_block(compose_bulletin(stats)) + "</div>\n</section>\n";
@@ -78,6 +82,7 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
            nodes_section(s) + unattributed_section(s);
     out += "</main>\n<footer>Made by talvor " + xml_text(facts.version) + " at " + xml_text(facts.generated_at) +
            ".</footer>\n";
+    out += std::string("<script>") + report_sort_script + "</script>\n";
     out += html_page_foot;
     return out;
 }

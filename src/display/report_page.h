@@ -1,6 +1,7 @@
 // The board's report as one self-contained HTML5 page: the bulletin at the top as the
-// --html page shows it, then the series as inline SVG charts and tables. Inline CSS, no
-// script, nothing fetched from elsewhere; it scales to a phone and prints.
+// --html page shows it, then the series as inline SVG charts and tables. Inline CSS,
+// nothing fetched from elsewhere, one inline script that sorts tables (the page reads
+// whole without it; its policy lets no other run); it scales to a phone and prints.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "display/heat_table.h"
 #include "display/report_glance.h"
 #include "display/report_html.h"
 #include "display/report_views.h"
@@ -60,7 +61,8 @@ std::string endings_section(const report_series& s) {
     for (std::size_t e = 1; e <= ending_count; ++e) {  // the endings first, then the calls without one
         const std::size_t k = e % ending_count;
         const std::uint64_t n = totals[k];
-        bars.push_back({ending_names[k].words, static_cast<std::uint32_t>(n), {}});
+        bars.push_back({ending_names[k].label, static_cast<std::uint32_t>(n),
+                        std::string(ending_names[k].words) + ": " + std::to_string(n)});
         body += "<tr>" + text_cell(ending_names[k].words) + cell(n) +
                 (calls == 0 ? std::string("<td></td>") : "<td>" + decimal(100.0 * n / calls, 1) + "%</td>") + "</tr>\n";
     }
@@ -97,10 +99,8 @@ std::string nodes_section(const report_series& s) {
     }
     if (rows.empty()) return out + "<p>No call with a real time.</p>\n</section>\n";
     for (int h = 0; h < 24; ++h) columns.push_back(std::to_string(h));
-    out += "<h3>Calls by node and hour</h3>\n<div class=\"wide\">" +
-           svg_heat_map("Calls by node and hour", rows, columns, calls) + "</div>\n";
-    out += "<h3>Minutes by node and hour</h3>\n<div class=\"wide\">" +
-           svg_heat_map("Minutes by node and hour", rows, columns, minutes) + "</div>\n";
+    out += "<h3>Calls by node and hour</h3>\n" + heat_table("Node", rows, columns, calls);
+    out += "<h3>Minutes by node and hour</h3>\n" + heat_table("Node", rows, columns, minutes);
     return out + "</section>\n";
 }
 

@@ -27,28 +27,63 @@ std::string rates_section(const report_series& s) {
     return out + "</section>\n";
 }
 
+// Turned, doors as rows: a column per month, or per year or decade where the months or
+// the years are more than twelve, so that the table stays narrow whatever the span and
+// however many of the 24 letters ran.
 std::string doors_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"doors\">Doors</h2>\n";
-    // The letters that ran at all, as columns.
-    std::vector<std::size_t> letters;
-    for (std::size_t k = 0; k < door_letters.size(); ++k) {
-        bool ran = s.undated_doors.letters[k] != 0;
-        for (const auto& [month, d] : s.door_months) ran = ran || d.letters[k] != 0;
-        if (ran) letters.push_back(k);
+    if (s.door_months.empty() && s.undated_doors == door_month{}) return out + "<p>No door ran.</p>\n</section>\n";
+    struct period {
+        std::string label;
+        door_month doors;
+    };
+    std::vector<period> periods;
+    if (!s.door_months.empty()) {
+        const std::int32_t first = s.door_months.begin()->first, last = s.door_months.rbegin()->first;
+        // Month indexes are year * 12 + month - 1; a bucket is 1, 12 or 120 of them.
+        const std::int32_t years = last / 12 - first / 12 + 1;
+        const std::int32_t width = last - first < 12 ? 1 : years <= 12 ? 12 : 120;
+        auto bucket_of = [&](std::int32_t month) { return month / width; };
+        for (std::int32_t b = bucket_of(first); b <= bucket_of(last); ++b)
+            periods.push_back({width == 1    ? iso_month(b)
+                               : width == 12 ? std::to_string(b)
+                                             : std::to_string(b * 10) + "s",
+                               {}});
+        for (const auto& [month, d] : s.door_months) {
+            door_month& sum = periods[static_cast<std::size_t>(bucket_of(month) - bucket_of(first))].doors;
+            for (std::size_t k = 0; k < door_letters.size(); ++k) sum.letters[k] += d.letters[k];
+            sum.runs += d.runs;
+            sum.bad_returns += d.bad_returns;
+        }
     }
-    std::string head = "<tr><th class=\"text\" scope=\"col\">Month</th><th scope=\"col\">Runs</th>"
-                       "<th scope=\"col\">Improper returns</th>";
-    for (std::size_t k : letters) head += "<th scope=\"col\">" + std::string(1, door_letters[k]) + "</th>";
+    if (!(s.undated_doors == door_month{})) periods.push_back({"No real date", s.undated_doors});
+    if (periods.size() > 1) {
+        period total{"All", {}};
+        for (const period& p : periods) {
+            for (std::size_t k = 0; k < door_letters.size(); ++k) total.doors.letters[k] += p.doors.letters[k];
+            total.doors.runs += p.doors.runs;
+            total.doors.bad_returns += p.doors.bad_returns;
+        }
+        periods.push_back(total);
+    }
+    std::string head = "<tr><th class=\"text\" scope=\"col\">Door</th>";
+    for (const period& p : periods) head += "<th scope=\"col\">" + p.label + "</th>";
     head += "</tr>\n";
     std::string body;
-    auto row_of = [&](std::string_view label, const door_month& d) {
-        body += "<tr>" + text_cell(label) + cell(d.runs) + cell(d.bad_returns);
-        for (std::size_t k : letters) body += cell(d.letters[k]);
+    auto row_of = [&](const std::string& label, auto figure) {
+        body += "<tr><th class=\"text\" scope=\"row\">" + label + "</th>";
+        for (const period& p : periods) body += cell(figure(p.doors));
         body += "</tr>\n";
     };
-    for (const auto& [month, d] : s.door_months) row_of(iso_month(month), d);
-    if (!(s.undated_doors == door_month{})) row_of("No real date", s.undated_doors);
-    out += body.empty() ? "<p>No door ran.</p>\n" : table(head, body);
+    row_of("Every run", [](const door_month& d) { return d.runs; });
+    row_of("Improper returns", [](const door_month& d) { return d.bad_returns; });
+    // The letters that ran at all.
+    for (std::size_t k = 0; k < door_letters.size(); ++k) {
+        bool ran = false;
+        for (const period& p : periods) ran = ran || p.doors.letters[k] != 0;
+        if (ran) row_of("Door " + std::string(1, door_letters[k]), [k](const door_month& d) { return d.letters[k]; });
+    }
+    out += table(head, body);
     return out + "</section>\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include "analysis/date_window.h"
 #include "display/report_glance.h"
+#include "display/heat_table.h"
 #include "display/report_html.h"
 #include "display/report_views.h"
 #include "display/svg_chart.h"
@@ -26,19 +27,20 @@ std::string days_section(const report_series& s) {
     std::string head = "<tr><th class=\"text\" scope=\"col\">Day</th><th scope=\"col\">Calls</th>"
                        "<th scope=\"col\">Callers</th><th scope=\"col\">New users</th><th scope=\"col\">Downloads</th>"
                        "<th scope=\"col\">Uploads</th><th scope=\"col\">Doors</th><th scope=\"col\">Messages</th>";
-    for (int n = 1; n <= node_count; ++n) head += "<th scope=\"col\">Node " + std::to_string(n) + "</th>";
-    head += "<th scope=\"col\">No node</th></tr>\n";
+    const std::vector<int> nodes = nodes_in_use(s);
+    for (const int n : nodes) head += "<th scope=\"col\">" + node_heading(n) + "</th>";
+    head += "</tr>\n";
     std::string body;
     auto row_of = [&](std::string_view label, const day_row& r, std::uint32_t distinct, bool known) {
         body += "<tr>" + text_cell(label) + cell(r.calls) + (known ? cell(distinct) : std::string("<td></td>")) +
                 cell(r.new_users) + cell(r.downloads) + cell(r.uploads) + cell(r.doors) + cell(r.messages);
-        for (int n = 1; n <= node_count; ++n) body += cell(r.node_calls[static_cast<std::size_t>(n)]);
-        body += cell(r.node_calls[0]) + "</tr>\n";
+        for (const int n : nodes) body += cell(r.node_calls[static_cast<std::size_t>(n)]);
+        body += "</tr>\n";
     };
     for (const day_view& day : days) row_of(iso_day(day.day), *day.row, day.callers, true);
     if (s.undated.calls != 0 || !(s.undated == day_row{})) row_of("No real date", s.undated, 0, false);
     if (!(s.before_calls == day_row{})) row_of("Before the first call", s.before_calls, 0, false);
-    out += "<h3>Every day</h3>\n" + table(head, body);
+    out += "<h3>Every day</h3>\n" + sortable_table(head, body);
     return out + "</section>\n";
 }
 
@@ -65,8 +67,7 @@ std::string hours_section(const report_series& s) {
         values.emplace_back(s.week_hours[d].begin(), s.week_hours[d].end());
     }
     for (int h = 0; h < 24; ++h) columns.push_back(std::to_string(h));
-    out += "<h3>Calls by weekday and hour (totals)</h3>\n<div class=\"wide\">" +
-           svg_heat_map("Calls by weekday and hour", rows, columns, values) + "</div>\n";
+    out += "<h3>Calls by weekday and hour (totals)</h3>\n" + heat_table("Weekday", rows, columns, values);
     return out + "</section>\n";
 }
 

@@ -26,7 +26,7 @@ std::string callers_section(const report_series& s) {
         body += "<tr>" + text_cell(log_text(caller->first)) + cell(r.calls) + cell(r.days.size()) +
                 text_cell(when(r.first)) + text_cell(when(r.last)) + text_cell(nodes_text(r.nodes, "no node")) + "</tr>\n";
     }
-    out += table("<tr><th class=\"text\" scope=\"col\">Name</th><th scope=\"col\">Calls</th><th scope=\"col\">Days</th>"
+    out += sortable_table("<tr><th class=\"text\" scope=\"col\">Name</th><th scope=\"col\">Calls</th><th scope=\"col\">Days</th>"
                  "<th class=\"text\" scope=\"col\">First call</th><th class=\"text\" scope=\"col\">Last call</th>"
                  "<th class=\"text\" scope=\"col\">Nodes</th></tr>\n",
                  body);
@@ -43,7 +43,7 @@ std::string files_section(const report_series& s) {
                     cell(uploads ? file->second.uploads : file->second.downloads) + "</tr>\n";
         out += uploads ? "<h3>Most uploaded</h3>\n" : "<h3>Most downloaded</h3>\n";
         out += body.empty() ? "<p>None.</p>\n"
-                            : table(uploads ? head_row({"File", "Uploads"}) : head_row({"File", "Downloads"}), body);
+                            : sortable_table(uploads ? head_row({"File", "Uploads"}) : head_row({"File", "Downloads"}), body);
     }
     return out + "</section>\n";
 }

@@ -1,7 +1,9 @@
-// Charts as inline SVG, for a page that works without scripts: vertical bars, rows of
-// horizontal bars and a heat map, each a well-formed <svg> element that scales to the
-// width it is given. Every bar and cell carries its figure as a <title> (a tooltip) and,
-// where there is room, as text. Labels are UTF-8 and are escaped here.
+// Charts as inline SVG, for a page that works without scripts: vertical bars and rows of
+// horizontal bars, each a well-formed <svg> element that scales to the width it is given.
+// Every bar carries its figure as a <title> (a tooltip) and, where there is room, as
+// text. Labels are UTF-8 and are escaped here. The colours and the text's size on narrow
+// screens are the page's style sheet's (report_style.cpp), by the classes the elements
+// carry. (A grid of counts is a table: heat_table.h.)
 #pragma once
 
 #include <cstdint>
@@ -23,9 +25,5 @@ std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>
 
 // One row per bar: the label, the bar, the value.
 std::string svg_row_chart(std::string_view caption, const std::vector<chart_bar>& bars);
-
-// A grid of counts, rows by columns, each cell shaded by its count (the count in it).
-std::string svg_heat_map(std::string_view caption, const std::vector<std::string>& rows,
-                         const std::vector<std::string>& columns, const std::vector<std::vector<std::uint32_t>>& values);
 
 }  // namespace talvor

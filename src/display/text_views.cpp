@@ -65,10 +65,11 @@ std::string xml_text(std::string_view utf8) {
 
 namespace {
 
-std::string page_head(std::string_view title_html, std::string_view css, bool fits_phones) {
+std::string page_head(std::string_view title_html, std::string_view css, std::string_view policy) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    if (fits_phones) out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-    out += "<meta name=\"generator\" content=\"talvor\">\n<title>";
+    if (!policy.empty()) out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(policy) + "\">\n";
+    out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"generator\" content=\"talvor\">\n<title>";
     out += title_html;
     out += "</title>\n<style>\n";
     out += css;
@@ -78,14 +79,14 @@ std::string page_head(std::string_view title_html, std::string_view css, bool fi
 
 }  // namespace
 
-std::string html_page_head(std::string_view title, std::string_view css, bool fits_phones) {
+std::string html_page_head(std::string_view title, std::string_view css, std::string_view policy) {
     std::string title_html;
     append_html_text(title_html, title);
-    return page_head(title_html, css, fits_phones);
+    return page_head(title_html, css, policy);
 }
 
-std::string html_page_head_utf8(std::string_view title, std::string_view css, bool fits_phones) {
-    return page_head(xml_text(title), css, fits_phones);
+std::string html_page_head_utf8(std::string_view title, std::string_view css, std::string_view policy) {
+    return page_head(xml_text(title), css, policy);
 }
 
 }  // namespace talvor

@@ -18,10 +18,11 @@ void append_html_text(std::string& out, std::string_view cp437);
 std::string xml_text(std::string_view utf8);
 
 // A page's head, up to and with <body>: UTF-8, `title` log text (code page 437), `css` the
-// style sheet inline. `fits_phones` scales the page to a phone's width.
-std::string html_page_head(std::string_view title, std::string_view css, bool fits_phones);
+// style sheet inline, laid out at the screen's width (a phone's too), and where given,
+// the Content-Security-Policy `policy`.
+std::string html_page_head(std::string_view title, std::string_view css, std::string_view policy = {});
 // The same with a title in UTF-8.
-std::string html_page_head_utf8(std::string_view title, std::string_view css, bool fits_phones);
+std::string html_page_head_utf8(std::string_view title, std::string_view css, std::string_view policy = {});
 inline constexpr std::string_view html_page_foot = "</body>\n</html>\n";
 
 }  // namespace talvor
