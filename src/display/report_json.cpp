@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/date_window.h"
+#include "display/report_grains.h"
 #include "display/report_views.h"
 
 namespace talvor {
@@ -41,6 +42,18 @@ json report_json(const report_series& s) {
         d.update(row_json(*day.row));
         days.push_back(d);
     }
+    // The days summed by ISO week and by month, as weeks.csv and months.csv have them.
+    auto periods = [&](report_grain g, const char* name) {
+        json list = json::array();
+        for (const period_view& p : every_period(s, g)) {
+            json row = {{name, period_name(g, p.first)}, {"first_day", iso_day(p.first)}, {"last_day", iso_day(p.last)}};
+            row["callers"] = p.callers;
+            row.update(row_json(p.row));
+            list.push_back(row);
+        }
+        return list;
+    };
+    static constexpr const char* grain_names[] = {"day", "week", "month", "year"};
     json hours = s.hours;
     json weekdays = json::object();
     for (std::size_t k = 0; k < 7; ++k) weekdays[weekday_names[k]] = s.weekdays[k];
@@ -86,7 +99,10 @@ json report_json(const report_series& s) {
     return {
         {"first_day", covered ? json(iso_day(covered->first)) : json(nullptr)},
         {"last_day", covered ? json(iso_day(covered->second)) : json(nullptr)},
+        {"grain", grain_names[static_cast<std::size_t>(grain_of(s))]},
         {"days", days},
+        {"weeks", periods(report_grain::week, "week")},
+        {"months", periods(report_grain::month, "month")},
         {"undated", row_json(s.undated)},
         {"before_first_call", row_json(s.before_calls)},
         {"unattributed",
