@@ -1,6 +1,7 @@
 #include "display/svg_chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "display/text_views.h"
@@ -33,7 +34,8 @@ std::string number(double v) {
 std::string svg_open(int width, int height, std::string_view caption) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(width) + " " +
            std::to_string(height) + "\" role=\"img\">\n<title>" + xml_text(caption) +
-           "</title>\n<g font-family=\"sans-serif\" font-size=\"11\" fill=\"" + chart_ink + "\">\n";
+           "</title>\n<g font-family=\"sans-serif\" font-size=\"" + number(chart_font_size) + "\" fill=\"" + chart_ink +
+           "\">\n";
 }
 
 constexpr const char* svg_close = "</g>\n</svg>\n";
@@ -63,9 +65,31 @@ std::uint64_t axis_top(std::uint32_t most) {
     }
 }
 
+// How many bars apart the labels under bars `slot` wide stand so that the widest has its
+// room: the least of `steps` that gives it (a multiple of the last where none does), or
+// the least number without steps.
+std::size_t label_step(const std::vector<chart_bar>& bars, double slot, std::span<const int> steps) {
+    double widest = 0;
+    for (const chart_bar& b : bars) widest = std::max(widest, chart_label_width(b.label));
+    const double room = widest + chart_label_gap;
+    const auto least = static_cast<std::size_t>(std::max(1.0, std::ceil(room / std::max(slot, 1e-9) - 1e-9)));
+    if (steps.empty()) return least;
+    for (const int step : steps)
+        if (static_cast<std::size_t>(step) >= least) return static_cast<std::size_t>(step);
+    const auto last = static_cast<std::size_t>(steps.back());
+    return (least + last - 1) / last * last;
+}
+
 }  // namespace
 
-std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars) {
+double chart_label_width(std::string_view utf8) {
+    std::size_t points = 0;
+    for (const char c : utf8) points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return 0.65 * chart_font_size * static_cast<double>(points);
+}
+
+std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars,
+                          std::span<const int> label_steps) {
     constexpr int width = 720, height = 220, left = 44, right = 8, top = 12, bottom = 34;
     const double plot_w = width - left - right, plot_h = height - top - bottom;
     std::uint32_t most = 0;
@@ -82,15 +106,17 @@ std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>
         out += text_at(left - 4, y + 4, "end", std::to_string(top_value * static_cast<std::uint64_t>(k) / 2));
     }
     const double slot = bars.empty() ? plot_w : plot_w / static_cast<double>(bars.size());
-    // Labels where they fit: every k-th, k chosen so that each has some 36 units, however
-    // narrow the bars (a decade of days gives bars a fifth of a unit wide).
-    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(36 / std::max(slot, 1e-9)) + (slot < 36));
+    const std::size_t every = label_step(bars, slot, label_steps);
     for (std::size_t k = 0; k < bars.size(); ++k) {
         const chart_bar& b = bars[k];
         const double h = plot_h * static_cast<double>(b.value) / static_cast<double>(top_value);
         const double x = left + slot * static_cast<double>(k);
         out += rect(x + slot * 0.1, top + plot_h - h, slot * 0.8, h, bar_fill, title_of(b));
-        if (k % every == 0 && !b.label.empty()) out += text_at(x + slot / 2, height - bottom + 16, "middle", b.label);
+        const bool shown = label_steps.empty() ? k % every == 0 : b.ordinal % static_cast<std::int64_t>(every) == 0;
+        // A label whose middle is too near an edge for its width is left out.
+        const double middle = x + slot / 2, half = chart_label_width(b.label) / 2;
+        if (shown && !b.label.empty() && middle - half >= 0 && middle + half <= width)
+            out += text_at(middle, height - bottom + 16, "middle", b.label);
     }
     return out + svg_close;
 }
