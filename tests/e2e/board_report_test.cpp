@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/shell_run.h"
@@ -390,6 +392,75 @@ TEST(BoardReport, PageOfTheSampleLog) {
     if (testing::shell(dir, "command -v tidy >/dev/null") != 0) GTEST_SKIP() << "tidy is not installed";
     EXPECT_EQ(testing::shell(dir, "tidy -e -q report.html >tidy.txt 2>&1"), 0) << read_file(dir / "tidy.txt");
     EXPECT_EQ(read_file(dir / "tidy.txt"), "");
+}
+
+// Logs of a long span: the page charts them by week, or by year, and tables the months,
+// each row the sum of days.csv's days of the month; the days stay in days.csv and the
+// JSON record; and on three logs of a century each one after another (as merged logs of
+// several boards are, the dates going back twice) the page stays under 2 MB, where a row
+// and two bars a day came to some 16 MB on the bench's 1 GB log.
+TEST(BoardReport, LongSpansAreChartedByWeekOrYearAndTabledByMonth) {
+    temp_dir dir;
+    const std::string maker = std::string("'") + TALVOR_LOG_MAKER + "'";
+    ASSERT_EQ(testing::shell(dir, maker + " --seed 3 --size 2M --days 600 --start 06-01-93 -o year.log"), 0);
+    ASSERT_EQ(testing::shell(dir, "for s in 1 2 3; do " + maker +
+                                      " --seed $s --size 3M --days 36500 --start 01-01-70 -o c$s.log || exit 1; done"
+                                      " && cat c1.log c2.log c3.log >decades.log"),
+              0);
+    const struct {
+        const char* log;
+        const char* heading;
+        std::size_t least_months;
+    } cases[] = {{"year.log", "Week by week", 20}, {"decades.log", "Year by year", 1200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        ASSERT_EQ(testing::shell(dir, "rm -rf csv && mkdir csv"), 0);
+        ASSERT_EQ(run_binary(dir, std::string("--report r.html --csv csv --json r.json ") + c.log + " B").status, 0)
+            << read_file(dir / "stderr.txt");
+        EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+        const std::string page = read_file(dir / "r.html");
+        EXPECT_LE(page.size(), 2'000'000u);
+        EXPECT_NE(page.find(std::string("<h2 id=\"days\">") + c.heading + "</h2>"), std::string::npos);
+        const json r = json::parse(read_file(dir / "r.json")).at("report");
+        const std::string days_csv = read_file(dir / "csv/days.csv");
+        EXPECT_EQ(r.at("days").size(), static_cast<std::size_t>(std::count(days_csv.begin(), days_csv.end(), '\n')) - 1);
+        // The month rows of the page: calls, callers, new users, downloads, uploads, doors,
+        // messages, nodes 1 to 8 and no node.
+        std::map<std::string, std::vector<std::int64_t>> months;
+        const std::regex row("<tr><td class=\"text\">([0-9]{4}-[0-9]{2})</td>((?:<td>[0-9]+</td>){16})</tr>");
+        for (auto at = std::sregex_iterator(page.begin(), page.end(), row); at != std::sregex_iterator(); ++at) {
+            std::vector<std::int64_t>& cells = months[(*at)[1].str()];
+            const std::string numbers = (*at)[2].str();
+            const std::regex number("<td>([0-9]+)</td>");
+            for (auto n = std::sregex_iterator(numbers.begin(), numbers.end(), number); n != std::sregex_iterator(); ++n)
+                cells.push_back(std::stoll((*n)[1].str()));
+        }
+        EXPECT_GE(months.size(), c.least_months);
+        EXPECT_EQ(months.size(), r.at("months").size());
+        // days.csv summed by month, in the page's columns (callers apart: the month's are distinct).
+        std::map<std::string, std::vector<std::int64_t>> sums;
+        const std::regex day_line("\r\n([0-9]{4}-[0-9]{2})-[0-9]{2},([0-9,]+)");
+        for (auto at = std::sregex_iterator(days_csv.begin(), days_csv.end(), day_line); at != std::sregex_iterator();
+             ++at) {
+            std::vector<std::int64_t> fields;
+            std::istringstream in((*at)[2].str());
+            for (std::string field; std::getline(in, field, ',');) fields.push_back(std::stoll(field));
+            ASSERT_EQ(fields.size(), 17u);  // calls callers new_users downloads uploads doors messages bad_returns node_0..8
+            std::vector<std::int64_t> cells = {fields[0], 0, fields[2], fields[3], fields[4], fields[5], fields[6]};
+            for (int n = 1; n <= 8; ++n) cells.push_back(fields[static_cast<std::size_t>(8 + n)]);
+            cells.push_back(fields[8]);
+            std::vector<std::int64_t>& total = sums[(*at)[1].str()];
+            total.resize(cells.size());
+            for (std::size_t k = 0; k < cells.size(); ++k) total[k] += cells[k];
+        }
+        ASSERT_EQ(sums.size(), months.size());
+        for (auto& [month, cells] : months) {
+            SCOPED_TRACE(month);
+            ASSERT_EQ(cells.size(), 16u);
+            cells[1] = 0;
+            EXPECT_EQ(cells, sums[month]);
+        }
+    }
 }
 
 // Names are the log's code page 437 bytes: UTF-8 everywhere, escaped in the page, quoted

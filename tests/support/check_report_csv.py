@@ -36,6 +36,31 @@ for row, day in zip(days, record["days"]):
         same(f"{day['date']} {key}", int(row[key]), day[key])
     same(f"{day['date']} nodes", [int(row[f"node_{n}"]) for n in range(9)], day["nodes"])
 
+# weeks.csv and months.csv: the JSON's weeks and months, each row the sum of the days.csv
+# rows from its first to its last day (callers, distinct in the period, apart), the
+# periods one after another over the same days.
+counted = ("calls", "new_users", "downloads", "uploads", "doors", "messages", "bad_returns")
+for leaf, key in (("weeks.csv", "weeks"), ("months.csv", "months")):
+    head, periods = table(leaf)
+    same(f"{leaf} header", head[:4], [key[:-1], "first_day", "last_day", "calls"])
+    same(f"{leaf} rows", len(periods), len(record[key]))
+    at = 0
+    for row, period in zip(periods, record[key]):
+        name = row[key[:-1]]
+        same(f"{leaf} {name}", (name, row["first_day"], row["last_day"], int(row["callers"])),
+             (period[key[:-1]], period["first_day"], period["last_day"], period["callers"]))
+        same(f"{leaf} {name} begins", row["first_day"], days[at]["date"] if at < len(days) else None)
+        inside = []
+        while at < len(days) and days[at]["date"] <= row["last_day"]:
+            inside.append(days[at])
+            at += 1
+        for column in counted + tuple(f"node_{n}" for n in range(9)):
+            same(f"{leaf} {name} {column}", int(row[column]), sum(int(d[column]) for d in inside))
+        for column in counted:
+            same(f"{leaf} {name} {column} in the JSON", int(row[column]), period[column])
+        same(f"{leaf} {name} callers", int(row["callers"]) <= sum(int(d["callers"]) for d in inside), True)
+    same(f"{leaf} covers the days", at, len(days))
+
 _, hours = table("hours.csv")
 same("hours.csv hours", [int(r["hour"]) for r in hours], list(range(24)))
 same("hours.csv calls", [int(r["calls"]) for r in hours], record["hours"])
