@@ -18,6 +18,33 @@ json row_json(const day_row& r) {
             {"bad_returns", r.bad_returns}, {"nodes", r.node_calls}};
 }
 
+// A day's or a period's object: its names (the date, or the period and its days), its
+// distinct callers, then row_json's members. Its members are appended in order rather than
+// each looked up among those before it, as ordered_json's insertion does: a century's
+// days and weeks are some 40,000 such objects.
+json counts_json(std::initializer_list<std::pair<const char*, std::string>> names, std::uint32_t callers,
+                 const day_row& r) {
+    json object(json::value_t::object);
+    json::object_t& members = object.get_ref<json::object_t&>();
+    members.reserve(names.size() + 9);
+    auto append = [&](const char* key, json value) { members.json::object_t::Container::emplace_back(key, std::move(value)); };
+    for (const auto& [key, value] : names) append(key, value);
+    append("callers", callers);
+    append("calls", r.calls);
+    append("new_users", r.new_users);
+    append("downloads", r.downloads);
+    append("uploads", r.uploads);
+    append("doors", r.doors);
+    append("messages", r.messages);
+    append("bad_returns", r.bad_returns);
+    json nodes(json::value_t::array);
+    json::array_t& list = nodes.get_ref<json::array_t&>();
+    list.reserve(r.node_calls.size());
+    for (const std::uint32_t calls : r.node_calls) list.emplace_back(calls);
+    append("nodes", std::move(nodes));
+    return object;
+}
+
 json moment_json(const call_moment& m) {
     const std::string iso = iso_moment(m);
     return {{"date", utf8_of_cp437(m.date.view())},
@@ -35,22 +62,19 @@ json doors_json(const door_month& d) {
 
 json report_json(const report_series& s) {
     const auto covered = days_covered(s);
-    json days = json::array();
-    for (const day_view& day : every_day(s)) {
-        json d = {{"date", iso_day(day.day)}};
-        d["callers"] = day.callers;
-        d.update(row_json(*day.row));
-        days.push_back(d);
-    }
+    const std::vector<day_view> every = every_day(s);
+    json days(json::value_t::array);
+    days.get_ref<json::array_t&>().reserve(every.size());
+    for (const day_view& day : every) days.push_back(counts_json({{"date", iso_day(day.day)}}, day.callers, *day.row));
     // The days summed by ISO week and by month, as weeks.csv and months.csv have them.
     auto periods = [&](report_grain g, const char* name) {
-        json list = json::array();
-        for (const period_view& p : every_period(s, g)) {
-            json row = {{name, period_name(g, p.first)}, {"first_day", iso_day(p.first)}, {"last_day", iso_day(p.last)}};
-            row["callers"] = p.callers;
-            row.update(row_json(p.row));
-            list.push_back(row);
-        }
+        const std::vector<period_view> every = every_period(s, g);
+        json list(json::value_t::array);
+        list.get_ref<json::array_t&>().reserve(every.size());
+        for (const period_view& p : every)
+            list.push_back(counts_json(
+                {{name, period_name(g, p.first)}, {"first_day", iso_day(p.first)}, {"last_day", iso_day(p.last)}},
+                p.callers, p.row));
         return list;
     };
     static constexpr const char* grain_names[] = {"day", "week", "month", "year"};
