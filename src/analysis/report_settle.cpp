@@ -54,7 +54,7 @@ void settle_class(call_piece& piece, speed_class c) {
     piece.rated = false;
 }
 
-void add(caller_row& total, const caller_row& later) {
+void add(caller_row& total, caller_row& later) {
     if (later.calls == 0) return;
     if (total.calls == 0 || later.first_key < total.first_key) {
         total.first = later.first;
@@ -68,14 +68,18 @@ void add(caller_row& total, const caller_row& later) {
     total.nodes |= later.nodes;
     if (later.days.empty()) return;
     total.day_added = later.day_added;
+    order_days(total);
+    order_days(later);
     if (total.days.empty() || total.days.back() < later.days.front()) {
         total.days.insert(total.days.end(), later.days.begin(), later.days.end());
+        total.days_in_order = static_cast<std::uint32_t>(total.days.size());
         return;
     }
     std::vector<report_day> both;
     both.reserve(total.days.size() + later.days.size());
     std::set_union(total.days.begin(), total.days.end(), later.days.begin(), later.days.end(), std::back_inserter(both));
     total.days = std::move(both);
+    total.days_in_order = static_cast<std::uint32_t>(total.days.size());
 }
 
 // The day and month of `moment`, through the cache.
@@ -265,7 +269,7 @@ void add_report_series(report_series& total, report_series&& later) {
         }
     };
     add_rows(total.callers, later.callers, most_report_callers, total.too_many_callers,
-             [](caller_row& row, const caller_row& more) { add(row, more); });
+             [](caller_row& row, caller_row& more) { add(row, more); });
     add_rows(total.files, later.files, most_report_files, total.too_many_files, [](file_row& row, const file_row& more) {
         add(row.downloads, more.downloads);
         add(row.uploads, more.uploads);
@@ -304,6 +308,7 @@ void add_report_part(report_part& total, speed_class earlier_class, report_part&
 report_series finish_report(report_part&& total) {
     settle(total.series, total.cache, total.head, total.days);
     settle(total.series, total.cache, total.tail, total.days);
+    for (auto& [name, row] : total.series.callers) order_days(row);
     return std::move(total.series);
 }
 
