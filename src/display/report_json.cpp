@@ -1,5 +1,8 @@
 #include "display/report_json.h"
 
+#include <charconv>
+#include <initializer_list>
+
 #include <nlohmann/json.hpp>
 
 #include "analysis/date_window.h"
@@ -18,32 +21,80 @@ json row_json(const day_row& r) {
             {"bad_returns", r.bad_returns}, {"nodes", r.node_calls}};
 }
 
-// A day's or a period's object: its names (the date, or the period and its days), its
-// distinct callers, then row_json's members. Its members are appended in order rather than
-// each looked up among those before it, as ordered_json's insertion does: a century's
-// days and weeks are some 40,000 such objects.
-json counts_json(std::initializer_list<std::pair<const char*, std::string>> names, std::uint32_t callers,
-                 const day_row& r) {
-    json object(json::value_t::object);
-    json::object_t& members = object.get_ref<json::object_t&>();
-    members.reserve(names.size() + 9);
-    auto append = [&](const char* key, json value) { members.json::object_t::Container::emplace_back(key, std::move(value)); };
-    for (const auto& [key, value] : names) append(key, value);
-    append("callers", callers);
-    append("calls", r.calls);
-    append("new_users", r.new_users);
-    append("downloads", r.downloads);
-    append("uploads", r.uploads);
-    append("doors", r.doors);
-    append("messages", r.messages);
-    append("bad_returns", r.bad_returns);
-    json nodes(json::value_t::array);
-    json::array_t& list = nodes.get_ref<json::array_t&>();
-    list.reserve(r.node_calls.size());
-    for (const std::uint32_t calls : r.node_calls) list.emplace_back(calls);
-    append("nodes", std::move(nodes));
-    return object;
+// The rows of the days, weeks and months as the record's text: some 40,000 objects for
+// a century of log, which as ordered_json objects cost more to build, write out and free
+// than all the rest of the run's outputs. Written as ordered_json's dump(2) would write
+// them inside the report member: the row's names (the date, or the period and its days),
+// its distinct callers, then row_json's members.
+struct rows_text {
+    std::string& out;
+    bool first = true;
+
+    void number(std::uint64_t n) {
+        char digits[20];
+        out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+    }
+    void member(const char* key, std::uint64_t n) {
+        out += "        \"";
+        out += key;
+        out += "\": ";
+        number(n);
+        out += ",\n";
+    }
+    // One row; `names` are ASCII names and dates, written as they are.
+    void row(std::initializer_list<std::pair<const char*, std::string>> names, std::uint32_t callers, const day_row& r) {
+        out += first ? "\n      {\n" : ",\n      {\n";
+        first = false;
+        for (const auto& [key, value] : names) {
+            out += "        \"";
+            out += key;
+            out += "\": \"";
+            out += value;
+            out += "\",\n";
+        }
+        member("callers", callers);
+        member("calls", r.calls);
+        member("new_users", r.new_users);
+        member("downloads", r.downloads);
+        member("uploads", r.uploads);
+        member("doors", r.doors);
+        member("messages", r.messages);
+        member("bad_returns", r.bad_returns);
+        out += "        \"nodes\": [";
+        for (std::size_t n = 0; n < r.node_calls.size(); ++n) {
+            out += n == 0 ? "\n          " : ",\n          ";
+            number(r.node_calls[n]);
+        }
+        out += "\n        ]\n      }";
+    }
+    // The array's end: "[]" where it has no row.
+    void end() { out += first ? "]" : "\n    ]"; }
+};
+
+}  // namespace
+
+void append_report_rows_json(std::string& out, const report_series& s) {
+    out += ",\n    \"days\": [";
+    {
+        rows_text days{out};
+        for (const day_view& day : every_day(s)) days.row({{"date", iso_day(day.day)}}, day.callers, *day.row);
+        days.end();
+    }
+    auto periods = [&](report_grain g, const char* key, const char* name) {
+        out += ",\n    \"";
+        out += key;
+        out += "\": [";
+        rows_text rows{out};
+        for (const period_view& p : every_period(s, g))
+            rows.row({{name, period_name(g, p.first)}, {"first_day", iso_day(p.first)}, {"last_day", iso_day(p.last)}},
+                     p.callers, p.row);
+        rows.end();
+    };
+    periods(report_grain::week, "weeks", "week");
+    periods(report_grain::month, "months", "month");
 }
+
+namespace {
 
 json moment_json(const call_moment& m) {
     const std::string iso = iso_moment(m);
@@ -62,21 +113,6 @@ json doors_json(const door_month& d) {
 
 json report_json(const report_series& s) {
     const auto covered = days_covered(s);
-    const std::vector<day_view> every = every_day(s);
-    json days(json::value_t::array);
-    days.get_ref<json::array_t&>().reserve(every.size());
-    for (const day_view& day : every) days.push_back(counts_json({{"date", iso_day(day.day)}}, day.callers, *day.row));
-    // The days summed by ISO week and by month, as weeks.csv and months.csv have them.
-    auto periods = [&](report_grain g, const char* name) {
-        const std::vector<period_view> every = every_period(s, g);
-        json list(json::value_t::array);
-        list.get_ref<json::array_t&>().reserve(every.size());
-        for (const period_view& p : every)
-            list.push_back(counts_json(
-                {{name, period_name(g, p.first)}, {"first_day", iso_day(p.first)}, {"last_day", iso_day(p.last)}},
-                p.callers, p.row));
-        return list;
-    };
     static constexpr const char* grain_names[] = {"day", "week", "month", "year"};
     json hours = s.hours;
     json weekdays = json::object();
@@ -124,9 +160,6 @@ json report_json(const report_series& s) {
         {"first_day", covered ? json(iso_day(covered->first)) : json(nullptr)},
         {"last_day", covered ? json(iso_day(covered->second)) : json(nullptr)},
         {"grain", grain_names[static_cast<std::size_t>(grain_of(s))]},
-        {"days", days},
-        {"weeks", periods(report_grain::week, "week")},
-        {"months", periods(report_grain::month, "month")},
         {"undated", row_json(s.undated)},
         {"before_first_call", row_json(s.before_calls)},
         {"unattributed",
