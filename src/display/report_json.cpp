@@ -34,7 +34,7 @@ struct rows_text {
         char digits[20];
         out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
     }
-    void member(const char* key, std::uint64_t n) {
+    void member(std::string_view key, std::uint64_t n) {
         out += "        \"";
         out += key;
         out += "\": ";
@@ -42,7 +42,8 @@ struct rows_text {
         out += ",\n";
     }
     // One row; `names` are ASCII names and dates, written as they are.
-    void row(std::initializer_list<std::pair<const char*, std::string>> names, std::uint32_t callers, const day_row& r) {
+    void row(std::initializer_list<std::pair<std::string_view, std::string>> names, std::uint32_t callers,
+             const day_row& r) {
         out += first ? "\n      {\n" : ",\n      {\n";
         first = false;
         for (const auto& [key, value] : names) {
