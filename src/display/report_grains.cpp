@@ -11,17 +11,17 @@ namespace talvor {
 
 namespace {
 
-int year_of(report_day day) {
-    const std::int32_t month = month_index(day);
-    return month >= 0 ? month / 12 : (month - 11) / 12;
-}
-
 // Monday 0 to Sunday 6 (day 0, 01-01-1970, was a Thursday).
 int weekday_of(report_day day) { return static_cast<int>(((std::int64_t{day} + 3) % 7 + 7) % 7); }
 
 report_day first_of_year(int year) { return *calendar_day(year, 1, 1); }
 
 }  // namespace
+
+int year_of(report_day day) {
+    const std::int32_t month = month_index(day);
+    return month >= 0 ? month / 12 : (month - 11) / 12;
+}
 
 report_grain grain_of_span(std::int64_t days) {
     if (days <= 92) return report_grain::day;

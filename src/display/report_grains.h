@@ -20,6 +20,9 @@ report_grain grain_of_span(std::int64_t days);
 // That of the days the report covers (days when there are none).
 report_grain grain_of(const report_series& s);
 
+// The calendar year of `day`.
+int year_of(report_day day);
+
 // The first day of the period of grain `g` that holds `day` (weeks begin on Monday), and
 // the first day of the one after it.
 report_day period_start(report_grain g, report_day day);

@@ -22,8 +22,6 @@ constexpr grain_words words_of[] = {
     {"Day by day", "day", "Day"}, {"Week by week", "week", "Week"},
     {"Month by month", "month", "Month"}, {"Year by year", "year", "Year"}};
 
-int year_of(report_day day) { return month_index(day) / 12; }
-
 // Where a bar stands in its calendar, so that the labels left where not all fit fall on
 // round places (Mondays, quarters, whole decades), and the steps to thin them by.
 std::int64_t ordinal_of(report_grain g, report_day first) {
@@ -111,11 +109,8 @@ std::string days_section(const report_series& s) {
         for (int n = 1; n <= node_count; ++n) body += cell(r.node_calls[static_cast<std::size_t>(n)]);
         body += cell(r.node_calls[0]) + "</tr>\n";
     };
-    if (rows == g) {
-        for (const period_view& p : periods) row_of(period_name(rows, p.first), p.row, p.callers, true);
-    } else {
-        for (const period_view& p : every_period(s, rows)) row_of(period_name(rows, p.first), p.row, p.callers, true);
-    }
+    for (const period_view& p : rows == g ? periods : every_period(s, rows))
+        row_of(period_name(rows, p.first), p.row, p.callers, true);
     if (s.undated.calls != 0 || !(s.undated == day_row{})) row_of("No real date", s.undated, 0, false);
     if (!(s.before_calls == day_row{})) row_of("Before the first call", s.before_calls, 0, false);
     out += std::string("<h3>Every ") + row_words.per + "</h3>\n";
