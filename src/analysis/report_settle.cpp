@@ -98,6 +98,7 @@ settle_cache& cache_for(settle_cache& cache, const report_series& s) {
     if (cache.of != &s) {
         cache.speeds.clear();
         cache.day_row_of = nullptr;
+        cache.door_month_of = nullptr;
         cache.of = &s;
     }
     return cache;
@@ -109,6 +110,16 @@ day_row& day_row_of(report_series& s, settle_cache& cache, report_day day) {
         cache.day_row_of = &s.days[day];
     }
     return *cache.day_row_of;
+}
+
+// The doors of `month` (year * 12 + month - 1), through the cache: a century's months are
+// a tree some eleven deep, and the calls of a month come together.
+door_month& door_month_of(report_series& s, settle_cache& cache, std::int32_t month) {
+    if (cache.door_month_of == nullptr || cache.month != month) {
+        cache.month = month;
+        cache.door_month_of = &s.door_months[month];
+    }
+    return *cache.door_month_of;
 }
 
 // The digits of the speed of `key` (speed_key).
@@ -142,7 +153,8 @@ void report_adding::settle(report_series& s, settle_cache& kept, call_piece& pie
     const std::optional<report_day> day = dated.day;
     day_row& row = !piece.begun ? s.before_calls : day ? day_row_of(s, cache, *day) : s.undated;
     add(row, piece.counts);
-    if (piece.door_lines) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
+    if (piece.door_lines)
+        add(day && piece.begun ? door_month_of(s, cache, dated.month) : s.undated_doors, piece.doors);
     if (piece.begun) {
         add(row.calls, 1);
         add(row.node_calls[static_cast<std::size_t>(piece.node)], 1);

@@ -75,6 +75,10 @@ struct rows_text {
 }  // namespace
 
 void append_report_rows_json(std::string& out, const report_series& s) {
+    // Some 420 bytes a day and a tenth of that again for its weeks and months: the text
+    // grows once, not by doubling through tens of MB.
+    if (const auto covered = days_covered(s))
+        out.reserve(out.size() + 470 * static_cast<std::size_t>(std::int64_t{covered->second} - covered->first + 1));
     out += ",\n    \"days\": [";
     {
         rows_text days{out};
