@@ -1,6 +1,7 @@
 #include "display/report_json.h"
 
 #include <charconv>
+#include <cstring>
 #include <initializer_list>
 
 #include <nlohmann/json.hpp>
@@ -30,43 +31,53 @@ struct rows_text {
     std::string& out;
     bool first = true;
 
-    void number(std::uint64_t n) {
-        char digits[20];
-        out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
-    }
-    void member(std::string_view key, std::uint64_t n) {
-        out += "        \"";
-        out += key;
-        out += "\": ";
-        number(n);
-        out += ",\n";
-    }
-    // One row; `names` are ASCII names and dates, written as they are.
+    // A row is put together here and added to `out` whole: a few hundred bytes.
+    struct row_buffer {
+        char text[1024];
+        std::size_t size = 0;
+        void put(std::string_view part) {
+            std::memcpy(text + size, part.data(), part.size());
+            size += part.size();
+        }
+        void put(std::uint64_t n) { size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, n).ptr - text); }
+        void member(std::string_view key, std::uint64_t n) {
+            put("        \"");
+            put(key);
+            put("\": ");
+            put(n);
+            put(",\n");
+        }
+    };
+
+    // One row; `names` are ASCII names and dates (of at most 10 characters), written as
+    // they are.
     void row(std::initializer_list<std::pair<std::string_view, std::string>> names, std::uint32_t callers,
              const day_row& r) {
-        out += first ? "\n      {\n" : ",\n      {\n";
+        row_buffer b;
+        b.put(first ? "\n      {\n" : ",\n      {\n");
         first = false;
         for (const auto& [key, value] : names) {
-            out += "        \"";
-            out += key;
-            out += "\": \"";
-            out += value;
-            out += "\",\n";
+            b.put("        \"");
+            b.put(key);
+            b.put("\": \"");
+            b.put(std::string_view(value).substr(0, 10));
+            b.put("\",\n");
         }
-        member("callers", callers);
-        member("calls", r.calls);
-        member("new_users", r.new_users);
-        member("downloads", r.downloads);
-        member("uploads", r.uploads);
-        member("doors", r.doors);
-        member("messages", r.messages);
-        member("bad_returns", r.bad_returns);
-        out += "        \"nodes\": [";
+        b.member("callers", callers);
+        b.member("calls", r.calls);
+        b.member("new_users", r.new_users);
+        b.member("downloads", r.downloads);
+        b.member("uploads", r.uploads);
+        b.member("doors", r.doors);
+        b.member("messages", r.messages);
+        b.member("bad_returns", r.bad_returns);
+        b.put("        \"nodes\": [");
         for (std::size_t n = 0; n < r.node_calls.size(); ++n) {
-            out += n == 0 ? "\n          " : ",\n          ";
-            number(r.node_calls[n]);
+            b.put(n == 0 ? "\n          " : ",\n          ");
+            b.put(std::uint64_t{r.node_calls[n]});
         }
-        out += "\n        ]\n      }";
+        b.put("\n        ]\n      }");
+        out.append(b.text, b.size);
     }
     // The array's end: "[]" where it has no row.
     void end() { out += first ? "]" : "\n    ]"; }
