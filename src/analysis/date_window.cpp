@@ -161,8 +161,22 @@ std::string iso_month(std::int32_t month_index) {
 
 std::string iso_day(day_number day) {
     const civil c = civil_from_days(day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+    if (c.year < 0 || c.year > 9999) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+        return text;
+    }
+    // Digit by digit: the report writes one for each of its days in every output (some
+    // 36,500 for a century), and the formatted print took more than the rest of a row.
+    std::string text = "0000-00-00";
+    auto two = [&](std::size_t at, int value) {
+        text[at] = static_cast<char>('0' + value / 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    two(0, c.year / 100);
+    two(2, c.year % 100);
+    two(5, c.month);
+    two(8, c.day);
     return text;
 }
 

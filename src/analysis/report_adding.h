@@ -42,14 +42,30 @@ inline void add(door_month& total, const door_month& later) {
     add(total.bad_returns, later.bad_returns);
 }
 
-// `day` among the ascending `days`, once.
-inline void add_day(std::vector<report_day>& days, report_day day) {
-    if (days.empty() || days.back() < day) {
-        days.push_back(day);
+// A caller's days in order: those that came out of order sorted, merged into the rest and
+// each kept once.
+inline void order_days(caller_row& row) {
+    if (row.days_in_order == row.days.size()) return;
+    const auto middle = row.days.begin() + row.days_in_order;
+    std::sort(middle, row.days.end());
+    std::inplace_merge(row.days.begin(), middle, row.days.end());
+    row.days.erase(std::unique(row.days.begin(), row.days.end()), row.days.end());
+    row.days_in_order = static_cast<std::uint32_t>(row.days.size());
+}
+
+// `day` among the caller's days. A day after the last in order goes at the end; one
+// before it (the log's dates went back) waits after them, to be put in order with the
+// others that wait once they are as many as those in order: each day then costs a share
+// of a sort rather than moving every later day up by one, and the days waiting are never
+// more than those in order (and 64).
+inline void add_day(caller_row& row, report_day day) {
+    if (row.days_in_order == row.days.size() && (row.days.empty() || row.days.back() < day)) {
+        row.days.push_back(day);
+        ++row.days_in_order;
         return;
     }
-    const auto at = std::lower_bound(days.begin(), days.end(), day);
-    if (*at != day) days.insert(at, day);
+    row.days.push_back(day);
+    if (row.days.size() - row.days_in_order >= std::max<std::size_t>(row.days_in_order, 64)) order_days(row);
 }
 
 // The piece as a new one, `begun` at a "CALLER #" line or not, its buffers kept.
@@ -112,7 +128,7 @@ inline void add_caller_call(report_series& s, std::string_view name, const calle
     caller->nodes = static_cast<std::uint16_t>(caller->nodes | 1u << call.node);
     // Most calls are on the day of the caller's call before: the days are not looked at.
     if (call.dated && (caller->days.empty() || caller->day_added != call.day)) {
-        add_day(caller->days, call.day);
+        add_day(*caller, call.day);
         caller->day_added = call.day;
     }
 }

@@ -84,6 +84,8 @@ struct settle_cache {
     std::vector<speed_count> speeds;
     report_day day = 0;
     day_row* day_row_of = nullptr;  // the row of `day`, where set
+    std::int32_t month = 0;
+    door_month* door_month_of = nullptr;  // the doors of `month`, where set
 };
 
 struct report_part {

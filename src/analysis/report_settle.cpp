@@ -54,7 +54,7 @@ void settle_class(call_piece& piece, speed_class c) {
     piece.rated = false;
 }
 
-void add(caller_row& total, const caller_row& later) {
+void add(caller_row& total, caller_row& later) {
     if (later.calls == 0) return;
     if (total.calls == 0 || later.first_key < total.first_key) {
         total.first = later.first;
@@ -69,14 +69,18 @@ void add(caller_row& total, const caller_row& later) {
     total.nodes |= later.nodes;
     if (later.days.empty()) return;
     total.day_added = later.day_added;
+    order_days(total);
+    order_days(later);
     if (total.days.empty() || total.days.back() < later.days.front()) {
         total.days.insert(total.days.end(), later.days.begin(), later.days.end());
+        total.days_in_order = static_cast<std::uint32_t>(total.days.size());
         return;
     }
     std::vector<report_day> both;
     both.reserve(total.days.size() + later.days.size());
     std::set_union(total.days.begin(), total.days.end(), later.days.begin(), later.days.end(), std::back_inserter(both));
     total.days = std::move(both);
+    total.days_in_order = static_cast<std::uint32_t>(total.days.size());
 }
 
 // The day and month of `moment`, through the cache.
@@ -95,6 +99,7 @@ settle_cache& cache_for(settle_cache& cache, const report_series& s) {
     if (cache.of != &s) {
         cache.speeds.clear();
         cache.day_row_of = nullptr;
+        cache.door_month_of = nullptr;
         cache.of = &s;
     }
     return cache;
@@ -106,6 +111,16 @@ day_row& day_row_of(report_series& s, settle_cache& cache, report_day day) {
         cache.day_row_of = &s.days[day];
     }
     return *cache.day_row_of;
+}
+
+// The doors of `month` (year * 12 + month - 1), through the cache: a century's months are
+// a tree some eleven deep, and the calls of a month come together.
+door_month& door_month_of(report_series& s, settle_cache& cache, std::int32_t month) {
+    if (cache.door_month_of == nullptr || cache.month != month) {
+        cache.month = month;
+        cache.door_month_of = &s.door_months[month];
+    }
+    return *cache.door_month_of;
 }
 
 // The digits of the speed of `key` (speed_key).
@@ -139,7 +154,8 @@ void report_adding::settle(report_series& s, settle_cache& kept, call_piece& pie
     const std::optional<report_day> day = dated.day;
     day_row& row = !piece.begun ? s.before_calls : day ? day_row_of(s, cache, *day) : s.undated;
     add(row, piece.counts);
-    if (piece.door_lines) add(day && piece.begun ? s.door_months[dated.month] : s.undated_doors, piece.doors);
+    if (piece.door_lines)
+        add(day && piece.begun ? door_month_of(s, cache, dated.month) : s.undated_doors, piece.doors);
     if (!piece.begun && piece.ending != call_ending::none)  // the end of a call begun before the log
         add(row.endings[static_cast<std::size_t>(piece.ending)], 1);
     add(s.minutes_unread, piece.minutes_unread);
@@ -281,7 +297,7 @@ void add_report_series(report_series& total, report_series&& later) {
         }
     };
     add_rows(total.callers, later.callers, most_report_callers, total.too_many_callers,
-             [](caller_row& row, const caller_row& more) { add(row, more); });
+             [](caller_row& row, caller_row& more) { add(row, more); });
     add_rows(total.files, later.files, most_report_files, total.too_many_files, [](file_row& row, const file_row& more) {
         add(row.downloads, more.downloads);
         add(row.uploads, more.uploads);
@@ -325,6 +341,7 @@ void add_report_part(report_part& total, speed_class earlier_class, report_part&
 report_series finish_report(report_part&& total) {
     settle(total.series, total.cache, total.head, total.days);
     settle(total.series, total.cache, total.tail, total.days);
+    for (auto& [name, row] : total.series.callers) order_days(row);
     return std::move(total.series);
 }
 

@@ -123,8 +123,17 @@ std::string json_record(const call_stats& s, const run_facts& facts) {
           {"9600", rates(s.rate_9600)},
           {"14400", rates(s.rate_14400)}}},
     };
-    if (facts.report != nullptr) record["report"] = report_json(*facts.report, facts);
-    return record.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (facts.report == nullptr) return record.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    // The report is the record's last member: its rows by day, week and month go as text
+    // after its other members, before the two closing braces.
+    record["report"] = report_json(*facts.report, facts);
+    std::string text = record.dump(2, ' ', false, json::error_handler_t::replace);
+    constexpr std::string_view closing = "\n  }\n}";
+    text.resize(text.size() - closing.size());
+    append_report_rows_json(text, *facts.report);
+    text += closing;
+    text += '\n';
+    return text;
 }
 
 }  // namespace talvor

@@ -8,6 +8,7 @@
 
 #include "analysis/date_window.h"
 #include "display/report_glance.h"
+#include "display/report_grains.h"
 #include "display/report_views.h"
 
 namespace talvor {
@@ -99,6 +100,30 @@ std::string days_table(const report_series& s) {
     }
     return out;
 }
+
+// The days of each ISO week or calendar month summed (report_grains.h): the period's name,
+// its first and last day within the report's, then the columns of days.csv; callers are
+// the distinct callers of the period.
+std::string periods_table(const report_series& s, report_grain g, std::string_view name) {
+    std::string out;
+    head_row(out, {name, "first_day", "last_day", "calls", "callers", "new_users", "downloads", "uploads", "doors",
+                   "messages", "bad_returns"},
+             true);
+    const period_fields period = period_of(s);
+    for (const period_view& p : every_period(s, g)) {
+        const day_row& r = p.row;
+        csv_row row{out};
+        row << period << std::string_view(period_name(g, p.first)) << std::string_view(iso_day(p.first))
+            << std::string_view(iso_day(p.last)) << r.calls << p.callers << r.new_users << r.downloads << r.uploads
+            << r.doors << r.messages << r.bad_returns;
+        for (int n = 1; n <= node_count; ++n) row << r.node_calls[static_cast<std::size_t>(n)];
+        row << r.node_calls[0];
+    }
+    return out;
+}
+
+std::string weeks_table(const report_series& s) { return periods_table(s, report_grain::week, "week"); }
+std::string months_table(const report_series& s) { return periods_table(s, report_grain::month, "month"); }
 
 std::string hours_table(const report_series& s) {
     std::string out;
@@ -240,8 +265,8 @@ std::string weekdays_table(const report_series& s) {
 
 csv_table report_csv_table(const report_series& s, std::size_t k) {
     constexpr std::array<std::string (*)(const report_series&), csv_table_files.size()> tables = {
-        days_table,  hours_table, speeds_table, callers_table,  files_table,
-        local_logons_table, usage_table, nodes_table,  weekdays_table};
+        days_table,  hours_table, speeds_table,   callers_table, files_table, local_logons_table,
+        usage_table, nodes_table, weekdays_table, weeks_table,   months_table};
     return {csv_table_files[k], tables[k](s)};
 }
 

@@ -16,9 +16,9 @@ struct csv_table {
 };
 
 // The names of the tables' files, in the order of the tables.
-inline constexpr std::array<const char*, 9> csv_table_files = {
-    "days.csv",         "hours.csv", "speeds.csv", "callers.csv",  "files.csv",
-    "local_logons.csv", "usage.csv", "nodes.csv",  "weekdays.csv"};
+inline constexpr std::array<const char*, 11> csv_table_files = {
+    "days.csv",  "hours.csv",        "speeds.csv", "callers.csv", "files.csv", "local_logons.csv",
+    "usage.csv", "nodes.csv", "weekdays.csv", "weeks.csv",   "months.csv"};
 
 // The table csv_table_files[k].
 csv_table report_csv_table(const report_series& series, std::size_t k);

@@ -1,11 +1,15 @@
 #include "display/report_json.h"
 
 #include <cmath>
+#include <charconv>
+#include <cstring>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
 #include "analysis/date_window.h"
 #include "display/report_glance.h"
+#include "display/report_grains.h"
 #include "display/report_views.h"
 
 namespace talvor {
@@ -43,6 +47,112 @@ json row_json(const day_row& r) {
 // A ratio to three decimals, as the page's one decimal rounds it too.
 json ratio(double n) { return std::round(n * 1000) / 1000; }
 
+// The rows of the days, weeks and months as the record's text: some 40,000 objects for
+// a century of log, which as ordered_json objects cost more to build, write out and free
+// than all the rest of the run's outputs. Written as ordered_json's dump(2) would write
+// them inside the report member: the row's names (the date, or the period and its days),
+// its distinct callers, then row_json's members.
+struct rows_text {
+    std::string& out;
+    bool first = true;
+
+    // A row is put together here and added to `out` whole: a few hundred bytes.
+    struct row_buffer {
+        char text[4096];  // some 1,500 bytes at most: 32 members of at most 20 digits, 3 short names
+        std::size_t size = 0;
+        void put(std::string_view part) {
+            std::memcpy(text + size, part.data(), part.size());
+            size += part.size();
+        }
+        void put(std::uint64_t n) { size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, n).ptr - text); }
+        void member(std::string_view key, std::uint64_t n) {
+            put("        \"");
+            put(key);
+            put("\": ");
+            put(n);
+            put(",\n");
+        }
+    };
+
+    // One row; `names` are ASCII names and dates (of at most 10 characters), written as
+    // they are.
+    void row(std::initializer_list<std::pair<std::string_view, std::string>> names, std::uint32_t callers,
+             const day_row& r) {
+        row_buffer b;
+        b.put(first ? "\n      {\n" : ",\n      {\n");
+        first = false;
+        for (const auto& [key, value] : names) {
+            b.put("        \"");
+            b.put(key);
+            b.put("\": \"");
+            b.put(std::string_view(value).substr(0, 10));
+            b.put("\",\n");
+        }
+        b.member("callers", callers);
+        b.member("calls", r.calls);
+        b.member("new_users", r.new_users);
+        b.member("downloads", r.downloads);
+        b.member("uploads", r.uploads);
+        b.member("doors", r.doors);
+        b.member("messages", r.messages);
+        b.member("bad_returns", r.bad_returns);
+        b.put("        \"nodes\": {");
+        for (int n = 1; n <= node_count; ++n) {
+            b.put(n == 1 ? "\n          \"" : ",\n          \"");
+            b.put(std::uint64_t(n));
+            b.put("\": ");
+            b.put(std::uint64_t{r.node_calls[static_cast<std::size_t>(n)]});
+        }
+        b.put("\n        },\n");
+        b.member("no_node", r.node_calls[0]);
+        b.member("minutes", r.minutes);
+        b.put("        \"endings\": {");
+        for (std::size_t e = 0; e < ending_count; ++e) {
+            b.put(e == 0 ? "\n          \"" : ",\n          \"");
+            b.put(ending_names[e].key);
+            b.put("\": ");
+            b.put(std::uint64_t{r.endings[e]});
+        }
+        b.put("\n        },\n");
+        b.member("download_bytes", r.download_bytes);
+        b.put("        \"upload_bytes\": ");
+        b.put(r.upload_bytes);
+        b.put("\n      }");
+        out.append(b.text, b.size);
+    }
+    // The array's end: "[]" where it has no row.
+    void end() { out += first ? "]" : "\n    ]"; }
+};
+
+}  // namespace
+
+void append_report_rows_json(std::string& out, const report_series& s) {
+    // Some 800 bytes a day and a tenth of that again for its weeks and months: the text
+    // grows once, not by doubling through tens of MB.
+    if (const auto covered = days_covered(s))
+        out.reserve(out.size() + 900 * static_cast<std::size_t>(std::int64_t{covered->second} - covered->first + 1));
+    out += ",\n    \"days\": [";
+    {
+        rows_text days{out};
+        for (const day_view& day : every_day(s)) days.row({{"date", iso_day(day.day)}}, day.callers, *day.row);
+        days.end();
+    }
+    auto periods = [&](report_grain g, const char* key, const char* name) {
+        out += ",\n    \"";
+        out += key;
+        out += "\": [";
+        rows_text rows{out};
+        for (const period_view& p : every_period(s, g))
+            rows.row({{name, period_name(g, p.first)}, {"first_day", iso_day(p.first)}, {"last_day", iso_day(p.last)}},
+                     p.callers, p.row);
+        rows.end();
+    };
+    periods(report_grain::week, "weeks", "week");
+    periods(report_grain::month, "months", "month");
+}
+
+namespace {
+
 json moment_json(const call_moment& m) {
     const std::string iso = iso_moment(m);
     return {{"date", utf8_of_cp437(m.date.view())},
@@ -62,13 +172,7 @@ json report_json(const report_series& s, const run_facts& facts) {
     const auto covered = days_covered(s);
     const first_and_last ends = first_and_last_call(s);
     const report_glance g = glance_of(s);
-    json days = json::array();
-    for (const day_view& day : every_day(s)) {
-        json d = {{"date", iso_day(day.day)}};
-        d["callers"] = day.callers;
-        d.update(row_json(*day.row));
-        days.push_back(d);
-    }
+    static constexpr const char* grain_names[] = {"day", "week", "month", "year"};
     json hours = s.hours;
     json weekdays = json::object();
     for (std::size_t k = 0; k < 7; ++k) weekdays[weekday_names[k]] = s.weekdays[k];
@@ -157,7 +261,7 @@ json report_json(const report_series& s, const run_facts& facts) {
           {"minutes", g.minutes}}},
         {"first_day", covered ? json(iso_day(covered->first)) : json(nullptr)},
         {"last_day", covered ? json(iso_day(covered->second)) : json(nullptr)},
-        {"days", days},
+        {"grain", grain_names[static_cast<std::size_t>(grain_of(s))]},
         {"undated", row_json(s.undated)},
         {"before_first_call", row_json(s.before_calls)},
         {"unattributed",

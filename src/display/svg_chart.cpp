@@ -1,6 +1,7 @@
 #include "display/svg_chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "display/text_views.h"
@@ -23,14 +24,15 @@ std::string number(double v) {
 std::string svg_open(int width, int height, std::string_view caption, std::string_view kind) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"" + std::string(kind) + "\" viewBox=\"0 0 " +
            std::to_string(width) + " " + std::to_string(height) + "\" role=\"img\">\n<title>" + xml_text(caption) +
-           "</title>\n<g font-family=\"sans-serif\" font-size=\"11\">\n";
+           "</title>\n<g font-family=\"sans-serif\" font-size=\"" + number(chart_font_size) + "\">\n";
 }
 
 constexpr const char* svg_close = "</g>\n</svg>\n";
 
-std::string text_at(double x, double y, std::string_view anchor, std::string_view utf8) {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + std::string(anchor) + "\">" +
-           xml_text(utf8) + "</text>\n";
+std::string text_at(double x, double y, std::string_view anchor, std::string_view utf8, std::string_view kind = {}) {
+    const std::string classes = kind.empty() ? std::string() : " class=\"" + std::string(kind) + "\"";
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + std::string(anchor) + "\"" +
+           classes + ">" + xml_text(utf8) + "</text>\n";
 }
 
 std::string rect(double x, double y, double w, double h, std::string_view paint, std::string_view title) {
@@ -67,9 +69,31 @@ std::string kept_on_narrow_screens(const std::vector<chart_bar>& bars, double sp
     return out;
 }
 
+// How many bars apart the labels under bars `slot` wide stand so that the widest has its
+// room: the least of `steps` that gives it (a multiple of the last where none does), or
+// the least number without steps.
+std::size_t label_step(const std::vector<chart_bar>& bars, double slot, std::span<const int> steps) {
+    double widest = 0;
+    for (const chart_bar& b : bars) widest = std::max(widest, chart_label_width(b.label));
+    const double room = widest + chart_label_gap;
+    const auto least = static_cast<std::size_t>(std::max(1.0, std::ceil(room / std::max(slot, 1e-9) - 1e-9)));
+    if (steps.empty()) return least;
+    for (const int step : steps)
+        if (static_cast<std::size_t>(step) >= least) return static_cast<std::size_t>(step);
+    const auto last = static_cast<std::size_t>(steps.back());
+    return (least + last - 1) / last * last;
+}
+
 }  // namespace
 
-std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars) {
+double chart_label_width(std::string_view utf8) {
+    std::size_t points = 0;
+    for (const char c : utf8) points += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return 0.65 * chart_font_size * static_cast<double>(points);
+}
+
+std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>& bars,
+                          std::span<const int> label_steps) {
     // The margins hold the text at the size narrow screens give it (24 units, see the page's
     // style sheet, some 16 a digit): the value axis's longest number, half a label of five
     // past the last bar.
@@ -80,9 +104,9 @@ std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>
     const int left = std::max(50, 8 + 16 * static_cast<int>(std::to_string(top_value).size()));
     const double plot_w = width - left - right, plot_h = height - top - bottom;
     const double slot = bars.empty() ? plot_w : plot_w / static_cast<double>(bars.size());
-    // Labels where they fit: every k-th, k chosen so that each has some 36 units, however
-    // narrow the bars (a decade of days gives bars a fifth of a unit wide).
-    const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(36 / std::max(slot, 1e-9)) + (slot < 36));
+    // Labels where they fit, never overlapping (label_step); narrow screens, which set them
+    // larger, keep only some of those (kept_on_narrow_screens).
+    const std::size_t every = label_step(bars, slot, label_steps);
     std::string out = svg_open(width, height, caption, "chart bars" + kept_on_narrow_screens(bars, slot * every));
     // The axis: 0, half the top where that is a whole number (not for a top of 1, 3 or 5),
     // and the top, with light rules across: whole numbers, each once, each where it belongs.
@@ -98,7 +122,16 @@ std::string svg_bar_chart(std::string_view caption, const std::vector<chart_bar>
         const double h = plot_h * static_cast<double>(b.value) / static_cast<double>(top_value);
         const double x = left + slot * static_cast<double>(k);
         out += rect(x + slot * 0.1, top + plot_h - h, slot * 0.8, h, "bar", title_of(b));
-        if (k % every == 0 && !b.label.empty()) out += text_at(x + slot / 2, height - bottom + 16, "middle", b.label);
+        const bool shown = label_steps.empty() ? k % every == 0 : b.ordinal % static_cast<std::int64_t>(every) == 0;
+        // A label whose middle is too near an edge for its width is left out.
+        const double middle = x + slot / 2, half = chart_label_width(b.label) / 2;
+        // One that would reach past the value axis or the chart's edge at the size narrow
+        // screens give it (24 units, some 0.64 em a character) is for wide screens only
+        // (class "edge").
+        const double narrow_half = 0.64 * 24 * chart_label_width(b.label) / (0.65 * chart_font_size) / 2;
+        const bool edge = middle - narrow_half < left - 4 || middle + narrow_half > width;
+        if (shown && !b.label.empty() && middle - half >= 0 && middle + half <= width)
+            out += text_at(middle, height - bottom + 16, "middle", b.label, edge ? "edge" : "");
     }
     return out + svg_close;
 }

@@ -68,7 +68,12 @@ struct caller_row {
     call_key first_key, last_key;     // where they stand
     std::uint16_t nodes = 0;          // bit n: a call on node n (bit 0: no node line)
     std::uint32_t minutes = 0;        // of the "Minutes used:" lines of the calls
-    std::vector<report_day> days;     // the real days called on, ascending, each once
+    // The real days called on, ascending, each once, in a finished series. While the
+    // calls are counted, only the first `days_in_order` are: the rest came out of order
+    // (a log whose dates go back), are put in order in batches (report_adding.h) and may
+    // repeat a day until then.
+    std::vector<report_day> days;
+    std::uint32_t days_in_order = 0;
     report_day day_added = 0;         // one of them, where there are any: the last added
     // The same figures (the keys say only where the parts were cut).
     bool operator==(const caller_row& o) const {

@@ -41,6 +41,20 @@ TEST(DateWindow, Days) {
     EXPECT_EQ(*parse_day("01-01-2001") - *parse_day("01-01-2000"), 366);
     for (day_number d = *parse_day("01-01-0001"); d <= *parse_day("12-31-9999"); d += 997)
         EXPECT_EQ(*parse_day(format_day(d)), d);
+    // The ISO form the report writes, digit by digit: the same date, read back as that day,
+    // every day of three centuries and some across the rest.
+    EXPECT_EQ(iso_day(0), "1970-01-01");
+    EXPECT_EQ(iso_day(-1), "1969-12-31");
+    EXPECT_EQ(iso_day(*parse_day("02-29-2000")), "2000-02-29");
+    EXPECT_EQ(iso_day(*parse_day("01-01-0001")), "0001-01-01");
+    EXPECT_EQ(iso_day(*parse_day("12-31-9999")), "9999-12-31");
+    for (day_number d = *parse_day("01-01-1900"); d <= *parse_day("12-31-2199"); ++d) {
+        const std::string iso = iso_day(d);
+        ASSERT_EQ(iso.substr(5, 2) + "-" + iso.substr(8, 2) + "-" + iso.substr(0, 4), format_day(d));
+        ASSERT_EQ(parse_iso_day(iso), d) << iso;
+    }
+    for (day_number d = *parse_day("01-01-0001"); d <= *parse_day("12-31-9999"); d += 997)
+        EXPECT_EQ(parse_iso_day(iso_day(d)), d);
 }
 
 TEST(DateWindow, WindowsHoldTheirEnds) {

@@ -4,6 +4,7 @@
 // the same series however the log is cut into parts and merged.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +146,44 @@ TEST(ReportSeries, ACallersDaysEachOnceWhenTheDatesGoBack) {
             EXPECT_EQ(callers_by_day(s), callers);
         }
     }
+}
+
+// A caller of hundreds of days whose dates go back many times (logs merged one after
+// another): the days that come out of order are put in order in batches, and the series
+// holds each day once, in order, however the log is cut and whichever way its parts are
+// added.
+TEST(ReportSeries, ManyDaysOutOfOrderEachOnceInOrder) {
+    std::string log;
+    std::set<report_day> want;
+    int number = 0;
+    auto call = [&](report_day d) {
+        log += "CALLER #" + std::to_string(++number) + "\nAnn called at 10:00:00 on " + format_day(d) + "\n";
+        want.insert(d);
+    };
+    const report_day first = day("1993-01-01");
+    for (int k = 0; k < 200; ++k) call(first + k);          // in order
+    for (int k = 0; k < 700; ++k) call(first + k * 37 % 450);  // back and forth, old days and new
+    for (int k = 300; k > 0; --k) call(first + 600 + k);     // backwards all along
+    const std::vector<std::string> lines = lines_of(log);
+    for (const std::size_t cut : {std::size_t{0}, lines.size() / 3, lines.size() - 2}) {
+        SCOPED_TRACE(cut);
+        for (const bool backwards : {false, true}) {
+            const report_series s = series_in_parts(lines, {cut}, backwards);
+            const caller_row& ann = s.callers.at("Ann");
+            EXPECT_EQ(ann.calls, 1200u);
+            EXPECT_EQ(ann.days, std::vector<report_day>(want.begin(), want.end()));
+        }
+    }
+    // While counting, the days waiting to be put in order stay few: two days called on in
+    // turn ten thousand times keep no more than 64 waiting, not one a call.
+    std::string turns;
+    for (int k = 0; k < 10000; ++k)
+        turns += "CALLER #" + std::to_string(k) + "\nBob called at 10:00:00 on " + format_day(first + (k % 2 == 0 ? 1 : 0)) + "\n";
+    const std::vector<std::string> turn_lines = lines_of(turns);
+    const report_part counting = count_part(turn_lines, 0, turn_lines.size(), 0);
+    const caller_row& bob = counting.series.callers.at("Bob");
+    EXPECT_EQ(bob.calls, 9999u);  // the last call is still open
+    EXPECT_LE(bob.days.size(), 2u + 64u);
 }
 
 // Callers of as many calls as each other in the order of their names' bytes (unsigned: a

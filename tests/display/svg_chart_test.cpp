@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -64,19 +65,74 @@ TEST(SvgChart, AxisTicksAreWholeDistinctAndWhereTheyBelong) {
     }
 }
 
-// The labels under the bars stand at least 36 units apart, however many bars there are
-// (a month of days, a year, a decade).
+// The labels under a bar chart's bars as the SVG places them: the middle of each and
+// its text.
+struct placed_label {
+    double x;
+    std::string text;
+};
+std::vector<placed_label> labels_of(const std::string& svg) {
+    std::vector<placed_label> labels;
+    const std::regex label("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"middle\">([^<]*)</text>");
+    for (auto at = std::sregex_iterator(svg.begin(), svg.end(), label); at != std::sregex_iterator(); ++at)
+        labels.push_back({std::stod((*at)[1].str()), (*at)[2].str()});
+    return labels;
+}
+
+// The labels under the bars never overlap nor leave the chart, from the geometry of the
+// SVG: each as wide as its characters at 0.65 of the font's size (a wide sans-serif
+// face's digits), the 6 units between them, however many bars there are (a month of
+// days, a year, a decade) and however long their labels; with steps, the labels left
+// are those of the bars whose ordinal is a multiple of the least step that fits.
 TEST(SvgChart, BarLabelsNeverOverlap) {
-    for (const std::size_t count : {1u, 31u, 366u, 3653u}) {
-        SCOPED_TRACE(count);
-        std::vector<chart_bar> bars(count, chart_bar{"09-01", 5, {}});
-        const std::string svg = svg_bar_chart("chart", bars);
-        std::vector<double> xs;
-        const std::regex label("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"middle\">09-01</text>");
-        for (auto at = std::sregex_iterator(svg.begin(), svg.end(), label); at != std::sregex_iterator(); ++at)
-            xs.push_back(std::stod((*at)[1].str()));
-        ASSERT_FALSE(xs.empty());
-        for (std::size_t k = 1; k < xs.size(); ++k) EXPECT_GE(xs[k] - xs[k - 1], 36.0 - 1e-6) << k;
+    struct label_case {
+        std::size_t bars;
+        const char* label;
+        std::vector<int> steps;
+        std::int64_t first_ordinal;
+        std::size_t every;  // the step the labels should stand at
+    };
+    const label_case cases[] = {
+        {1, "09-01", {}, 0, 1},
+        {24, "00", {}, 0, 1},
+        {31, "09-01", {}, 0, 3},
+        {366, "09-01", {}, 0, 25},
+        {3653, "09-01", {}, 0, 241},
+        {92, "1993-09-01", {1, 2, 7, 14, 28}, 3, 14},
+        {105, "1993-09-01", {1, 2, 4, 13, 26, 52}, 5, 13},
+        {120, "1993-09", {1, 2, 3, 6, 12, 24}, 7, 12},
+        {1200, "1993-09", {1, 2, 3, 6, 12, 24}, 7, 120},  // past the last step: a multiple of it
+        {110, "1993", {1, 2, 5, 10, 20}, 1961, 10},
+    };
+    constexpr double width = 720, em = 11;
+    for (const label_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bars) + " " + c.label);
+        std::vector<chart_bar> bars;
+        for (std::size_t k = 0; k < c.bars; ++k)
+            bars.push_back({c.label, 5, {}, c.first_ordinal + static_cast<std::int64_t>(k)});
+        const std::string svg = svg_bar_chart("chart", bars, c.steps);
+        const std::vector<placed_label> labels = labels_of(svg);
+        ASSERT_FALSE(labels.empty());
+        const double half = 0.65 * em * static_cast<double>(std::string_view(c.label).size()) / 2;
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            EXPECT_GE(labels[k].x - half, 0) << k;
+            EXPECT_LE(labels[k].x + half, width) << k;
+            if (k > 0) {
+                EXPECT_GE(labels[k].x - half - (labels[k - 1].x + half), 6.0 - 1e-6) << k;
+            }
+        }
+        // The bars are `slot` wide from the axis's left end to its right (its rules'
+        // x1 and x2): which bars carry a label.
+        const std::size_t x1 = svg.find("<line x1=\"") + 10, x2 = svg.find("x2=\"", x1) + 4;
+        const double left = std::stod(svg.substr(x1)), right = std::stod(svg.substr(x2));
+        const double slot = (right - left) / static_cast<double>(c.bars);
+        for (const placed_label& l : labels) {
+            const auto bar = static_cast<std::int64_t>(std::floor((l.x - left) / slot));
+            const std::int64_t ordinal = c.steps.empty() ? bar : c.first_ordinal + bar;
+            EXPECT_EQ(ordinal % static_cast<std::int64_t>(c.every), 0) << l.x;
+        }
+        // None left out but at the edges: as many as the step allows, but for one or two.
+        EXPECT_GE(labels.size() + 2, c.bars / c.every) << labels.size();
     }
 }
 

@@ -549,6 +549,93 @@ TEST(BoardReport, PageOfTheSampleLog) {
     EXPECT_EQ(read_file(dir / "tidy.txt"), "");
 }
 
+// Logs of a long span: the page charts them by week, or by year, and tables the months,
+// each row the sum of days.csv's days of the month; the days stay in days.csv and the
+// JSON record; and on three logs of a century each one after another (as merged logs of
+// several boards are, the dates going back twice) the page stays under 2 MB, where a row
+// and two bars a day came to some 16 MB on the bench's 1 GB log.
+TEST(BoardReport, LongSpansAreChartedByWeekOrYearAndTabledByMonth) {
+    temp_dir dir;
+    const std::string maker = std::string("'") + TALVOR_LOG_MAKER + "'";
+    ASSERT_EQ(testing::shell(dir, maker + " --seed 3 --size 2M --days 600 --start 06-01-93 -o year.log"), 0);
+    ASSERT_EQ(testing::shell(dir, "for s in 1 2 3; do " + maker +
+                                      " --seed $s --size 3M --days 36500 --start 01-01-70 -o c$s.log || exit 1; done"
+                                      " && cat c1.log c2.log c3.log >decades.log"),
+              0);
+    const struct {
+        const char* log;
+        const char* heading;
+        std::size_t least_months;
+    } cases[] = {{"year.log", "Week by week", 20}, {"decades.log", "Year by year", 1200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        ASSERT_EQ(testing::shell(dir, "rm -rf csv && mkdir csv"), 0);
+        ASSERT_EQ(run_binary(dir, std::string("--report r.html --csv csv --json r.json ") + c.log + " B").status, 0)
+            << read_file(dir / "stderr.txt");
+        EXPECT_EQ(std::system((csv_check + "'" + dir / "r.json" + "' '" + dir / "csv" + "'").c_str()), 0);
+        const std::string page = read_file(dir / "r.html");
+        EXPECT_LE(page.size(), 2'000'000u);
+        EXPECT_NE(page.find(std::string("<h2 id=\"days\">") + c.heading + "</h2>"), std::string::npos);
+        const json r = json::parse(read_file(dir / "r.json")).at("report");
+        const std::string days_csv = read_file(dir / "csv/days.csv");
+        EXPECT_EQ(r.at("days").size(), static_cast<std::size_t>(std::count(days_csv.begin(), days_csv.end(), '\n')) - 1);
+        // The month table of the page, by its headings, against days.csv summed by month, by
+        // its header (callers apart: the month's are distinct; minutes are in usage.csv).
+        const std::size_t table_at = page.find("<h3>Every month</h3>");
+        ASSERT_NE(table_at, std::string::npos);
+        const std::string table = page.substr(table_at, page.find("</table>", table_at) - table_at);
+        std::vector<std::string> headings;
+        const std::regex heading("<th[^>]*>([^<]*)</th>");
+        for (auto at = std::sregex_iterator(table.begin(), table.end(), heading); at != std::sregex_iterator(); ++at)
+            headings.push_back((*at)[1].str());
+        const std::map<std::string, std::string> column_of = {
+            {"Calls", "calls"},     {"New users", "new_users"}, {"Downloads", "downloads"}, {"Uploads", "uploads"},
+            {"Doors", "doors"},     {"Messages", "messages"},   {"Node 1", "node_1"},       {"Node 2", "node_2"},
+            {"Node 3", "node_3"},   {"Node 4", "node_4"},       {"Node 5", "node_5"},       {"Node 6", "node_6"},
+            {"Node 7", "node_7"},   {"Node 8", "node_8"},       {"No node", "no_node"}};
+        std::map<std::string, std::map<std::string, std::int64_t>> months;
+        const std::regex row("<tr><td class=\"text\">([0-9]{4}-[0-9]{2})</td>((?:<td>[0-9]+</td>)+)</tr>");
+        for (auto at = std::sregex_iterator(table.begin(), table.end(), row); at != std::sregex_iterator(); ++at) {
+            auto& cells = months[(*at)[1].str()];
+            const std::string numbers = (*at)[2].str();
+            const std::regex number("<td>([0-9]+)</td>");
+            std::size_t k = 1;
+            for (auto n = std::sregex_iterator(numbers.begin(), numbers.end(), number); n != std::sregex_iterator();
+                 ++n, ++k) {
+                ASSERT_LT(k, headings.size());
+                if (const auto c = column_of.find(headings[k]); c != column_of.end())
+                    cells[c->second] = std::stoll((*n)[1].str());
+            }
+        }
+        EXPECT_GE(months.size(), c.least_months);
+        EXPECT_EQ(months.size(), r.at("months").size());
+        std::istringstream lines(days_csv);
+        std::string line;
+        std::getline(lines, line);
+        std::vector<std::string> header;
+        {
+            std::istringstream in(line.substr(0, line.size() - 1));  // the CR before the LF
+            for (std::string field; std::getline(in, field, ',');) header.push_back(field);
+        }
+        ASSERT_EQ(header.at(2), "date");
+        std::map<std::string, std::map<std::string, std::int64_t>> sums;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line.substr(0, line.size() - 1));
+            std::vector<std::string> fields;
+            for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+            ASSERT_EQ(fields.size(), header.size());
+            auto& total = sums[fields[2].substr(0, 7)];
+            for (std::size_t k = 3; k < fields.size(); ++k) total[header[k]] += std::stoll(fields[k]);
+        }
+        ASSERT_EQ(sums.size(), months.size());
+        for (const auto& [month, cells] : months) {
+            SCOPED_TRACE(month);
+            EXPECT_GE(cells.size(), 7u);  // the counts, and a node at least
+            for (const auto& [column, value] : cells) EXPECT_EQ(value, sums[month][column]) << column;
+        }
+    }
+}
+
 // Names are the log's code page 437 bytes: UTF-8 everywhere, escaped in the page, quoted
 // in the CSV files, and the same name in each.
 // "--report -": the same page on standard output, but for the time it was made, once the

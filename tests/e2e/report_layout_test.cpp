@@ -43,7 +43,7 @@ std::string call(const std::string& name, const std::string& date, const std::st
 // had no node line; days.csv keeps every node.
 TEST(ReportLayout, NodesWithoutACallAreLeftOutOfThePage) {
     const std::vector<std::string> day_columns = {"Day",     "Calls", "Callers",  "New users",
-                                                  "Downloads", "Uploads", "Doors", "Messages"};
+                                                  "Downloads", "Uploads", "Doors", "Messages", "Minutes"};
     struct node_case {
         std::string log;
         std::vector<std::string> nodes;
@@ -224,8 +224,9 @@ TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
         // Text past the page's edge, outside any table.
         {"<h1>Board report</h1>", "<h1 style=\"white-space: nowrap\">Board report of a board whose name runs on</h1>",
          "phone: h1"},
-        // Chart labels too close: every label kept on the phone.
-        {"svg.p3 text", "svg.p9 text", "overlaps"},
+        // Chart labels too close: a label by the value axis kept on the phone, where its
+        // larger text runs into the axis's numbers.
+        {"svg.bars text.edge { display: none; }", "", "overlaps"},
         // The sorting script changed without its hash in the policy: the browser does not run it.
         {"const down = head", "const down =  head", "the script did not run"},
         // A chart's heading left at the foot of a page, the chart on the next (the four of

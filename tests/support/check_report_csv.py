@@ -63,6 +63,31 @@ same("hours.csv calls", [whole(r["calls"]) for r in hours], record["hours"])
 for d, name in enumerate(weekdays):
     same(f"hours.csv {name}", [whole(r[name]) for r in hours], record["week_hours"][d])
 
+# weeks.csv and months.csv: the JSON's weeks and months, each row the sum of the days.csv
+# rows from its first to its last day (callers, distinct in the period, apart), the
+# periods one after another over the same days.
+counted = ("calls", "new_users", "downloads", "uploads", "doors", "messages", "bad_returns")
+for leaf, key in (("weeks.csv", "weeks"), ("months.csv", "months")):
+    periods = table(leaf, [key[:-1], "first_day", "last_day", "calls", "callers", "new_users", "downloads", "uploads",
+                           "doors", "messages", "bad_returns"] + nodes)
+    same(f"{leaf} rows", len(periods), len(record[key]))
+    at = 0
+    for row, entry in zip(periods, record[key]):
+        name = row[key[:-1]]
+        same(f"{leaf} {name}", (name, row["first_day"], row["last_day"], whole(row["callers"])),
+             (entry[key[:-1]], entry["first_day"], entry["last_day"], entry["callers"]))
+        same(f"{leaf} {name} begins", row["first_day"], days[at]["date"] if at < len(days) else None)
+        inside = []
+        while at < len(days) and days[at]["date"] <= row["last_day"]:
+            inside.append(days[at])
+            at += 1
+        for column in counted + tuple(nodes):
+            same(f"{leaf} {name} {column}", whole(row[column]), sum(whole(d[column]) for d in inside))
+        for column in counted:
+            same(f"{leaf} {name} {column} in the JSON", whole(row[column]), entry[column])
+        same(f"{leaf} {name} callers", whole(row["callers"]) <= sum(whole(d["callers"]) for d in inside), True)
+    same(f"{leaf} covers the days", at, len(days))
+
 speeds = table("speeds.csv", ["speed", "connects"])
 same("speeds.csv", [(whole(r["speed"]), whole(r["connects"])) for r in speeds],
      [(int(s["speed"]), s["connects"]) for s in record["speeds"]])
