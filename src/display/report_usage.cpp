@@ -85,22 +85,28 @@ std::string nodes_section(const report_series& s) {
     std::string out = "<section>\n<h2 id=\"nodes\">How busy each node was</h2>\n"
                       "<p class=\"note\">The calls with a real time of day by the hour they began, and their minutes; "
                       "only the nodes that had a call.</p>\n";
-    std::vector<std::string> rows, columns;
-    std::vector<std::vector<std::uint32_t>> calls, minutes;
+    // Turned, a row an hour and a column a node, so that the grid is as narrow as the nodes
+    // are few: eight nodes and the calls without one still fit a desktop and the paper.
+    std::vector<std::size_t> nodes;
     for (std::size_t n = 1; n <= node_count + 1; ++n) {  // node 0, the calls without a node line, last
         const std::size_t node = n % (node_count + 1);
-        const auto& c = s.node_hour_calls[node];
         bool any = false;
-        for (const std::uint32_t k : c) any = any || k != 0;
-        if (!any) continue;
-        rows.push_back(node_name(node));
-        calls.emplace_back(c.begin(), c.end());
-        minutes.emplace_back(s.node_hour_minutes[node].begin(), s.node_hour_minutes[node].end());
+        for (const std::uint32_t k : s.node_hour_calls[node]) any = any || k != 0;
+        if (any) nodes.push_back(node);
     }
-    if (rows.empty()) return out + "<p>No call with a real time.</p>\n</section>\n";
-    for (int h = 0; h < 24; ++h) columns.push_back(std::to_string(h));
-    out += "<h3>Calls by node and hour</h3>\n" + heat_table("Node", rows, columns, calls);
-    out += "<h3>Minutes by node and hour</h3>\n" + heat_table("Node", rows, columns, minutes);
+    if (nodes.empty()) return out + "<p>No call with a real time.</p>\n</section>\n";
+    std::vector<std::string> rows, columns;
+    std::vector<std::vector<std::uint32_t>> calls(24), minutes(24);
+    for (const std::size_t node : nodes) columns.push_back(node_name(node));
+    for (std::size_t h = 0; h < 24; ++h) {
+        rows.push_back((h < 10 ? "0" : "") + std::to_string(h) + ":00");
+        for (const std::size_t node : nodes) {
+            calls[h].push_back(s.node_hour_calls[node][h]);
+            minutes[h].push_back(s.node_hour_minutes[node][h]);
+        }
+    }
+    out += "<h3>Calls by hour and node</h3>\n" + heat_table("Hour", rows, columns, calls);
+    out += "<h3>Minutes by hour and node</h3>\n" + heat_table("Hour", rows, columns, minutes);
     return out + "</section>\n";
 }
 

@@ -80,17 +80,19 @@ std::string days_section(const report_series& s) {
     if (s.days.empty()) return out + "<p>No call with a real date.</p>\n</section>\n";
     const std::vector<period_view> periods = every_period(s, g);
     const bool years = year_of(periods.front().first) != year_of(periods.back().last);
-    std::vector<chart_bar> calls, transfers;
+    std::vector<chart_bar> calls, transfers, minutes;
     for (const period_view& p : periods) {
         const std::string label = label_of(g, p, years), title = title_of(g, p);
         const std::int64_t ordinal = ordinal_of(g, p.first);
         calls.push_back({label, p.row.calls, title + ": " + std::to_string(p.row.calls) + " calls", ordinal});
         transfers.push_back(
             {label, p.row.downloads, title + ": " + std::to_string(p.row.downloads) + " downloads", ordinal});
+        minutes.push_back({label, p.row.minutes, title + ": " + std::to_string(p.row.minutes) + " minutes", ordinal});
     }
     const std::string per = words.per;
     out += "<h3>Calls per " + per + "</h3>\n" + svg_bar_chart("Calls per " + per, calls, steps_of(g));
     out += "<h3>Downloads per " + per + "</h3>\n" + svg_bar_chart("Downloads per " + per, transfers, steps_of(g));
+    out += "<h3>Minutes used per " + per + "</h3>\n" + svg_bar_chart("Minutes used per " + per, minutes, steps_of(g));
     if (g == report_grain::week)
         out += "<p class=\"note\">Weeks run from Monday to Sunday; the first and the last hold only the days the "
                "report covers.</p>\n";
@@ -101,16 +103,14 @@ std::string days_section(const report_series& s) {
     std::string head = std::string("<tr><th class=\"text\" scope=\"col\">") + row_words.column +
                        "</th><th scope=\"col\">Calls</th>"
                        "<th scope=\"col\">Callers</th><th scope=\"col\">New users</th><th scope=\"col\">Downloads</th>"
-                       "<th scope=\"col\">Uploads</th><th scope=\"col\">Doors</th><th scope=\"col\">Messages</th>"
-                       "<th scope=\"col\">Minutes</th>";
+                       "<th scope=\"col\">Uploads</th><th scope=\"col\">Doors</th><th scope=\"col\">Messages</th>";
     const std::vector<int> nodes = nodes_in_use(s);
     for (const int n : nodes) head += "<th scope=\"col\">" + node_heading(n) + "</th>";
     head += "</tr>\n";
     std::string body;
     auto row_of = [&](std::string_view label, const day_row& r, std::uint32_t distinct, bool known) {
         body += "<tr>" + text_cell(label) + cell(r.calls) + (known ? cell(distinct) : std::string("<td></td>")) +
-                cell(r.new_users) + cell(r.downloads) + cell(r.uploads) + cell(r.doors) + cell(r.messages) +
-                cell(r.minutes);
+                cell(r.new_users) + cell(r.downloads) + cell(r.uploads) + cell(r.doors) + cell(r.messages);
         for (const int n : nodes) body += cell(r.node_calls[static_cast<std::size_t>(n)]);
         body += "</tr>\n";
     };

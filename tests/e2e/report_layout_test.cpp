@@ -43,7 +43,7 @@ std::string call(const std::string& name, const std::string& date, const std::st
 // had no node line; days.csv keeps every node.
 TEST(ReportLayout, NodesWithoutACallAreLeftOutOfThePage) {
     const std::vector<std::string> day_columns = {"Day",     "Calls", "Callers",  "New users",
-                                                  "Downloads", "Uploads", "Doors", "Messages", "Minutes"};
+                                                  "Downloads", "Uploads", "Doors", "Messages"};
     struct node_case {
         std::string log;
         std::vector<std::string> nodes;
