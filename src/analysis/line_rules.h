@@ -70,9 +70,12 @@ struct counting_loop {
     template <class Lines>
     __attribute__((target("avx2"))) static void wide(Lines& lines) {
         std::string_view line;
+        std::uint64_t marked[2];
         while (lines.next(line)) {
-            const phrase_matches found = phrase_search::find_padded_wide(
-                {reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())});
+            const phrase_search::line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()),
+                                                  static_cast<int>(line.size())};
+            const phrase_matches found = lines.candidates(line, marked) ? phrase_search::find_marked_wide(bytes, marked)
+                                                                        : phrase_search::find_padded_wide(bytes);
             lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
         }
     }
@@ -87,7 +90,10 @@ struct counting_loop {
 
 // Counts each line that `lines.next(line)` hands out (each may be read up to
 // line_padding bytes past its end) into `lines.stats`, and hands it back with what
-// acted to `lines.counted(line, acted)`, until next() is false. Built for AVX2 where the
+// acted to `lines.counted(line, acted)`, until next() is false. Where
+// `lines.candidates(line, marked)` is true, it has set the positions of the line where
+// an anchor may start (as find_marked_wide takes them), found beforehand for a whole
+// block of lines. Built for AVX2 where the
 // processor has it, with next() and counted() inlined into the same function as the
 // pass, so that the finder's tables stay in registers from line to line.
 template <class Lines>

@@ -97,6 +97,45 @@ __attribute__((target("avx2"))) TALVOR_INLINE phrase_matches find_padded_wide(li
     return m;
 }
 
+// The nibble tables of the three bytes of an anchor, loaded once for a whole block.
+struct anchor_nibbles {
+    __m256i low0, high0, low1, high1, low2, high2;
+};
+
+__attribute__((target("avx2"))) TALVOR_INLINE anchor_nibbles load_anchor_nibbles() {
+    return {wide_table(tables.low_nibble[0]), wide_table(tables.high_nibble[0]), wide_table(tables.low_nibble[1]),
+            wide_table(tables.high_nibble[1]), wide_table(tables.low_nibble[2]), wide_table(tables.high_nibble[2])};
+}
+
+// The positions p to p + 63 where an anchor may start, a bit each (p + 65 is read): the
+// test of find_padded_wide made once over a whole block of lines, whose lines then only
+// verify their own positions (find_marked_wide).
+__attribute__((target("avx2"))) TALVOR_INLINE std::uint64_t anchor_candidates_wide(const unsigned char* p,
+                                                                                  const anchor_nibbles& t) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    auto bits = [nibble](__m256i v, __m256i low, __m256i high) __attribute__((target("avx2"))) {
+        return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
+                                _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    };
+    auto round = [&](const unsigned char* q) __attribute__((target("avx2"))) {
+        return nonzero_bytes(_mm256_and_si256(
+            _mm256_and_si256(bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), t.low0, t.high0),
+                             bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1)), t.low1, t.high1)),
+            bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2)), t.low2, t.high2)));
+    };
+    return std::uint64_t{round(p)} | std::uint64_t{round(p + 32)} << 32;
+}
+
+// The matches of a line whose candidate positions were found beforehand: bit i of
+// marked[i / 64] for position i, none past the last position with room for an anchor.
+__attribute__((target("avx2"))) TALVOR_INLINE phrase_matches find_marked_wide(line_bytes line,
+                                                                             const std::uint64_t (&marked)[2]) {
+    phrase_matches m;
+    for (std::uint64_t c = marked[0]; c != 0; c &= c - 1) verify_padded(line, __builtin_ctzll(c), m);
+    for (std::uint64_t c = marked[1]; c != 0; c &= c - 1) verify_padded(line, 64 + __builtin_ctzll(c), m);
+    return m;
+}
+
 #endif
 
 #if TALVOR_HAVE_NEON_PATH

@@ -67,6 +67,10 @@ struct read_loop {
         }
     }
 
+    TALVOR_INLINE bool candidates(std::string_view line, std::uint64_t (&marked)[2]) const {
+        return piece_candidates(log, line, marked);
+    }
+
     TALVOR_INLINE void counted(std::string_view line, const rules_acted& acted) {
         feed.line({line, acted, stats});
         look();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/phrase_pass_wide.h"
 #include "system/log_io.h"
 #include "system/processor.h"
 
@@ -107,8 +108,21 @@ __attribute__((always_inline)) inline void mark_block(log_reader& log) {
 }
 
 #if TALVOR_X86_64
-void mark_block_sse2(log_reader& log) { mark_block<chunk_sse2>(log); }
-__attribute__((target("avx2"))) void mark_block_avx2(log_reader& log) { mark_block<chunk_avx2>(log); }
+void mark_block_sse2(log_reader& log) {
+    mark_block<chunk_sse2>(log);
+    log.candidates_marked = false;
+}
+
+// With the line ends, the positions where the phrase finder's anchors may start
+// (phrase_pass_wide.h), 64 a word, while the block's bytes are at hand.
+__attribute__((target("avx2"))) void mark_block_avx2(log_reader& log) {
+    mark_block<chunk_avx2>(log);
+    const phrase_search::anchor_nibbles nibbles = phrase_search::load_anchor_nibbles();
+    const auto* block = reinterpret_cast<const unsigned char*>(log.block.get());
+    const std::size_t words = (log.end + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) log.candidates[w] = phrase_search::anchor_candidates_wide(block + 64 * w, nibbles);
+    log.candidates_marked = true;
+}
 
 void mark_line_ends(log_reader& log) {
     if (processor_has_avx2() && !log.narrow_marking)
@@ -217,6 +231,9 @@ void allocate_block(log_reader& log, std::size_t capacity) {
     log.block = std::make_unique<char[]>(capacity + 128);
     log.line_feeds = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
     log.stray_crs = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
+#if TALVOR_X86_64
+    log.candidates = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
+#endif
     log.clear_until = none_left;
 }
 
@@ -373,6 +390,8 @@ void close_log(log_reader& log) {
     log.block.reset();
     log.line_feeds.reset();
     log.stray_crs.reset();
+    log.candidates.reset();
+    log.candidates_marked = false;
     log.gz.reset();
 }
 
