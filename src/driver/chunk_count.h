@@ -67,6 +67,7 @@ namespace chunk_detail {
 template <class... On>
 struct chunk_lines {
     static constexpr bool for_report = chunk_parts<On...>::reads_places;
+    static constexpr bool filters = false;
     log_reader& log;
     call_stats& stats;
     chunk_count<On...>& out;
@@ -92,6 +93,43 @@ void end_chunk(chunk_counter<On...>& counter, chunk_count<On...>& out, bool call
     out.end = counter.reader.ended;
     out.error = counter.reader.error;
 }
+
+// The lines of count_chunk_in_dates: those of the calls that begin in the chunk.
+template <class... On>
+struct lines_of_calls : chunk_lines<On...> {
+    call_filter& calls;
+    std::int64_t to;
+    // The first chunk begins with the log; the others with the first line of a call.
+    bool in_calls;
+    std::int64_t before = 0;  // the log position before the line
+    TALVOR_INLINE bool next(std::string_view& line) {
+        before = log_position(this->log);
+        if (read_piece(this->log, line)) return true;
+        this->out.calls_end = this->out.position;
+        return false;
+    }
+    // Where the finder saw "CALLER #" and " called at ".
+    static constexpr bool filters = true;
+    TALVOR_INLINE line_rules::line_fate filter(std::string_view line, const phrase_matches& found) {
+        using line_rules::line_fate;
+        chunk_count<On...>& out = this->out;
+        const bool call_begins = found.has(caller_rule);
+        if (call_begins && to != to_end_of_file && before >= to) {  // the next chunk's calls
+            out.calls_end = before;
+            this->log.ended = reader_end::span_end;
+            return line_fate::ends;
+        }
+        out.position = log_position(this->log);
+        if (!in_calls) {
+            if (!call_begins) return line_fate::skipped;  // the last call of the chunk before goes on
+            in_calls = true;
+        }
+        ++out.lines;
+        return window_step(out.parts, calls, this->stats, line, call_begins, found.called_at).counts
+                   ? line_fate::counted
+                   : line_fate::skipped;
+    }
+};
 
 }  // namespace chunk_detail
 
@@ -130,36 +168,7 @@ template <class... On>
     call_filter filter;
     start_call_filter(filter, dates, out.stats);
     out.calls_end = chunk.from;
-    struct lines_of_calls : chunk_detail::chunk_lines<On...> {
-        call_filter& filter;
-        std::int64_t to;
-        // The first chunk begins with the log; the others with the first line of a call.
-        bool in_calls;
-        TALVOR_INLINE bool next(std::string_view& line) {
-            log_reader& log = this->log;
-            chunk_count<On...>& out = this->out;
-            for (;;) {
-                const std::int64_t before = log_position(log);
-                if (!read_piece(log, line)) {
-                    out.calls_end = out.position;
-                    return false;
-                }
-                const bool call_begins = begins_call(line);
-                if (call_begins && to != to_end_of_file && before >= to) {  // the next chunk's calls
-                    out.calls_end = before;
-                    log.ended = reader_end::span_end;
-                    return false;
-                }
-                out.position = log_position(log);
-                if (!in_calls) {
-                    if (!call_begins) continue;  // the last call of the chunk before goes on
-                    in_calls = true;
-                }
-                ++out.lines;
-                if (window_step(out.parts, filter, this->stats, line, call_begins).counts) return true;
-            }
-        }
-    } lines{{log, out.stats, out}, filter, chunk.to, chunk.from == 0};
+    chunk_detail::lines_of_calls<On...> lines{{log, out.stats, out}, filter, chunk.to, chunk.from == 0};
     line_rules::count_lines(lines);
     // The last call is left open, with the record as it stood where it began.
     out.open_call = filter.current;
