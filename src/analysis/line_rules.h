@@ -99,6 +99,22 @@ struct counting_loop {
     }
 #endif
 
+#if TALVOR_HAVE_NEON_PATH
+    template <class Lines>
+    static void padded(Lines& lines) {
+        std::string_view line;
+        std::uint64_t marked[2];
+        while (lines.next(line)) {
+            const phrase_search::line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()),
+                                                  static_cast<int>(line.size())};
+            const phrase_matches found = lines.candidates(line, marked) ? phrase_search::find_marked_neon(bytes, marked)
+                                                                        : phrase_search::find_padded_neon(bytes);
+            const line_fate fate = fate_of(lines, line, found);
+            if (fate == line_fate::ends) break;
+            if (fate == line_fate::counted) lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
+        }
+    }
+#else
     template <class Lines>
     static void padded(Lines& lines) {
         std::string_view line;
@@ -114,6 +130,7 @@ struct counting_loop {
             }
         }
     }
+#endif
 };
 
 // Counts each line that `lines.next(line)` hands out (each may be read up to

@@ -70,16 +70,6 @@ __attribute__((target("avx2"))) inline chunk_bits chunk_avx2(const char* p) {
             rare(a) | rare(b) << 32};
 }
 #elif TALVOR_ARM64
-// A bit for each 0xff byte of four compares of 16 bytes: each byte keeps the bit of its
-// place in its group of eight, and three rounds of pairwise sums fold 64 bytes into 8.
-inline std::uint64_t set_bytes(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
-    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t ab = vpaddq_u8(vandq_u8(a, place), vandq_u8(b, place));
-    const uint8x16_t cd = vpaddq_u8(vandq_u8(c, place), vandq_u8(d, place));
-    const uint8x16_t abcd = vpaddq_u8(ab, cd);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
-}
-
 inline chunk_bits chunk_neon(const char* p) {
     const uint8x16_t lf = vdupq_n_u8('\n');
     const uint8x16_t cr = vdupq_n_u8('\r');
@@ -87,9 +77,10 @@ inline chunk_bits chunk_neon(const char* p) {
     const auto* u = reinterpret_cast<const std::uint8_t*>(p);
     const uint8x16_t a = vld1q_u8(u), b = vld1q_u8(u + 16), c = vld1q_u8(u + 32), d = vld1q_u8(u + 48);
     auto rare = [z](uint8x16_t v) { return vorrq_u8(vceqzq_u8(v), vceqq_u8(v, z)); };
-    return {set_bytes(vceqq_u8(a, lf), vceqq_u8(b, lf), vceqq_u8(c, lf), vceqq_u8(d, lf)),
-            set_bytes(vceqq_u8(a, cr), vceqq_u8(b, cr), vceqq_u8(c, cr), vceqq_u8(d, cr)),
-            set_bytes(rare(a), rare(b), rare(c), rare(d))};
+    using phrase_search::bits_of_bytes;
+    return {bits_of_bytes(vceqq_u8(a, lf), vceqq_u8(b, lf), vceqq_u8(c, lf), vceqq_u8(d, lf)),
+            bits_of_bytes(vceqq_u8(a, cr), vceqq_u8(b, cr), vceqq_u8(c, cr), vceqq_u8(d, cr)),
+            bits_of_bytes(rare(a), rare(b), rare(c), rare(d))};
 }
 #else
 chunk_bits chunk_plain(const char* p) {
@@ -151,7 +142,17 @@ bool mark_line_ends(log_reader& log) {
     return mark_block_sse2(log);
 }
 #elif TALVOR_ARM64
-bool mark_line_ends(log_reader& log) { return mark_block<chunk_neon>(log); }
+// With the line ends, the positions where the phrase finder's anchors may start
+// (phrase_pass_wide.h), 64 a word, while the block's bytes are at hand.
+bool mark_line_ends(log_reader& log) {
+    const bool rare = mark_block<chunk_neon>(log);
+    const phrase_search::anchor_nibbles nibbles = phrase_search::load_anchor_nibbles();
+    const auto* block = reinterpret_cast<const unsigned char*>(log.block.get());
+    const std::size_t words = (log.end + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) log.candidates[w] = phrase_search::anchor_candidates_neon(block + 64 * w, nibbles);
+    log.candidates_marked = true;
+    return rare;
+}
 #else
 bool mark_line_ends(log_reader& log) { return mark_block<chunk_plain>(log); }
 #endif
@@ -257,7 +258,7 @@ void allocate_block(log_reader& log, std::size_t capacity) {
     log.block = std::make_unique<char[]>(capacity + 128);
     log.line_feeds = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
     log.stray_crs = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
-#if TALVOR_X86_64
+#if TALVOR_X86_64 || TALVOR_ARM64
     log.candidates = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
 #endif
     log.clear_until = none_left;

@@ -105,18 +105,27 @@ TEST(LogReader, AgreesWithTheByteByByteRulesOverRandomLogs) {
     }
 }
 
+#if TALVOR_HAVE_AVX2_PATH || TALVOR_HAVE_NEON_PATH
 #if TALVOR_HAVE_AVX2_PATH
 __attribute__((target("avx2"))) phrase_matches marked_matches(std::string_view piece, const std::uint64_t (&bits)[2]) {
     return phrase_search::find_marked_wide(
         {reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size())}, bits);
 }
+#else
+phrase_matches marked_matches(std::string_view piece, const std::uint64_t (&bits)[2]) {
+    return phrase_search::find_marked_neon(
+        {reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size())}, bits);
+}
+#endif
 
 // The anchors' positions marked once a block, beside the line ends, give every piece the
 // phrases the finder finds in it alone: pieces across blocks, after the unread bytes
 // moved to the block's start, long lines cut into pieces, lines ended by "\r\n", phrases
 // at both ends of lines and right after a line feed.
 TEST(LogReader, TheAnchorsMarkedWithTheBlockGiveEachPieceItsPhrases) {
+#if TALVOR_HAVE_AVX2_PATH
     if (!processor_has_avx2()) GTEST_SKIP() << "no AVX2: the blocks are marked without the anchors";
+#endif
     std::mt19937 random(20270103);
     std::string bytes;
     while (bytes.size() < 900'000) {
