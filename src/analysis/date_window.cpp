@@ -232,7 +232,8 @@ filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view
     return filter_line(filter, stats, line, begins, at == std::string_view::npos ? -1 : static_cast<int>(at));
 }
 
-filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins, int called_at) {
+filter_step filter_call_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins,
+                             int called_at) {
     using call = call_filter::call;
     filter_step step;
     if (begins) {
