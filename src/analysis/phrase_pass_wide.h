@@ -3,8 +3,11 @@
 // read up to line_padding bytes past its end. Each looks up the nibbles of three
 // consecutive bytes in the same tables, compares a stem as one masked compare of 32
 // bytes, and finds the phrase that the stem's tail makes the same way for every family,
-// without a branch on it. In a header so that the read loop's classifier has the pass
-// inlined where it uses it (phrase_dispatch.h).
+// without a branch on it. The same test of three bytes also runs once over a whole block
+// of the log as it is marked (anchor_candidates_wide and _neon, 64 positions a word),
+// after which a line of the block only verifies its own positions (find_marked_wide and
+// _neon). In a header so that the read loop's classifier has the pass inlined where it
+// uses it (phrase_dispatch.h).
 #pragma once
 
 #include <algorithm>

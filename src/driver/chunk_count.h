@@ -94,6 +94,17 @@ void end_chunk(chunk_counter<On...>& counter, chunk_count<On...>& out, bool call
     out.error = counter.reader.error;
 }
 
+// The lines of count_chunk: every line of the chunk.
+template <class... On>
+struct lines_of_chunk : chunk_lines<On...> {
+    TALVOR_INLINE bool next(std::string_view& line) {
+        if (!read_piece(this->log, line)) return false;
+        this->out.position = log_position(this->log);
+        ++this->out.lines;
+        return true;
+    }
+};
+
 // The lines of count_chunk_in_dates: those of the calls that begin in the chunk.
 template <class... On>
 struct lines_of_calls : chunk_lines<On...> {
@@ -141,14 +152,7 @@ template <class... On>
     chunk_detail::begin_chunk(counter, chunk, out);
     log_reader& log = counter.reader;
     open_span(log, fd, chunk.from, chunk.to, block_size);
-    struct lines_of_chunk : chunk_detail::chunk_lines<On...> {
-        TALVOR_INLINE bool next(std::string_view& line) {
-            if (!read_piece(this->log, line)) return false;
-            this->out.position = log_position(this->log);
-            ++this->out.lines;
-            return true;
-        }
-    } lines{{log, out.stats, out}};
+    chunk_detail::lines_of_chunk<On...> lines{{log, out.stats, out}};
     line_rules::count_lines(lines);
     chunk_detail::end_chunk(counter, out, false);
 }

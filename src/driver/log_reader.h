@@ -4,9 +4,10 @@
 // file's own offset for the whole log, or at given offsets (pread) for a span of it, so
 // that several readers can share one descriptor.
 //
-// Each block is looked at once as it arrives: where its line feeds are, and where a
-// carriage return stands that is not the one right before a line feed (a bit per byte
-// each). A piece that is a short line with at most that one carriage return, which is
+// Each block is looked at once as it arrives: where its line feeds are, where a
+// carriage return stands that is not the one right before a line feed, and with a vector
+// pass where the phrase finder's anchors may start (a bit per byte each), and whether a
+// NUL or a Ctrl-Z stands anywhere in it. A piece that is a short line with at most that one carriage return, which is
 // nearly every line of a log, is then handed out as a view into the block without
 // looking at its bytes again; anything else is put together byte by byte.
 #pragma once
