@@ -240,18 +240,24 @@ filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view
 }
 
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins) {
+    // Only a call not yet dated, or one that begins here, looks for its date.
+    const bool dating = begins || filter.current == call_filter::call::undated;
+    const std::size_t at = dating ? line.find(phrase_rules[call_time_rule].phrase) : std::string_view::npos;
+    return filter_line(filter, stats, line, begins, at == std::string_view::npos ? -1 : static_cast<int>(at));
+}
+
+filter_step filter_call_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins,
+                             int called_at) {
     using call = call_filter::call;
     filter_step step;
     if (begins) {
         step = settle(filter, stats);
         filter.current = call::undated;
     }
-    if (filter.current == call::undated) {
-        if (const std::optional<std::string_view> date = call_date_text(line)) {
-            const std::optional<day_number> day = parse_day(*date);
-            if (day) filter.seen.add(*day);
-            filter.current = day && filter.dates.holds(*day) ? call::inside : call::outside;
-        }
+    if (filter.current == call::undated && called_at >= 0) {
+        const std::optional<day_number> day = parse_day(call_date_text(line, static_cast<std::size_t>(called_at)));
+        if (day) filter.seen.add(*day);
+        filter.current = day && filter.dates.holds(*day) ? call::inside : call::outside;
     }
     step.counts = filter.current == call::inside || filter.current == call::undated;
     return step;

@@ -124,6 +124,17 @@ struct filter_step {
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line);
 // The same for a line of which the caller knows whether it begins a call (begins_call).
 filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins);
+// The same where the caller knows both, and where its first " called at " stands
+// (called_at, or -1 for none), as the phrase finder tells them. Inline for the lines
+// inside a dated call, nearly all of them, which only say whether they count; the
+// lines that begin or may date a call go on out of line.
+filter_step filter_call_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins, int called_at);
+inline filter_step filter_line(call_filter& filter, call_stats& stats, std::string_view line, bool begins,
+                               int called_at) {
+    if (!begins && filter.current != call_filter::call::undated) [[likely]]
+        return {filter.current == call_filter::call::inside};
+    return filter_call_line(filter, stats, line, begins, called_at);
+}
 
 // At the end of the log (or of the scan): the last call is settled (counts is false).
 filter_step finish_call_filter(call_filter& filter, call_stats& stats);

@@ -64,32 +64,84 @@ TALVOR_INLINE rules_acted apply_matches(call_stats& stats, std::string_view line
     return acted;
 }
 
+// What a line filter (count_lines) does with a line, once its phrases are found.
+enum class line_fate : std::uint8_t {
+    counted,  // it is counted
+    skipped,  // it is not counted; the next line is
+    ends,     // it is not counted, and the lines end before it
+};
+
+// The line's fate through a Lines that filters (Lines::filters), else counted.
+template <class Lines>
+TALVOR_INLINE line_fate fate_of(Lines& lines, std::string_view line, const phrase_matches& found) {
+    if constexpr (Lines::filters)
+        return lines.filter(line, found);
+    else
+        return line_fate::counted;
+}
+
 // The loop of count_lines for each pass (phrase_dispatch.h chooses).
 struct counting_loop {
 #if TALVOR_HAVE_AVX2_PATH
     template <class Lines>
     __attribute__((target("avx2"))) static void wide(Lines& lines) {
         std::string_view line;
+        std::uint64_t marked[2];
         while (lines.next(line)) {
-            const phrase_matches found = phrase_search::find_padded_wide(
-                {reinterpret_cast<const unsigned char*>(line.data()), static_cast<int>(line.size())});
-            lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
+            const phrase_search::line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()),
+                                                  static_cast<int>(line.size())};
+            const phrase_matches found = lines.candidates(line, marked) ? phrase_search::find_marked_wide(bytes, marked)
+                                                                        : phrase_search::find_padded_wide(bytes);
+            const line_fate fate = fate_of(lines, line, found);
+            if (fate == line_fate::ends) break;
+            if (fate == line_fate::counted) lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
         }
     }
 #endif
 
+#if TALVOR_HAVE_NEON_PATH
     template <class Lines>
     static void padded(Lines& lines) {
         std::string_view line;
-        while (lines.next(line)) lines.counted(line, count_padded_line<Lines::for_report>(lines.stats, line));
+        std::uint64_t marked[2];
+        while (lines.next(line)) {
+            const phrase_search::line_bytes bytes{reinterpret_cast<const unsigned char*>(line.data()),
+                                                  static_cast<int>(line.size())};
+            const phrase_matches found = lines.candidates(line, marked) ? phrase_search::find_marked_neon(bytes, marked)
+                                                                        : phrase_search::find_padded_neon(bytes);
+            const line_fate fate = fate_of(lines, line, found);
+            if (fate == line_fate::ends) break;
+            if (fate == line_fate::counted) lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
+        }
     }
+#else
+    template <class Lines>
+    static void padded(Lines& lines) {
+        std::string_view line;
+        while (lines.next(line)) {
+            if constexpr (Lines::filters) {
+                const phrase_matches found = find_phrases_padded(line);
+                const line_fate fate = lines.filter(line, found);
+                if (fate == line_fate::ends) break;
+                if (fate == line_fate::counted)
+                    lines.counted(line, apply_matches<Lines::for_report>(lines.stats, line, found));
+            } else {
+                lines.counted(line, count_padded_line<Lines::for_report>(lines.stats, line));
+            }
+        }
+    }
+#endif
 };
 
 // Counts each line that `lines.next(line)` hands out (each may be read up to
 // line_padding bytes past its end) into `lines.stats`, and hands it back with what
-// acted to `lines.counted(line, acted)`, until next() is false. Built for AVX2 where the
-// processor has it, with next() and counted() inlined into the same function as the
-// pass, so that the finder's tables stay in registers from line to line.
+// acted to `lines.counted(line, acted)`, until next() is false. Where
+// `lines.candidates(line, marked)` is true, it has set the positions of the line where
+// an anchor may start (as find_marked_wide takes them), found beforehand for a whole
+// block of lines. Where Lines::filters, `lines.filter(line, found)` decides each line's
+// fate from the phrases found in it (line_fate) before it is counted. Built for AVX2
+// where the processor has it, with next(), filter() and counted() inlined into the same
+// function as the pass, so that the finder's tables stay in registers from line to line.
 template <class Lines>
 void count_lines(Lines& lines) {
     phrase_search::run_line_loop<counting_loop>(lines);

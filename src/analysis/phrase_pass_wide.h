@@ -3,8 +3,11 @@
 // read up to line_padding bytes past its end. Each looks up the nibbles of three
 // consecutive bytes in the same tables, compares a stem as one masked compare of 32
 // bytes, and finds the phrase that the stem's tail makes the same way for every family,
-// without a branch on it. In a header so that the read loop's classifier has the pass
-// inlined where it uses it (phrase_dispatch.h).
+// without a branch on it. The same test of three bytes also runs once over a whole block
+// of the log as it is marked (anchor_candidates_wide and _neon, 64 positions a word),
+// after which a line of the block only verifies its own positions (find_marked_wide and
+// _neon). In a header so that the read loop's classifier has the pass inlined where it
+// uses it (phrase_dispatch.h).
 #pragma once
 
 #include <algorithm>
@@ -97,6 +100,45 @@ __attribute__((target("avx2"))) TALVOR_INLINE phrase_matches find_padded_wide(li
     return m;
 }
 
+// The nibble tables of the three bytes of an anchor, loaded once for a whole block.
+struct anchor_nibbles {
+    __m256i low0, high0, low1, high1, low2, high2;
+};
+
+__attribute__((target("avx2"))) TALVOR_INLINE anchor_nibbles load_anchor_nibbles() {
+    return {wide_table(tables.low_nibble[0]), wide_table(tables.high_nibble[0]), wide_table(tables.low_nibble[1]),
+            wide_table(tables.high_nibble[1]), wide_table(tables.low_nibble[2]), wide_table(tables.high_nibble[2])};
+}
+
+// The positions p to p + 63 where an anchor may start, a bit each (p + 65 is read): the
+// test of find_padded_wide made once over a whole block of lines, whose lines then only
+// verify their own positions (find_marked_wide).
+__attribute__((target("avx2"))) TALVOR_INLINE std::uint64_t anchor_candidates_wide(const unsigned char* p,
+                                                                                  const anchor_nibbles& t) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    auto bits = [nibble](__m256i v, __m256i low, __m256i high) __attribute__((target("avx2"))) {
+        return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
+                                _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    };
+    auto round = [&](const unsigned char* q) __attribute__((target("avx2"))) {
+        return nonzero_bytes(_mm256_and_si256(
+            _mm256_and_si256(bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), t.low0, t.high0),
+                             bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1)), t.low1, t.high1)),
+            bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 2)), t.low2, t.high2)));
+    };
+    return std::uint64_t{round(p)} | std::uint64_t{round(p + 32)} << 32;
+}
+
+// The matches of a line whose candidate positions were found beforehand: bit i of
+// marked[i / 64] for position i, none past the last position with room for an anchor.
+__attribute__((target("avx2"))) TALVOR_INLINE phrase_matches find_marked_wide(line_bytes line,
+                                                                             const std::uint64_t (&marked)[2]) {
+    phrase_matches m;
+    for (std::uint64_t c = marked[0]; c != 0; c &= c - 1) verify_padded(line, __builtin_ctzll(c), m);
+    for (std::uint64_t c = marked[1]; c != 0; c &= c - 1) verify_padded(line, 64 + __builtin_ctzll(c), m);
+    return m;
+}
+
 #endif
 
 #if TALVOR_HAVE_NEON_PATH
@@ -151,6 +193,52 @@ TALVOR_INLINE phrase_matches find_padded_neon(line_bytes line) {
         for (; candidates != 0; candidates &= candidates - 1)
             verify_padded_neon(line, at + (__builtin_ctzll(candidates) >> 2), m);
     }
+    return m;
+}
+
+// A bit for each 0xff byte of four compares of 16 bytes (64 bytes, the first in the
+// lowest bit): each byte keeps the bit of its place in its group of eight, and three
+// rounds of pairwise sums fold 64 bytes into 8.
+TALVOR_INLINE std::uint64_t bits_of_bytes(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
+    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t ab = vpaddq_u8(vandq_u8(a, place), vandq_u8(b, place));
+    const uint8x16_t cd = vpaddq_u8(vandq_u8(c, place), vandq_u8(d, place));
+    const uint8x16_t abcd = vpaddq_u8(ab, cd);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
+}
+
+// The nibble tables of the three bytes of an anchor, loaded once for a whole block.
+struct anchor_nibbles {
+    uint8x16_t low0, high0, low1, high1, low2, high2;
+};
+
+TALVOR_INLINE anchor_nibbles load_anchor_nibbles() {
+    return {vld1q_u8(tables.low_nibble[0]), vld1q_u8(tables.high_nibble[0]), vld1q_u8(tables.low_nibble[1]),
+            vld1q_u8(tables.high_nibble[1]), vld1q_u8(tables.low_nibble[2]), vld1q_u8(tables.high_nibble[2])};
+}
+
+// The positions p to p + 63 where an anchor may start, a bit each (p + 65 is read): the
+// test of find_padded_neon made once over a whole block of lines, 64 positions a round,
+// whose lines then only verify their own positions (find_marked_neon).
+TALVOR_INLINE std::uint64_t anchor_candidates_neon(const unsigned char* p, const anchor_nibbles& t) {
+    const uint8x16_t nibble = vdupq_n_u8(0x0f);
+    auto bits = [nibble](uint8x16_t v, uint8x16_t low, uint8x16_t high) {
+        return vandq_u8(vqtbl1q_u8(low, vandq_u8(v, nibble)), vqtbl1q_u8(high, vshrq_n_u8(v, 4)));
+    };
+    auto round = [&](const unsigned char* q) {
+        const uint8x16_t hits = vandq_u8(vandq_u8(bits(vld1q_u8(q), t.low0, t.high0), bits(vld1q_u8(q + 1), t.low1, t.high1)),
+                                         bits(vld1q_u8(q + 2), t.low2, t.high2));
+        return vtstq_u8(hits, hits);
+    };
+    return bits_of_bytes(round(p), round(p + 16), round(p + 32), round(p + 48));
+}
+
+// The matches of a line whose candidate positions were found beforehand: bit i of
+// marked[i / 64] for position i, none past the last position with room for an anchor.
+TALVOR_INLINE phrase_matches find_marked_neon(line_bytes line, const std::uint64_t (&marked)[2]) {
+    phrase_matches m;
+    for (std::uint64_t c = marked[0]; c != 0; c &= c - 1) verify_padded_neon(line, __builtin_ctzll(c), m);
+    for (std::uint64_t c = marked[1]; c != 0; c &= c - 1) verify_padded_neon(line, 64 + __builtin_ctzll(c), m);
     return m;
 }
 

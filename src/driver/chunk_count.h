@@ -10,6 +10,7 @@
 
 #include "analysis/count_line.h"
 #include "analysis/date_window.h"
+#include "analysis/line_rules.h"
 #include "analysis/phrase_finder.h"
 #include "analysis/wrapping_add.h"
 #include "driver/log_chunks.h"
@@ -60,6 +61,22 @@ inline bool ends_text(reader_end end) {
 
 namespace chunk_detail {
 
+// What the loops of a chunk (count_chunk, count_chunk_in_dates) share as
+// line_rules::count_lines runs them: the reader's marks, and each line counted into the
+// chunk's parts.
+template <class... On>
+struct chunk_lines {
+    static constexpr bool for_report = chunk_parts<On...>::reads_places;
+    static constexpr bool filters = false;
+    log_reader& log;
+    call_stats& stats;
+    chunk_count<On...>& out;
+    TALVOR_INLINE bool candidates(std::string_view line, std::uint64_t (&marked)[2]) const {
+        return piece_candidates(log, line, marked);
+    }
+    TALVOR_INLINE void counted(std::string_view line, const rules_acted& acted) { out.parts.line({line, acted, stats}); }
+};
+
 template <class... On>
 void begin_chunk(chunk_counter<On...>& counter, const log_chunk& chunk, chunk_count<On...>& out) {
     out.stats = call_stats{};
@@ -77,6 +94,54 @@ void end_chunk(chunk_counter<On...>& counter, chunk_count<On...>& out, bool call
     out.error = counter.reader.error;
 }
 
+// The lines of count_chunk: every line of the chunk.
+template <class... On>
+struct lines_of_chunk : chunk_lines<On...> {
+    TALVOR_INLINE bool next(std::string_view& line) {
+        if (!read_piece(this->log, line)) return false;
+        this->out.position = log_position(this->log);
+        ++this->out.lines;
+        return true;
+    }
+};
+
+// The lines of count_chunk_in_dates: those of the calls that begin in the chunk.
+template <class... On>
+struct lines_of_calls : chunk_lines<On...> {
+    call_filter& calls;
+    std::int64_t to;
+    // The first chunk begins with the log; the others with the first line of a call.
+    bool in_calls;
+    std::int64_t before = 0;  // the log position before the line
+    TALVOR_INLINE bool next(std::string_view& line) {
+        before = log_position(this->log);
+        if (read_piece(this->log, line)) return true;
+        this->out.calls_end = this->out.position;
+        return false;
+    }
+    // Where the finder saw "CALLER #" and " called at ".
+    static constexpr bool filters = true;
+    TALVOR_INLINE line_rules::line_fate filter(std::string_view line, const phrase_matches& found) {
+        using line_rules::line_fate;
+        chunk_count<On...>& out = this->out;
+        const bool call_begins = found.has(caller_rule);
+        if (call_begins && to != to_end_of_file && before >= to) {  // the next chunk's calls
+            out.calls_end = before;
+            this->log.ended = reader_end::span_end;
+            return line_fate::ends;
+        }
+        out.position = log_position(this->log);
+        if (!in_calls) {
+            if (!call_begins) return line_fate::skipped;  // the last call of the chunk before goes on
+            in_calls = true;
+        }
+        ++out.lines;
+        return window_step(out.parts, calls, this->stats, line, call_begins, found.called_at).counts
+                   ? line_fate::counted
+                   : line_fate::skipped;
+    }
+};
+
 }  // namespace chunk_detail
 
 // Counts the lines of `chunk` of the log open as `fd` into `out`, with blocks of
@@ -87,15 +152,8 @@ template <class... On>
     chunk_detail::begin_chunk(counter, chunk, out);
     log_reader& log = counter.reader;
     open_span(log, fd, chunk.from, chunk.to, block_size);
-    call_stats& stats = out.stats;
-    chunk_parts<On...>& parts = out.parts;
-    std::string_view line;
-    while (read_piece(log, line)) {
-        out.position = log_position(log);
-        ++out.lines;
-        const rules_acted acted = count_padded_line<chunk_parts<On...>::reads_places>(stats, line);
-        parts.line({line, acted, stats});
-    }
+    chunk_detail::lines_of_chunk<On...> lines{{log, out.stats, out}};
+    line_rules::count_lines(lines);
     chunk_detail::end_chunk(counter, out, false);
 }
 
@@ -111,36 +169,11 @@ template <class... On>
     chunk_detail::begin_chunk(counter, chunk, out);
     log_reader& log = counter.reader;
     open_span(log, fd, chunk.from, to_end_of_file, block_size);  // calls read on past the chunk
-    call_stats& stats = out.stats;
-    chunk_parts<On...>& parts = out.parts;
     call_filter filter;
-    start_call_filter(filter, dates, stats);
-    // The first chunk begins with the log; the others with the first line of a call.
-    bool in_calls = chunk.from == 0;
-    std::string_view line;
+    start_call_filter(filter, dates, out.stats);
     out.calls_end = chunk.from;
-    for (;;) {
-        const std::int64_t before = log_position(log);
-        if (!read_piece(log, line)) {
-            out.calls_end = out.position;
-            break;
-        }
-        const bool call_begins = begins_call(line);
-        if (call_begins && chunk.to != to_end_of_file && before >= chunk.to) {  // the next chunk's calls
-            out.calls_end = before;
-            log.ended = reader_end::span_end;
-            break;
-        }
-        out.position = log_position(log);
-        if (!in_calls) {
-            if (!call_begins) continue;  // the last call of the chunk before goes on
-            in_calls = true;
-        }
-        ++out.lines;
-        if (!window_step(parts, filter, stats, line, call_begins).counts) continue;
-        const rules_acted acted = count_padded_line<chunk_parts<On...>::reads_places>(stats, line);
-        parts.line({line, acted, stats});
-    }
+    chunk_detail::lines_of_calls<On...> lines{{log, out.stats, out}, filter, chunk.to, chunk.from == 0};
+    line_rules::count_lines(lines);
     // The last call is left open, with the record as it stood where it began.
     out.open_call = filter.current;
     out.seen = filter.seen;

@@ -4,6 +4,7 @@
 
 #include "analysis/count_line.h"
 #include "analysis/line_rules.h"
+#include "analysis/phrase_rules.h"
 #include "analysis/phrase_finder.h"
 #include "driver/run.h"
 #include "screen/live_screen.h"
@@ -27,7 +28,7 @@ struct read_loop {
     live_screen& live;
     call_stats& stats;
     log_reader& log;
-    call_filter* filter;
+    call_filter* filter_of;
     bool hand_back;
     int lines_to_look = lines_between_frame_looks;
     std::int64_t position = log_position(log);  // after the last piece read
@@ -57,14 +58,22 @@ struct read_loop {
                 after_line_end = ends_at_line_feed(log);
             }
             bump(stats.line_number);
-            if constexpr (windowed) {
-                if (!window_step(feed, *filter, stats, line, begins_call(line)).counts) {
-                    look();
-                    continue;
-                }
-            }
             return true;
         }
+    }
+
+    // Through a date window, the line goes through the call filter first, with where
+    // the finder saw "CALLER #" and " called at ".
+    static constexpr bool filters = windowed;
+    TALVOR_INLINE line_rules::line_fate filter(std::string_view line, const phrase_matches& found) {
+        if (window_step(feed, *this->filter_of, stats, line, found.has(caller_rule), found.called_at).counts)
+            return line_rules::line_fate::counted;
+        look();
+        return line_rules::line_fate::skipped;
+    }
+
+    TALVOR_INLINE bool candidates(std::string_view line, std::uint64_t (&marked)[2]) const {
+        return piece_candidates(log, line, marked);
     }
 
     TALVOR_INLINE void counted(std::string_view line, const rules_acted& acted) {
@@ -86,7 +95,7 @@ struct read_loop {
     // The end of a scan through a date window: the last call is settled and the screen
     // painted from the record as it stands then.
     void finish_dates() {
-        if (window_end(feed, *filter, stats).put_back) paint_live_screen(con, live, stats, position);
+        if (window_end(feed, *filter_of, stats).put_back) paint_live_screen(con, live, stats, position);
     }
 
     bool stop(scan_end how) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/phrase_pass_wide.h"
 #include "system/log_io.h"
 #include "system/processor.h"
 
@@ -21,25 +22,32 @@ namespace {
 constexpr std::size_t block_capacity = 256 * 1024;
 constexpr char ctrl_z = 26;
 
-// ---- The look at each block: line feeds and stray carriage returns, 64 bytes a word.
+// ---- The look at each block: line feeds and stray carriage returns, 64 bytes a word,
+// and whether a NUL or a Ctrl-Z stands anywhere in it.
 
-// Bits for 64 bytes: which are line feeds, which are carriage returns.
+// Bits for 64 bytes: which are line feeds, which are carriage returns, which are NULs or
+// Ctrl-Zs.
 struct chunk_bits {
     std::uint64_t feeds;
     std::uint64_t returns;
+    std::uint64_t rare;
 };
 
 #if TALVOR_X86_64
 inline chunk_bits chunk_sse2(const char* p) {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    chunk_bits bits{0, 0};
+    const __m128i nul = _mm_setzero_si128(), z = _mm_set1_epi8(ctrl_z);
+    chunk_bits bits{0, 0, 0};
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const auto feeds = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
         const auto returns = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const auto rare =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, z))));
         bits.feeds |= std::uint64_t{feeds} << (16 * k);
         bits.returns |= std::uint64_t{returns} << (16 * k);
+        bits.rare |= std::uint64_t{rare} << (16 * k);
     }
     return bits;
 }
@@ -51,35 +59,36 @@ __attribute__((target("avx2"))) inline std::uint64_t equal_bytes(__m256i v, __m2
 __attribute__((target("avx2"))) inline chunk_bits chunk_avx2(const char* p) {
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i nul = _mm256_setzero_si256(), z = _mm256_set1_epi8(ctrl_z);
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    return {equal_bytes(a, lf) | equal_bytes(b, lf) << 32, equal_bytes(a, cr) | equal_bytes(b, cr) << 32};
+    auto rare = [&](__m256i v) __attribute__((target("avx2"))) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, nul), _mm256_cmpeq_epi8(v, z)))));
+    };
+    return {equal_bytes(a, lf) | equal_bytes(b, lf) << 32, equal_bytes(a, cr) | equal_bytes(b, cr) << 32,
+            rare(a) | rare(b) << 32};
 }
 #elif TALVOR_ARM64
-// A bit for each 0xff byte of four compares of 16 bytes: each byte keeps the bit of its
-// place in its group of eight, and three rounds of pairwise sums fold 64 bytes into 8.
-inline std::uint64_t set_bytes(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
-    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t ab = vpaddq_u8(vandq_u8(a, place), vandq_u8(b, place));
-    const uint8x16_t cd = vpaddq_u8(vandq_u8(c, place), vandq_u8(d, place));
-    const uint8x16_t abcd = vpaddq_u8(ab, cd);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
-}
-
 inline chunk_bits chunk_neon(const char* p) {
     const uint8x16_t lf = vdupq_n_u8('\n');
     const uint8x16_t cr = vdupq_n_u8('\r');
+    const uint8x16_t z = vdupq_n_u8(static_cast<std::uint8_t>(ctrl_z));
     const auto* u = reinterpret_cast<const std::uint8_t*>(p);
     const uint8x16_t a = vld1q_u8(u), b = vld1q_u8(u + 16), c = vld1q_u8(u + 32), d = vld1q_u8(u + 48);
-    return {set_bytes(vceqq_u8(a, lf), vceqq_u8(b, lf), vceqq_u8(c, lf), vceqq_u8(d, lf)),
-            set_bytes(vceqq_u8(a, cr), vceqq_u8(b, cr), vceqq_u8(c, cr), vceqq_u8(d, cr))};
+    auto rare = [z](uint8x16_t v) { return vorrq_u8(vceqzq_u8(v), vceqq_u8(v, z)); };
+    using phrase_search::bits_of_bytes;
+    return {bits_of_bytes(vceqq_u8(a, lf), vceqq_u8(b, lf), vceqq_u8(c, lf), vceqq_u8(d, lf)),
+            bits_of_bytes(vceqq_u8(a, cr), vceqq_u8(b, cr), vceqq_u8(c, cr), vceqq_u8(d, cr)),
+            bits_of_bytes(rare(a), rare(b), rare(c), rare(d))};
 }
 #else
 chunk_bits chunk_plain(const char* p) {
-    chunk_bits bits{0, 0};
+    chunk_bits bits{0, 0, 0};
     for (int i = 0; i < 64; ++i) {
         bits.feeds |= static_cast<std::uint64_t>(p[i] == '\n') << i;
         bits.returns |= static_cast<std::uint64_t>(p[i] == '\r') << i;
+        bits.rare |= static_cast<std::uint64_t>(p[i] == '\0' || p[i] == ctrl_z) << i;
     }
     return bits;
 }
@@ -87,39 +96,65 @@ chunk_bits chunk_plain(const char* p) {
 
 // Marks the line feeds and the stray carriage returns (those not right before a line
 // feed) of block[0..end). block[end] is 0, and the block has room for a whole chunk and
-// one byte more past the end.
+// one byte more past the end. True where a NUL or a Ctrl-Z stands in block[0..end).
 template <chunk_bits (*chunk)(const char*)>
-__attribute__((always_inline)) inline void mark_block(log_reader& log) {
+__attribute__((always_inline)) inline bool mark_block(log_reader& log) {
     const char* block = log.block.get();
     const std::size_t words = (log.end + 63) / 64;
+    // Bits past the end mean nothing.
+    const std::uint64_t valid = log.end % 64 != 0 ? ~std::uint64_t{0} >> (64 - log.end % 64) : ~std::uint64_t{0};
+    std::uint64_t rare = 0;
     for (std::size_t w = 0; w < words; ++w) {
         const char* p = block + 64 * w;
         const chunk_bits bits = chunk(p);
         const std::uint64_t before_feed = bits.feeds >> 1 | static_cast<std::uint64_t>(p[64] == '\n') << 63;
         log.line_feeds[w] = bits.feeds;
         log.stray_crs[w] = bits.returns & ~before_feed;
+        rare |= bits.rare & (w + 1 < words ? ~std::uint64_t{0} : valid);
     }
-    if (log.end % 64 != 0) {  // bits past the end mean nothing
-        const std::uint64_t valid = ~std::uint64_t{0} >> (64 - log.end % 64);
+    if (words > 0) {
         log.line_feeds[words - 1] &= valid;
         log.stray_crs[words - 1] &= valid;
     }
+    return rare != 0;
 }
 
 #if TALVOR_X86_64
-void mark_block_sse2(log_reader& log) { mark_block<chunk_sse2>(log); }
-__attribute__((target("avx2"))) void mark_block_avx2(log_reader& log) { mark_block<chunk_avx2>(log); }
+bool mark_block_sse2(log_reader& log) {
+    log.candidates_marked = false;
+    return mark_block<chunk_sse2>(log);
+}
 
-void mark_line_ends(log_reader& log) {
-    if (processor_has_avx2() && !log.narrow_marking)
-        mark_block_avx2(log);
-    else
-        mark_block_sse2(log);
+// With the line ends, the positions where the phrase finder's anchors may start
+// (phrase_pass_wide.h), 64 a word, while the block's bytes are at hand.
+__attribute__((target("avx2"))) bool mark_block_avx2(log_reader& log) {
+    const bool rare = mark_block<chunk_avx2>(log);
+    const phrase_search::anchor_nibbles nibbles = phrase_search::load_anchor_nibbles();
+    const auto* block = reinterpret_cast<const unsigned char*>(log.block.get());
+    const std::size_t words = (log.end + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) log.candidates[w] = phrase_search::anchor_candidates_wide(block + 64 * w, nibbles);
+    log.candidates_marked = true;
+    return rare;
+}
+
+bool mark_line_ends(log_reader& log) {
+    if (processor_has_avx2() && !log.narrow_marking) return mark_block_avx2(log);
+    return mark_block_sse2(log);
 }
 #elif TALVOR_ARM64
-void mark_line_ends(log_reader& log) { mark_block<chunk_neon>(log); }
+// With the line ends, the positions where the phrase finder's anchors may start
+// (phrase_pass_wide.h), 64 a word, while the block's bytes are at hand.
+bool mark_line_ends(log_reader& log) {
+    const bool rare = mark_block<chunk_neon>(log);
+    const phrase_search::anchor_nibbles nibbles = phrase_search::load_anchor_nibbles();
+    const auto* block = reinterpret_cast<const unsigned char*>(log.block.get());
+    const std::size_t words = (log.end + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) log.candidates[w] = phrase_search::anchor_candidates_neon(block + 64 * w, nibbles);
+    log.candidates_marked = true;
+    return rare;
+}
 #else
-void mark_line_ends(log_reader& log) { mark_block<chunk_plain>(log); }
+bool mark_line_ends(log_reader& log) { return mark_block<chunk_plain>(log); }
 #endif
 
 // The first stray carriage return at or after `from`, or none_left.
@@ -193,18 +228,24 @@ bool refill(log_reader& log) {
     if (n <= 0) {  // the end of the span or the file, or a read error, which ends the scan the same way
         log.exhausted = true;
     } else {
-        char* fresh = log.block.get() + log.end;
         size = static_cast<std::size_t>(n);
-        if (const void* z = std::memchr(fresh, ctrl_z, size)) {
-            size = static_cast<std::size_t>(static_cast<const char*>(z) - fresh);
-            log.exhausted = true;  // the text ends at the Ctrl-Z, which is never consumed
-            log.ended = reader_end::ctrl_z;
-        }
         log.end += size;
     }
     log.block[log.end] = '\0';
-    log.block_has_nul = std::memchr(log.block.get(), '\0', log.end) != nullptr;
-    mark_line_ends(log);
+    log.block_has_nul = false;
+    if (mark_line_ends(log)) [[unlikely]] {  // a NUL or a Ctrl-Z: where?
+        const char* fresh = log.block.get() + log.end - size;
+        if (const void* z = std::memchr(fresh, ctrl_z, size)) {
+            const auto kept = static_cast<std::size_t>(static_cast<const char*>(z) - fresh);
+            log.end -= size - kept;
+            size = kept;
+            log.exhausted = true;  // the text ends at the Ctrl-Z, which is never consumed
+            log.ended = reader_end::ctrl_z;
+            log.block[log.end] = '\0';
+            mark_line_ends(log);
+        }
+        log.block_has_nul = std::memchr(log.block.get(), '\0', log.end) != nullptr;
+    }
     log.clear_until = next_stray_cr(log, 0);
     return size > 0;
 }
@@ -217,6 +258,9 @@ void allocate_block(log_reader& log, std::size_t capacity) {
     log.block = std::make_unique<char[]>(capacity + 128);
     log.line_feeds = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
     log.stray_crs = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
+#if TALVOR_X86_64 || TALVOR_ARM64
+    log.candidates = std::make_unique<std::uint64_t[]>(capacity / 64 + 4);
+#endif
     log.clear_until = none_left;
 }
 
@@ -373,6 +417,8 @@ void close_log(log_reader& log) {
     log.block.reset();
     log.line_feeds.reset();
     log.stray_crs.reset();
+    log.candidates.reset();
+    log.candidates_marked = false;
     log.gz.reset();
 }
 

@@ -4,9 +4,10 @@
 // file's own offset for the whole log, or at given offsets (pread) for a span of it, so
 // that several readers can share one descriptor.
 //
-// Each block is looked at once as it arrives: where its line feeds are, and where a
-// carriage return stands that is not the one right before a line feed (a bit per byte
-// each). A piece that is a short line with at most that one carriage return, which is
+// Each block is looked at once as it arrives: where its line feeds are, where a
+// carriage return stands that is not the one right before a line feed, and with a vector
+// pass where the phrase finder's anchors may start (a bit per byte each), and whether a
+// NUL or a Ctrl-Z stands anywhere in it. A piece that is a short line with at most that one carriage return, which is
 // nearly every line of a log, is then handed out as a view into the block without
 // looking at its bytes again; anything else is put together byte by byte.
 #pragma once
@@ -53,6 +54,10 @@ struct log_reader {
     std::unique_ptr<char[]> block;
     std::unique_ptr<std::uint64_t[]> line_feeds;  // bit i of word i / 64: block[i] is a line feed
     std::unique_ptr<std::uint64_t[]> stray_crs;   // ... block[i] is a carriage return not before a line feed
+    // ... an anchor of the phrase finder may start at block[i] (piece_candidates), where
+    // candidates_marked says the block's marking found them.
+    std::unique_ptr<std::uint64_t[]> candidates;
+    bool candidates_marked = false;
     std::size_t begin = 0;          // first unread byte in block
     std::size_t end = 0;            // end of the valid bytes in block
     std::size_t clear_until = static_cast<std::size_t>(-1);  // no stray carriage return in [begin, clear_until)
@@ -129,6 +134,24 @@ inline bool read_piece(log_reader& log, std::string_view& piece) {
         }
     }
     return read_piece_slowly(log, piece);
+}
+
+// Where the marking of the block found the positions at which the phrase finder's
+// anchors may start (x86-64 with AVX2), and `piece` (the last one read_piece delivered)
+// stands in the block: those of its positions, bit i of bits[i / 64] for position i,
+// up to the last with room for an anchor (its size less 3). False otherwise: the finder
+// looks for them itself.
+inline bool piece_candidates(const log_reader& log, std::string_view piece, std::uint64_t (&bits)[2]) {
+    const auto block = reinterpret_cast<std::uintptr_t>(log.block.get());
+    const std::size_t b = reinterpret_cast<std::uintptr_t>(piece.data()) - block;
+    if (!log.candidates_marked || b >= log.end) return false;
+    const std::size_t word = b / 64, shift = b % 64;
+    const std::uint64_t* marks = log.candidates.get();
+    auto window = [&](std::size_t w) { return marks[w] >> shift | (shift != 0 ? marks[w + 1] << (64 - shift) : 0); };
+    const std::size_t positions = piece.size() >= 3 ? piece.size() - 2 : 0;  // at most 93
+    bits[0] = window(word) & (positions >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << positions) - 1);
+    bits[1] = positions > 64 ? window(word + 1) & ((std::uint64_t{1} << (positions - 64)) - 1) : 0;
+    return true;
 }
 
 // The last piece read ended at a line feed: the next one begins a line, where a chunk of

@@ -250,11 +250,12 @@ void with_consumers_on(scan_sink<C...>& sink, F&& f) {
 
 // The date window's step at a line (`begins`: it begins a call, which ends the call
 // before it: `feed` is told). The one place the scan tells its consumers of a call.
+// `called_at`: where the line's first " called at " stands (-1: nowhere).
 template <class Feed>
 TALVOR_INLINE filter_step window_step(Feed& feed, call_filter& filter, call_stats& stats, std::string_view line,
-                                      bool begins) {
+                                      bool begins, int called_at) {
     const bool was_open = filter.current != call_filter::call::none_yet;
-    const filter_step step = filter_line(filter, stats, line, begins);
+    const filter_step step = filter_line(filter, stats, line, begins, called_at);
     if (begins) feed.call_ended({step.put_back, step.rates_changed, was_open, true, !step.counts, stats});
     return step;
 }

@@ -45,17 +45,19 @@ struct screen_traces : scan_consumer {
     struct part : scan_consumer::part {
         part_traces traces;
         console* con = nullptr;
+        owed_texts owed{};  // what the lines' texts owe the console, paid before it is read
         bool kept_call = false;  // a call of the chunk counts
 
         void begin(thread& t, const chunk_begin&) {
             con = &t.con;
             kept_call = false;
+            owed = {};
             start_part_traces(*con, traces);
         }
         TALVOR_INLINE void line(const counted_line& l) {
             if (leaves_traces(l.acted)) [[unlikely]] {
                 const line_changes changes = changes_of(l.acted);
-                paint_line_texts(*con, l.stats, changes, l.text);
+                note_line_texts(*con, owed, l.stats, changes, l.text);
                 note_part_line(traces, l.stats, changes);
                 if (changes.rate_line) traces.has_transfer_line = true;
             }
@@ -63,10 +65,16 @@ struct screen_traces : scan_consumer {
                 note_first_part_line(traces, l.stats);
         }
         void call_ended(const call_end& e) {
-            if (e.dropped && e.was_open) note_part_put_back(*con, traces, e.stats, e.rates_changed, kept_call);
+            if (e.dropped && e.was_open) {
+                pay_owed_texts(*con, owed);
+                note_part_put_back(*con, traces, e.stats, e.rates_changed, kept_call);
+            }
             kept_call = kept_call || (e.was_open && !e.dropped);
         }
-        void end(thread& t, const chunk_end& e) { finish_part_traces(traces, t.con, e.stats); }
+        void end(thread& t, const chunk_end& e) {
+            pay_owed_texts(t.con, owed);
+            finish_part_traces(traces, t.con, e.stats);
+        }
     };
 
     void merge(part& p, const chunk_merge& m) {

@@ -124,45 +124,46 @@ void pay(console& shadow, const screen_cell& c, owed_text& o) {
     o.owed = false;
 }
 
-// Writes `text` into cell k of the shadow, or owes it there. A text owed is written as
+// Writes `text` into cell k of `con`, or owes it there. A text owed is written as
 // put_text writes it when the text stays left of the window's right column and holds
 // no "\r" or "\n"; a later one at least as long covers it whole.
-void write_or_owe(live_screen& live, std::size_t k, std::string_view text) {
+void write_or_owe(console& con, owed_texts& owed, std::size_t k, std::string_view text) {
     const screen_cell& c = owing_cells[k];
-    owed_text& o = live.owed[k];
+    owed_text& o = owed[k];
     const std::size_t width = static_cast<std::size_t>(c.right - c.left + 1);
     const bool plain = text.size() < width && text.size() < sizeof o.bytes && !has_line_control(text);
-    if (o.owed && (!plain || text.size() < o.size)) pay(live.shadow, c, o);
+    if (o.owed && (!plain || text.size() < o.size)) pay(con, c, o);
     if (!plain) {
-        select_cell(live.shadow, c);
-        put_text(live.shadow, text);
+        select_cell(con, c);
+        put_text(con, text);
         return;
     }
     if (!text.empty()) std::memcpy(o.bytes, text.data(), text.size());
     o.size = static_cast<std::uint8_t>(text.size());
-    o.attr = live.shadow.model.attr;
+    o.attr = con.model.attr;
     o.owed = true;
 }
 
 // The same for a record's text of at most eight characters, read as one word.
-[[gnu::always_inline]] inline void write_or_owe(live_screen& live, std::size_t k, const fixed_text<8>& text) {
+[[gnu::always_inline]] inline void write_or_owe(console& con, owed_texts& owed, std::size_t k,
+                                                const fixed_text<8>& text) {
     static_assert(sizeof text.data >= 8);
     static_assert(cells::caller_number.right - cells::caller_number.left + 1 > 8 &&
                       cells::last_date.right - cells::last_date.left + 1 > 8 &&
                       cells::last_time.right - cells::last_time.left + 1 > 8,
                   "eight characters stay left of the window's right column");
-    owed_text& o = live.owed[k];
+    owed_text& o = owed[k];
     std::uint64_t w;
     std::memcpy(&w, text.data, sizeof w);
     const std::uint64_t in_text = text.size >= 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} << (8 * text.size));
     if ((line_control_bits(w) & in_text) != 0) [[unlikely]] {
-        write_or_owe(live, k, text.view());
+        write_or_owe(con, owed, k, text.view());
         return;
     }
-    if (o.owed && text.size < o.size) pay(live.shadow, owing_cells[k], o);
+    if (o.owed && text.size < o.size) pay(con, owing_cells[k], o);
     std::memcpy(o.bytes, &w, sizeof w);
     o.size = text.size;
-    o.attr = live.shadow.model.attr;
+    o.attr = con.model.attr;
     o.owed = true;
 }
 
@@ -209,8 +210,24 @@ void paint_line_texts(console& con, const call_stats& stats, const line_changes&
     }
 }
 
+void note_line_texts(console& con, owed_texts& owed, const call_stats& stats, const line_changes& changes,
+                     std::string_view line) {
+    // As paint_line_texts writes them, in its order; the order matters only where one
+    // of them is not owed.
+    if (changes.caller_number) write_or_owe(con, owed, 0, stats.caller_number);
+    if (changes.call_time) {
+        write_or_owe(con, owed, 1, stats.last_date);
+        write_or_owe(con, owed, 2, stats.last_time);
+    }
+    if (changes.door_line) write_or_owe(con, owed, 3, line);
+}
+
+void pay_owed_texts(console& con, owed_texts& owed) {
+    for (std::size_t k = 0; k < owing_cells.size(); ++k) pay(con, owing_cells[k], owed[k]);
+}
+
 void settle_shadow(live_screen& live, const call_stats& stats) {
-    for (std::size_t k = 0; k < owing_cells.size(); ++k) pay(live.shadow, owing_cells[k], live.owed[k]);
+    pay_owed_texts(live.shadow, live.owed);
     if (live.rate_line_owed) {
         blank_cell(live.shadow, cells::rate_line);
         show_rate_line(live.shadow, stats);
@@ -219,14 +236,7 @@ void settle_shadow(live_screen& live, const call_stats& stats) {
 }
 
 void note_line(live_screen& live, const call_stats& stats, const line_changes& changes, std::string_view line) {
-    // As paint_line_texts writes them, in its order; the order matters only where one
-    // of them is not owed.
-    if (changes.caller_number) write_or_owe(live, 0, stats.caller_number);
-    if (changes.call_time) {
-        write_or_owe(live, 1, stats.last_date);
-        write_or_owe(live, 2, stats.last_time);
-    }
-    if (changes.door_line) write_or_owe(live, 3, line);
+    note_line_texts(live.shadow, live.owed, stats, changes, line);
     // Owed at every transfer line that changed it; written when the shadow is next read.
     if (changes.rate_line) live.rate_line_owed = true;
     if (!live.started || (changes.call_time && stats.day_span != live.averaged_span)) {

@@ -36,11 +36,13 @@ struct owed_text {
     std::uint8_t attr = 0;
     bool owed = false;
 };
+// The caller number, call date, call time and door echo, in that order.
+using owed_texts = std::array<owed_text, 4>;
 
 struct live_screen {
     console shadow;              // the trace-keeping cells, as painting every line leaves them
     // The caller number, call date, call time and door echo the shadow still owes.
-    std::array<owed_text, 4> owed{};
+    owed_texts owed{};
     // The rate line owes the text of the record's rates: every text ends in blanks and is
     // at most one character shorter than the one before, so the last alone shows over blanks.
     bool rate_line_owed = false;
@@ -59,6 +61,12 @@ struct live_screen {
 // Writes what the line changed of the caller number, call date and time and the door
 // echo, as painting the line writes them.
 void paint_line_texts(console& con, const call_stats& stats, const line_changes& changes, std::string_view line);
+
+// The same written into `con` or owed there in `owed`, as the shadow of the live screen
+// owes them: `con` shows what paint_line_texts leaves once pay_owed_texts has paid them.
+void note_line_texts(console& con, owed_texts& owed, const call_stats& stats, const line_changes& changes,
+                     std::string_view line);
+void pay_owed_texts(console& con, owed_texts& owed);
 
 // Writes what the shadow still owes into it, before anything reads it; `stats` is the
 // record as the last line noted left it (or one with the same rates).

@@ -59,7 +59,7 @@ void start_part_traces(console& con, part_traces& traces);
 // changes a part can hold are few, however long the log.
 void note_date_change(part_traces& traces, const call_stats& stats, const line_changes& changes);
 
-// After a counted line that leaves traces, painted on `con` with paint_line_texts.
+// After a counted line that leaves traces, written on `con` (or owed there) by note_line_texts.
 // Inline, as the read loop calls it at every call line.
 inline void note_part_line(part_traces& traces, const call_stats& stats, const line_changes& changes) {
     const std::vector<date_change>& noted = traces.date_changes;

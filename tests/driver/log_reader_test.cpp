@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/phrase_pass_wide.h"
+#include "analysis/phrase_rules.h"
 #include "driver/reference_reader.h"
+#include "system/processor.h"
 #include "support/temp_dir.h"
 
 namespace talvor {
@@ -101,6 +104,64 @@ TEST(LogReader, AgreesWithTheByteByByteRulesOverRandomLogs) {
         EXPECT_EQ(read_bytes(bytes, true), expected) << "marked 16 bytes at a time";
     }
 }
+
+#if TALVOR_HAVE_AVX2_PATH || TALVOR_HAVE_NEON_PATH
+#if TALVOR_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) phrase_matches marked_matches(std::string_view piece, const std::uint64_t (&bits)[2]) {
+    return phrase_search::find_marked_wide(
+        {reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size())}, bits);
+}
+#else
+phrase_matches marked_matches(std::string_view piece, const std::uint64_t (&bits)[2]) {
+    return phrase_search::find_marked_neon(
+        {reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size())}, bits);
+}
+#endif
+
+// The anchors' positions marked once a block, beside the line ends, give every piece the
+// phrases the finder finds in it alone: pieces across blocks, after the unread bytes
+// moved to the block's start, long lines cut into pieces, lines ended by "\r\n", phrases
+// at both ends of lines and right after a line feed.
+TEST(LogReader, TheAnchorsMarkedWithTheBlockGiveEachPieceItsPhrases) {
+#if TALVOR_HAVE_AVX2_PATH
+    if (!processor_has_avx2()) GTEST_SKIP() << "no AVX2: the blocks are marked without the anchors";
+#endif
+    std::mt19937 random(20270103);
+    std::string bytes;
+    while (bytes.size() < 900'000) {
+        std::string line;
+        for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+            const std::string_view phrase = phrase_rules[random() % phrase_rules.size()].phrase;
+            switch (random() % 4) {
+            case 0: line += phrase; break;
+            case 1: line += phrase.substr(0, random() % phrase.size()); break;  // cut short
+            case 2: line += phrase.substr(random() % phrase.size()); break;     // front cut
+            default: line += std::string(random() % 9, "xy #:b"[random() % 6]); break;
+            }
+        }
+        if (random() % 30 == 0) line += std::string(60 + random() % 100, 'q');  // past one piece
+        bytes += line + (random() % 3 == 0 ? "\r\n" : "\n");
+    }
+    temp_dir dir;
+    write_file(dir / "CALLERS.LOG", bytes);
+    log_reader log;
+    ASSERT_TRUE(open_log(log, dir.str()));
+    std::string_view piece;
+    std::size_t pieces = 0, marked = 0, with_phrases = 0;
+    while (read_piece(log, piece)) {
+        ++pieces;
+        std::uint64_t bits[2];
+        if (!piece_candidates(log, piece, bits)) continue;
+        ++marked;
+        const phrase_matches expected = find_phrases_portable(piece);
+        with_phrases += expected.any() ? 1 : 0;
+        ASSERT_EQ(marked_matches(piece, bits), expected) << "piece [" << piece << "] at " << log_position(log);
+    }
+    close_log(log);
+    EXPECT_GT(marked, pieces * 9 / 10);
+    EXPECT_GT(with_phrases, marked / 2);
+}
+#endif
 
 TEST(LogReader, FindsTheLogInAnyLetterCase) {
     temp_dir dir;
