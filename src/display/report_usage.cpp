@@ -99,7 +99,8 @@ std::string nodes_section(const report_series& s) {
     std::vector<std::vector<std::uint32_t>> calls(24), minutes(24);
     for (const std::size_t node : nodes) columns.push_back(node_name(node));
     for (std::size_t h = 0; h < 24; ++h) {
-        rows.push_back((h < 10 ? "0" : "") + std::to_string(h) + ":00");
+        const char hour[] = {static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10), ':', '0', '0'};
+        rows.emplace_back(hour, sizeof hour);
         for (const std::size_t node : nodes) {
             calls[h].push_back(s.node_hour_calls[node][h]);
             minutes[h].push_back(s.node_hour_minutes[node][h]);
