@@ -37,6 +37,17 @@ struct options {
     // --keep-if-no-call: when no call was counted, nothing is written and the earlier
     // files stay as they were; without it such a run writes bulletins of zeros.
     bool keep_if_no_call = false;
+    // --history FILE: the board's store, which the run adds what the log gained to and the
+    // report is made from; --import: the operands are archived logs to add, and no bulletin
+    // is written; --check: the store is checked; --history-accept: a log that is not the
+    // text the store took is taken as a new one; --history-wal: the store keeps a
+    // write-ahead log; --history-wait: the seconds a run waits for another that writes.
+    std::string history;
+    bool import = false;
+    bool check = false;
+    bool history_accept = false;
+    bool history_wal = false;
+    int history_wait = 30;
 
     // The output of row k is asked for on standard output ("-").
     bool to_standard_output(std::size_t k) const {

@@ -15,6 +15,7 @@
 #include "driver/display_writing.h"
 #include "driver/fatal.h"
 #include "driver/file_problems.h"
+#include "driver/history_run.h"
 #include "driver/last_call.h"
 #include "driver/line_scan.h"
 #include "driver/log_reader.h"
@@ -97,6 +98,13 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
         fail_on_file(con, "Cannot open: ", log.message_name, log_reason("cannot open", log));
+    // The store is taken for the run, and the log told among its texts, before the log is
+    // read: a log that is not the text the store took ends the run with nothing written.
+    history_handle history;
+    if (!opts.history.empty()) {
+        history = begin_history(opts, "run");
+        classify_history_log(*history, log.fd, log.path, opts.history_accept, *run_notes);
+    }
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
@@ -109,7 +117,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     // The threads count what they can; the read loop reads the rest (a key was waiting), or
     // the whole log where threads do not pay.
     report_part report_parts;
-    report_part* const report = opts.reporting() ? &report_parts : nullptr;
+    // With a history the report is made from the store, not from this log's lines.
+    report_part* const report = opts.reporting() && !history ? &report_parts : nullptr;
     call_filter filter;
     if (opts.dates.given()) {
         const date_window dates = date_window_of_run(con, stats, log, opts.dates);
@@ -135,6 +144,15 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 
     // The report's series, whole: past its bounds, the run says so rather than leave names out.
     report_series series;
+    if (history) {
+        take_history_log(*history, *run_notes);
+        if (opts.reporting()) {
+            series = history_series(*history, calls != nullptr ? &calls->dates : nullptr);
+            facts.report = &series;
+        }
+        commit_history(*history);  // before any output is written
+        history.reset();
+    }
     if (report != nullptr) {
         series = finish_report(std::move(report_parts));
         if (calls != nullptr && calls->seen.first) {  // the window's days, clipped to the log's
@@ -143,6 +161,9 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
             series.period_last = std::min(asked.until.value_or(*calls->seen.last), *calls->seen.last);
             if (*series.period_first > *series.period_last) series.period_first = series.period_last = std::nullopt;
         }
+        facts.report = &series;
+    }
+    if (facts.report != nullptr) {
         if (series.too_many_callers || series.too_many_files || too_long_a_span(series))
             throw fatal_exit{exit_failure,
                              {.action = "cannot make the report of",
@@ -152,7 +173,6 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
                                      : series.too_many_files
                                          ? "more than " + std::to_string(most_report_files) + " distinct file names"
                                          : "calls more than " + std::to_string(most_report_days) + " days apart"}};
-        facts.report = &series;
     }
 
     // No output may be the log itself, under any name or link: without the log's identity
@@ -235,6 +255,13 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 int run_talvor(console& con, const options& opts, failure_reason* reason, std::string* later_stdout,
                std::vector<failure_reason>* notes) {
     std::vector<failure_reason> ignored;
+    if (!opts.history.empty() && (opts.import || opts.check)) {
+        std::string out;
+        const int status = history_only(opts, reason != nullptr ? *reason : ignored.emplace_back(),
+                                        notes != nullptr ? *notes : ignored, out);
+        if (later_stdout != nullptr) *later_stdout += out;
+        return status;
+    }
     try {
         return run(con, opts, later_stdout, notes != nullptr ? notes : &ignored);
     } catch (fatal_exit& failure) {
