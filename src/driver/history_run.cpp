@@ -174,7 +174,9 @@ int history_only(const options& opts, failure_reason& reason, std::vector<failur
             run.store.shown = opts.history;
             store_options how;
             how.busy_ms = opts.history_wait * 1000;
-            how.read_only = true;
+            // Read-write, though nothing is written: the library rolls back a journal a
+            // killed run left, which a read-only connection could not.
+            how.create = false;
             how.user = static_cast<std::uint32_t>(::geteuid());
             if (std::string why = open_store(run.store, opts.history, how); !why.empty()) store_failed(run, why);
             std::vector<std::string> problems;

@@ -84,6 +84,14 @@ CREATE TABLE day_rates (
   day INTEGER NOT NULL, class INTEGER NOT NULL, bucket INTEGER NOT NULL, samples INTEGER NOT NULL,
   PRIMARY KEY (day, class, bucket)
 ) STRICT, WITHOUT ROWID;
+)sql";
+
+// The views for dashboards, made again by every migration over the tables it leaves.
+const char* const views_sql = R"sql(
+DROP VIEW IF EXISTS daily;
+DROP VIEW IF EXISTS monthly;
+DROP VIEW IF EXISTS callers;
+DROP VIEW IF EXISTS files;
 CREATE VIEW daily AS
   SELECT date(day * 86400, 'unixepoch') AS date, calls, new_users, downloads, uploads, doors, messages,
          (SELECT count(*) FROM day_callers c WHERE c.day = d.day) AS callers

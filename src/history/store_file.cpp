@@ -107,16 +107,21 @@ std::string open_store(history_store& store, const std::string& shown, const sto
     store.shown = shown;
     if (std::string why = trust_store_place(shown, store.path, options.user); !why.empty()) return why;
     if (std::string why = store_identity(store.path); !why.empty()) return why;
-    if (options.read_only) {
+    if (options.read_only || !options.create) {
         struct stat st {};
         if (::stat(store.path.c_str(), &st) != 0) return "there is no store: " + error_text(errno);
     }
     sqlite3* db = nullptr;
-    const int flags = (options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+    const int flags = (options.read_only ? SQLITE_OPEN_READONLY
+                       : options.create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                        : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE;
     const int opened = sqlite3_open_v2(store.path.c_str(), &db, flags, nullptr);
     store.db.reset(db);
     if (opened != SQLITE_OK) return "cannot open it: " + sqlite_message(db);
+    // The library opens a file it may not write for reading alone, without a word.
+    if (!options.read_only && sqlite3_db_readonly(db, "main") == 1)
+        return "it cannot be written by this user: " + error_text(EACCES);
     sqlite3_busy_timeout(db, options.busy_ms);
     store.busy_ms = options.busy_ms;
     // Synchronous writes (FULL), as the journal's mode needs them to survive a crash.
@@ -126,8 +131,8 @@ std::string open_store(history_store& store, const std::string& shown, const sto
         const char* mode = options.wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE";
         statement q(db, mode);
         if (q.step() != SQLITE_ROW) return "cannot set its journal: " + sqlite_message(db);
-        if (!options.wal && q.text(0) != "delete")
-            return "it keeps a write-ahead log (journal mode " + q.text(0) + "): give --history-wal to use it";
+        if (q.text(0) != (options.wal ? "wal" : "delete"))
+            return "cannot set its journal: the library keeps it as " + q.text(0);
     }
     return {};
 }
@@ -197,12 +202,14 @@ std::string begin_store_run(history_store& store) {
     std::string failed;
     if (schema == 0) {
         failed = exec_sql(db, schema_sql);
+        if (failed.empty()) failed = exec_sql(db, views_sql);
         if (failed.empty())
             failed = exec_sql(db, ("PRAGMA application_id = " + std::to_string(store_application_id) +
                                    "; PRAGMA user_version = " + std::to_string(store_schema))
                                       .c_str());
     } else {
         for (int n = schema; n < store_schema && failed.empty(); ++n) failed = exec_sql(db, migrations[n - 1]);
+        if (failed.empty() && schema < store_schema) failed = exec_sql(db, views_sql);
         if (failed.empty() && schema < store_schema)
             failed = exec_sql(db, ("PRAGMA user_version = " + std::to_string(store_schema)).c_str());
     }
@@ -257,10 +264,12 @@ std::string check_store(history_store& store, std::vector<std::string>& problems
         }
         if (ranges.is_null(2)) continue;
         const std::int64_t start = ranges.integer(2), end = ranges.integer(3);
-        if (start != reached)
-            problems.push_back("source " + std::to_string(source) + ": bytes " + std::to_string(std::min(start, reached)) +
-                               " to " + std::to_string(std::max(start, reached)) +
-                               (start > reached ? " are in no range" : " are in two ranges"));
+        if (start > reached)
+            problems.push_back("source " + std::to_string(source) + ": bytes " + std::to_string(reached) + " to " +
+                               std::to_string(start) + " are in no range");
+        else if (start < reached)
+            problems.push_back("source " + std::to_string(source) + ": bytes " + std::to_string(start) + " to " +
+                               std::to_string(std::min(end, reached)) + " are in two ranges");
         if (end <= start)
             problems.push_back("source " + std::to_string(source) + ": an empty range at " + std::to_string(start));
         reached = std::max(reached, end);

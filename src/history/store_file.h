@@ -15,7 +15,8 @@ namespace talvor {
 struct store_options {
     bool wal = false;          // a write-ahead log instead of the rollback journal
     int busy_ms = 30000;       // how long a run waits for another that is writing
-    bool read_only = false;    // a check or a report: nothing is written
+    bool read_only = false;    // a reader: nothing is written
+    bool create = true;        // made where absent
     std::uint32_t user = 0;    // the effective user, whose files (and root's) are trusted
 };
 
