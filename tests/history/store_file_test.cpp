@@ -294,3 +294,17 @@ TEST(StoreFile, TheCheckFindsRangesNotTakenOnceEach) {
 
 }  // namespace
 }  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// The schema the manual points to is the one a new store is made with.
+TEST(StoreSchema, TheDocumentedSchemaIsTheStoresOwn) {
+    const std::string doc = testing::read_file(std::string(TALVOR_SOURCE_DIR) + "/doc/history.sql");
+    const std::size_t body = doc.find("\nCREATE TABLE");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(doc.substr(body), std::string(schema_sql) + views_sql);
+}
+
+}  // namespace
+}  // namespace talvor
