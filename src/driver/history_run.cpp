@@ -14,6 +14,7 @@
 #include "history/store_file.h"
 #include "history/store_sources.h"
 #include "record/quoting.h"
+#include "system/threads.h"
 
 namespace talvor {
 
@@ -25,6 +26,7 @@ struct history_run {
     text_class kind;
     std::string name;
     bool classified = false;
+    int threads = 1;  // that count the facts
     ~history_run() {
         close_history_text(text);
         roll_back_store_run(store);
@@ -62,6 +64,7 @@ history_handle begin_history(const options& opts, const char* kind) {
     how.wal = opts.history_wal;
     how.busy_ms = opts.history_wait * 1000;
     how.user = static_cast<std::uint32_t>(::geteuid());
+    run->threads = opts.threads > 0 ? opts.threads : available_cores();
     if (std::string why = open_store(run->store, opts.history, how); !why.empty()) store_failed(*run, why);
     if (std::string why = begin_store_run(run->store); !why.empty()) store_failed(*run, why);
     if (std::string why = begin_run_record(run->store.db.get(), utc_now(), kind, program_version(), run->record);
@@ -124,9 +127,11 @@ void take_history_log(history_run& run, std::vector<failure_reason>& notes) {
         range.from = run.kind.source.taken;
         if (!load_open_call(run.kind.source.open_call, span.open))
             store_failed(run, "the call left open in its source " + std::to_string(range.source) + " cannot be read");
+    } else {
+        span.open.piece.open = true;  // a new text: the lines before its first call count
     }
     range.to = run.text.length;
-    if (std::string why = count_span_facts(run.text, range.from, range.to, span); !why.empty())
+    if (std::string why = count_span_facts(run.text, range.from, range.to, run.threads, span); !why.empty())
         throw fatal_exit{exit_failure, {.action = "cannot read", .path = run.name, .why = why}};
     range.lines = span.lines;
     range.calls = span.facts.calls;

@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "analysis/count_line.h"
 #include "analysis/report_parts.h"
 #include "driver/gzip_source.h"
+#include "driver/log_chunks.h"
 #include "driver/log_reader.h"
+#include "driver/side_by_side.h"
 
 namespace talvor {
 
@@ -126,36 +129,91 @@ bool digest_of_first(history_text& text, std::int64_t n, text_digest& digest) {
 
 namespace {
 
-// The call that was open goes on: the lines of the span count for it first.
-void go_on_with(report_part& part, call_stats& stats, open_call&& open) {
-    stats.speed_class = open.speed;
-    part.has_call = open.has_call;
-    (open.has_call ? part.tail : part.head) = std::move(open.piece);
-}
+// What one chunk of a span gave, counted on its own: the lines before its first call
+// (which go on with the call before the chunk), the calls it saw whole, its last call,
+// and the record's speed class at its end (none: no connect set one). The samples of the
+// calls it settled before it knew a class wait, by day, for the class the chunks before
+// it leave.
+struct chunk_facts {
+    history_facts facts;
+    call_piece head, tail;
+    bool has_call = false;
+    speed_class end_class = speed_class::none;
+    std::vector<std::pair<std::int64_t, rate_histogram>> unclassed;
+    std::int64_t lines = 0;
+    int error = 0;
+};
 
-}  // namespace
-
-std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, span_facts& out) {
+void count_chunk(int fd, std::int64_t from, std::int64_t to, speed_class known, chunk_facts& out) {
     call_stats stats;
+    stats.speed_class = known;
     auto part = std::make_unique<report_part>();
-    go_on_with(*part, stats, std::move(out.open));
     log_reader reader;
-    open_span(reader, text.fd, from, to, block);
+    open_span(reader, fd, from, to, block);
     std::string_view line;
     while (read_piece(reader, line)) {
         const rules_acted acted = count_line(stats, line);
-        if ((acted.low >> caller_rule & 1) != 0) {
+        if ((acted.low >> caller_rule & 1) != 0 && part->has_call && part->tail.open) {
             // The call before it is over: its facts are taken before the report's part
             // starts the next one (which would settle it into the part's own series).
-            call_piece& over = part->has_call ? part->tail : part->head;
-            settle_fact(out.facts, over);
-            over.open = false;
+            if (part->tail.rated) out.unclassed.emplace_back(fact_day(part->tail), part->tail.unclassed);
+            settle_fact(out.facts, part->tail);
+            part->tail.open = false;
         }
         report_line(*part, stats, line, acted);
         if (ends_at_line_feed(reader)) ++out.lines;
     }
-    if (reader.ended == reader_end::read_error) return std::strerror(reader.error);
-    out.open = open_call{part->has_call, stats.speed_class, std::move(part->has_call ? part->tail : part->head)};
+    if (reader.ended == reader_end::read_error) out.error = reader.error != 0 ? reader.error : EIO;
+    out.head = std::move(part->head);
+    out.tail = std::move(part->tail);
+    out.has_call = part->has_call;
+    out.end_class = stats.speed_class;
+}
+
+}  // namespace
+
+std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, int threads,
+                             span_facts& out, std::int64_t least_chunk) {
+    // Chunks of at least least_chunk bytes, one per thread, each beginning at a line.
+    const std::int64_t span = to - from;
+    const auto wanted = std::max<std::int64_t>(1, std::min<std::int64_t>(threads, span / std::max<std::int64_t>(1, least_chunk)));
+    const std::vector<log_chunk> cuts = split_log(text.fd, to, std::max<std::int64_t>(1, span / wanted), from);
+    std::vector<chunk_facts> chunks(cuts.size());
+    std::vector<std::function<void()>> jobs;
+    for (std::size_t k = 0; k < cuts.size(); ++k)
+        jobs.emplace_back([&, k] {
+            const std::int64_t end = cuts[k].to == to_end_of_file ? to : std::min(cuts[k].to, to);
+            count_chunk(text.fd, cuts[k].from, end, k == 0 ? out.open.speed : speed_class::none, chunks[k]);
+        });
+    if (jobs.size() == 1)
+        jobs[0]();
+    else
+        run_side_by_side(jobs);
+    // In file order: each chunk's lines before its first call go on with the call open
+    // before it, which its first call then ends.
+    open_call& open = out.open;
+    speed_class known = open.speed;
+    for (chunk_facts& c : chunks) {
+        if (c.error != 0) return std::strerror(c.error);
+        if (known != speed_class::none)
+            for (const auto& [day, samples] : c.unclassed) {
+                const auto k = static_cast<std::size_t>(known) - 1;
+                rate_histogram& rates = out.facts.days[day].rates;
+                for (std::size_t b = 0; b < samples[k].size(); ++b) rates[k][b] += samples[k][b];
+            }
+        settle_call_class(c.head, known);
+        settle_call_class(c.tail, known);
+        continue_call(open.piece, std::move(c.head));
+        if (c.has_call) {
+            settle_fact(out.facts, open.piece);
+            open.piece = std::move(c.tail);
+            open.has_call = true;
+        }
+        merge_facts(out.facts, std::move(c.facts));
+        if (c.end_class != speed_class::none) known = c.end_class;
+        out.lines += c.lines;
+    }
+    open.speed = known;
     return {};
 }
 

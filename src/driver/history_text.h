@@ -30,13 +30,17 @@ void close_history_text(history_text& text);
 bool digest_of_first(history_text& text, std::int64_t n, text_digest& digest);
 
 // The facts of the text's bytes [from, to), the first at a line start, counted after the
-// call `open` (what was left open where an earlier run stopped at `from`): the calls that
-// end in the span settled into `facts`, the one still open at `to` left in `open`.
+// call `out.open` (what was left open where an earlier run stopped at `from`, or the
+// lines before a new text's first call): the calls that end in the span settled into
+// `facts`, the one still open at `to` left in `open`. Counted in chunks on up to
+// `threads` threads (each chunk at least `least_chunk` bytes), merged in file order: the
+// facts are those of one read.
 struct span_facts {
     history_facts facts;
     open_call open;
     std::int64_t lines = 0;
 };
-std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, span_facts& out);
+std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, int threads,
+                             span_facts& out, std::int64_t least_chunk = 4 << 20);
 
 }  // namespace talvor

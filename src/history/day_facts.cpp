@@ -78,6 +78,41 @@ void settle_fact(history_facts& facts, const call_piece& piece) {
         for (std::size_t b = 0; b < f.rates[c].size(); ++b) f.rates[c][b] += piece.rates[c][b];
 }
 
+void merge_facts(history_facts& total, history_facts&& later) {
+    total.calls += later.calls;
+    for (auto& [key, f] : later.days) {
+        const auto [at, made] = total.days.try_emplace(key, std::move(f));
+        if (made) continue;
+        day_fact& t = at->second;
+        add_row(t.counts, f.counts);
+        t.local_logons += f.local_logons;
+        t.unnamed_downloads += f.unnamed_downloads;
+        t.unnamed_uploads += f.unnamed_uploads;
+        t.no_date_calls += f.no_date_calls;
+        t.bad_date_calls += f.bad_date_calls;
+        t.bad_time_calls += f.bad_time_calls;
+        for (std::size_t h = 0; h < 24; ++h) t.hours[h] += f.hours[h];
+        for (const auto& [speed, n] : f.speeds) t.speeds[speed] += n;
+        for (auto& [name, c] : f.callers) {
+            const auto [caller, new_name] = t.callers.try_emplace(name, c);
+            if (new_name) continue;
+            caller_day& d = caller->second;
+            if (earlier(c.first, d.first)) d.first = c.first;
+            if (!earlier(c.last, d.last)) d.last = c.last;
+            d.calls += c.calls;
+            d.nodes |= c.nodes;
+        }
+        for (const auto& [name, file] : f.files) {
+            file_row& r = t.files[name];
+            r.downloads += file.downloads;
+            r.uploads += file.uploads;
+        }
+        for (std::size_t k = 0; k < t.doors.size(); ++k) t.doors[k] += f.doors[k];
+        for (std::size_t c = 0; c < t.rates.size(); ++c)
+            for (std::size_t b = 0; b < t.rates[c].size(); ++b) t.rates[c][b] += f.rates[c][b];
+    }
+}
+
 namespace {
 
 // The seconds of a moment's time of day, for the order of a caller's first and last

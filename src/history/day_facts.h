@@ -50,6 +50,9 @@ std::int64_t fact_day(const call_piece& piece);
 // settle adds it to a series; a piece not open adds nothing.
 void settle_fact(history_facts& facts, const call_piece& piece);
 
+// The facts of `later`, counted after those of `total`, added to them.
+void merge_facts(history_facts& total, history_facts&& later);
+
 // The report's series of `facts` (every day's facts added up as the report counts them).
 void add_facts_to_series(report_series& series, const history_facts& facts);
 
