@@ -67,7 +67,6 @@ CREATE TABLE day_callers (
   first_time TEXT NOT NULL, first_date TEXT NOT NULL, last_time TEXT NOT NULL, last_date TEXT NOT NULL,
   PRIMARY KEY (day, name)
 ) STRICT, WITHOUT ROWID;
-CREATE INDEX day_callers_name ON day_callers (name);
 CREATE TABLE day_files (
   day INTEGER NOT NULL, name TEXT NOT NULL, downloads INTEGER NOT NULL, uploads INTEGER NOT NULL,
   PRIMARY KEY (day, name)

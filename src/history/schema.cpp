@@ -72,7 +72,6 @@ CREATE TABLE day_callers (
   first_time TEXT NOT NULL, first_date TEXT NOT NULL, last_time TEXT NOT NULL, last_date TEXT NOT NULL,
   PRIMARY KEY (day, name)
 ) STRICT, WITHOUT ROWID;
-CREATE INDEX day_callers_name ON day_callers (name);
 CREATE TABLE day_files (
   day INTEGER NOT NULL, name TEXT NOT NULL, downloads INTEGER NOT NULL, uploads INTEGER NOT NULL,
   PRIMARY KEY (day, name)
@@ -112,10 +111,11 @@ CREATE VIEW files AS
   SELECT name, sum(downloads) AS downloads, sum(uploads) AS uploads FROM day_files GROUP BY name;
 )sql";
 
-// Schema 1 had no transfer rates by day: its stores gain the table, empty for the days
-// they hold.
+// Schema 1 had no transfer rates by day (its stores gain the table, empty for the days
+// they hold) and an index of the callers by name that cost a quarter of a run's writes.
 const char* const migrations[store_schema - 1] = {
     R"sql(
+DROP INDEX IF EXISTS day_callers_name;
 CREATE TABLE day_rates (
   day INTEGER NOT NULL, class INTEGER NOT NULL, bucket INTEGER NOT NULL, samples INTEGER NOT NULL,
   PRIMARY KEY (day, class, bucket)

@@ -115,7 +115,7 @@ std::string open_store(history_store& store, const std::string& shown, const sto
     const int flags = (options.read_only ? SQLITE_OPEN_READONLY
                        : options.create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                         : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE;
+                      SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     const int opened = sqlite3_open_v2(store.path.c_str(), &db, flags, nullptr);
     store.db.reset(db);
     if (opened != SQLITE_OK) return "cannot open it: " + sqlite_message(db);
@@ -125,7 +125,9 @@ std::string open_store(history_store& store, const std::string& shown, const sto
     sqlite3_busy_timeout(db, options.busy_ms);
     store.busy_ms = options.busy_ms;
     // Synchronous writes (FULL), as the journal's mode needs them to survive a crash.
-    if (std::string e = exec_sql(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;"); !e.empty())
+    // A run's pages kept in memory (up to 64 MB) until its commit writes them.
+    if (std::string e = exec_sql(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536;");
+        !e.empty())
         return "cannot open it: " + e;
     if (!options.read_only) {
         const char* mode = options.wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE";
