@@ -79,6 +79,7 @@ void classify_history_log(history_run& run, int log_fd, const std::string& name,
     run.name = name;
     if (std::string why = open_history_text(log_fd, run.text); !why.empty())
         throw fatal_exit{exit_failure, {.action = "cannot read", .path = name, .why = why}};
+    run.text.threads = run.threads;
     if (std::string why = classify_text(run.store.db.get(), look_of(run.text), run.kind); !why.empty())
         throw fatal_exit{exit_failure, {.action = "cannot read", .path = name, .why = why}};
     const text_kind k = run.kind.kind;
@@ -136,7 +137,7 @@ void take_history_log(history_run& run, std::vector<failure_reason>& notes) {
     range.lines = span.lines;
     range.calls = span.facts.calls;
     range.open_call = save_open_call(span.open);
-    // The whole prefix first, which goes on from the digest the classification left.
+    // The whole prefix first: its blocks digested for the classification are kept.
     if (!digest_of_first(run.text, range.to, range.prefix) ||
         !digest_of_first(run.text, std::min(range.to, head_bytes), range.head))
         throw fatal_exit{exit_failure, {.action = "cannot read", .path = run.name, .error = errno}};

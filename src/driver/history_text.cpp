@@ -111,19 +111,41 @@ void close_history_text(history_text& text) {
 }
 
 bool digest_of_first(history_text& text, std::int64_t n, text_digest& digest) {
-    if (n < text.state_at) {
-        text.state = digest_state{};
-        text.state_at = 0;
+    const auto whole = static_cast<std::size_t>(n / digest_block);
+    if (text.blocks.size() < whole) {
+        const std::size_t first = text.blocks.size();
+        text.blocks.resize(whole);
+        std::vector<char> failed(whole - first, 0);
+        // Each thread digests every threads-th block, into its place.
+        const auto workers = static_cast<std::size_t>(std::max(1, std::min<int>(text.threads, static_cast<int>(whole - first))));
+        std::vector<std::function<void()>> jobs;
+        for (std::size_t w = 0; w < workers; ++w)
+            jobs.emplace_back([&, w] {
+                std::vector<char> buffer(static_cast<std::size_t>(digest_block));
+                for (std::size_t k = first + w; k < whole; k += workers) {
+                    std::size_t got = 0;
+                    if (!read_at(text.fd, buffer.data(), buffer.size(), static_cast<std::int64_t>(k) * digest_block, got) ||
+                        got != buffer.size())
+                        failed[k - first] = 1;
+                    else
+                        text.blocks[k] = digest_of(std::string_view(buffer.data(), got));
+                }
+            });
+        if (jobs.size() == 1)
+            jobs[0]();
+        else
+            run_side_by_side(jobs);
+        for (const char f : failed)
+            if (f != 0) {
+                text.blocks.resize(first);
+                return false;
+            }
     }
-    std::vector<char> buffer(block);
-    while (text.state_at < n) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(n - text.state_at, block));
-        std::size_t got = 0;
-        if (!read_at(text.fd, buffer.data(), want, text.state_at, got) || got != want) return false;
-        digest_add(text.state, buffer.data(), got);
-        text.state_at += static_cast<std::int64_t>(got);
-    }
-    digest = digest_of(text.state);
+    const std::int64_t at = static_cast<std::int64_t>(whole) * digest_block;
+    std::string rest(static_cast<std::size_t>(n - at), '\0');
+    std::size_t got = 0;
+    if (!read_at(text.fd, rest.data(), rest.size(), at, got) || got != rest.size()) return false;
+    digest = prefix_digest(n, text.blocks.data(), whole, rest);
     return true;
 }
 

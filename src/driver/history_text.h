@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "history/day_facts.h"
 #include "history/text_digest.h"
@@ -17,8 +18,8 @@ struct history_text {
     bool owned = false;        // a file of the inflated text: closed with it
     bool compressed = false;
     std::int64_t length = 0;   // bytes to the last line end
-    digest_state state;        // the digest of the first `state_at` bytes, to go on from
-    std::int64_t state_at = 0;
+    std::vector<text_digest> blocks;  // the digests of its first whole blocks (prefix_digest)
+    int threads = 1;                  // that digest blocks at once
 };
 
 // The text of the log open on `log_fd` (read at offsets; the descriptor stays the
@@ -26,7 +27,8 @@ struct history_text {
 std::string open_history_text(int log_fd, history_text& text);
 void close_history_text(history_text& text);
 
-// The digest of the first n bytes of the text; false when they cannot be read.
+// prefix_digest of the first n bytes of the text, the blocks not digested yet digested
+// on the text's threads; false when they cannot be read.
 bool digest_of_first(history_text& text, std::int64_t n, text_digest& digest);
 
 // The facts of the text's bytes [from, to), the first at a line start, counted after the

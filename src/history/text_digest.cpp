@@ -1,6 +1,8 @@
 #include "history/text_digest.h"
 
+#include <bit>
 #include <cstring>
+#include <vector>
 
 namespace talvor {
 
@@ -12,8 +14,9 @@ constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87ULL, prime2 = 0xC2B2AE3D27D4E
 std::uint64_t rotl(std::uint64_t x, int r) { return x << r | x >> (64 - r); }
 
 std::uint64_t word_at(const unsigned char* p) {
-    std::uint64_t w = 0;
-    for (int k = 7; k >= 0; --k) w = w << 8 | p[k];  // little-endian whatever the processor
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);  // little-endian everywhere
     return w;
 }
 
@@ -73,6 +76,24 @@ text_digest digest_of(std::string_view bytes) {
     digest_state s;
     digest_add(s, bytes.data(), bytes.size());
     return digest_of(s);
+}
+
+text_digest prefix_digest(std::int64_t n, const text_digest* blocks, std::size_t block_count, std::string_view rest) {
+    digest_state s;
+    unsigned char length[8];
+    for (int k = 0; k < 8; ++k) length[k] = static_cast<unsigned char>(static_cast<std::uint64_t>(n) >> (8 * k));
+    digest_add(s, length, sizeof length);
+    digest_add(s, blocks, block_count * sizeof(text_digest));
+    digest_add(s, rest.data(), rest.size());
+    return digest_of(s);
+}
+
+text_digest prefix_digest(std::string_view text) {
+    std::vector<text_digest> blocks;
+    std::size_t at = 0;
+    for (; text.size() - at >= static_cast<std::size_t>(digest_block); at += digest_block)
+        blocks.push_back(digest_of(text.substr(at, digest_block)));
+    return prefix_digest(static_cast<std::int64_t>(text.size()), blocks.data(), blocks.size(), text.substr(at));
 }
 
 std::string digest_hex(const text_digest& digest) {

@@ -27,6 +27,15 @@ void digest_add(digest_state& state, const void* bytes, std::size_t size);
 text_digest digest_of(const digest_state& state);  // the state is left as it was
 text_digest digest_of(std::string_view bytes);
 
+// The digest of a text's first n bytes as a store keeps it: its whole blocks of
+// digest_block bytes digested each on its own (so that blocks can be digested at once
+// and kept for a longer prefix of the same text), then n, the blocks' digests and the
+// bytes after the last whole block digested together.
+inline constexpr std::int64_t digest_block = 1 << 20;
+text_digest prefix_digest(std::int64_t n, const text_digest* blocks, std::size_t block_count, std::string_view rest);
+// The same of bytes held whole (tests, small texts).
+text_digest prefix_digest(std::string_view text);
+
 // As lowercase hexadecimal, for messages and tests.
 std::string digest_hex(const text_digest& digest);
 

@@ -124,6 +124,26 @@ TEST(HistoryRuns, ShrunkAndEditedLogsAreRefused) {
     EXPECT_EQ(store_number(dir / "b.db", "SELECT count(*) FROM source"), 2);
 }
 
+// A log of several digest blocks, grown and then edited in a block the first run took:
+// the blocks digested for one run are those of the next, and the edit is found.
+TEST(HistoryRuns, AnEditInALongLogsTakenBlocksIsFound) {
+    temp_dir dir;
+    const std::string log = generated_log(dir, 16, "3M");
+    const std::vector<std::size_t> ends = line_ends(log);
+    const std::size_t first = ends[ends.size() * 2 / 3];
+    write_file(dir / "CALLERS.LOG", log.substr(0, first));
+    ASSERT_EQ(run_binary(dir, "--history b.db CALLERS.LOG N").status, 0);
+    write_file(dir / "CALLERS.LOG", log);
+    ASSERT_EQ(run_binary(dir, "--history b.db --threads 3 CALLERS.LOG N").status, 0);
+    EXPECT_EQ(store_number(dir / "b.db", "SELECT count(*) FROM source_range"), 2);
+    std::string edited = log;
+    edited[(1 << 20) + 5000] ^= 0x20;
+    write_file(dir / "CALLERS.LOG", edited);
+    const binary_run r = run_binary(dir, "--history b.db CALLERS.LOG N");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("its first " + std::to_string(log.size()) + " bytes differ"), std::string::npos) << r.err;
+}
+
 // Archives come in any order, gzipped or not, between the nightly runs: the store is the
 // same whatever the order, and its report is that of the logs one after another.
 TEST(HistoryRuns, ImportsInAnyOrderGiveOneStoreAndTheReportOfTheLogs) {

@@ -36,3 +36,28 @@ TEST(TextDigest, PiecesGiveTheWholeAndEveryChangeShows) {
 
 }  // namespace
 }  // namespace talvor
+
+namespace talvor {
+namespace {
+
+// A prefix's digest is made of its blocks' digests: the blocks given are the text's own,
+// and a text of other blocks, another length or other bytes after them differs.
+TEST(TextDigest, APrefixsDigestIsThatOfItsBlocksAndTheRest) {
+    std::string text(static_cast<std::size_t>(digest_block) * 2 + 1000, 'a');
+    for (std::size_t k = 0; k < text.size(); k += 97) text[k] = static_cast<char>(k);
+    const text_digest blocks[2] = {digest_of(std::string_view(text).substr(0, digest_block)),
+                                   digest_of(std::string_view(text).substr(digest_block, digest_block))};
+    const text_digest whole = prefix_digest(text);
+    EXPECT_EQ(prefix_digest(static_cast<std::int64_t>(text.size()), blocks, 2,
+                            std::string_view(text).substr(2 * static_cast<std::size_t>(digest_block))),
+              whole);
+    std::string changed = text;
+    changed[12345] ^= 1;
+    EXPECT_NE(prefix_digest(changed), whole);
+    EXPECT_NE(prefix_digest(text.substr(0, text.size() - 1)), whole);
+    EXPECT_NE(prefix_digest(std::string_view(text).substr(0, digest_block)),
+              digest_of(std::string_view(text).substr(0, digest_block)));
+}
+
+}  // namespace
+}  // namespace talvor
