@@ -83,18 +83,27 @@ DROP VIEW IF EXISTS daily;
 DROP VIEW IF EXISTS monthly;
 DROP VIEW IF EXISTS callers;
 DROP VIEW IF EXISTS files;
+DROP VIEW IF EXISTS months_compared;
 CREATE VIEW daily AS
   SELECT date(day * 86400, 'unixepoch') AS date, calls, new_users, downloads, uploads, doors, messages,
          (SELECT count(*) FROM day_callers c WHERE c.day = d.day) AS callers
   FROM day_counts d WHERE day > -2147483647;
 CREATE VIEW monthly AS
-  SELECT strftime('%Y-%m', day * 86400, 'unixepoch') AS month, sum(calls) AS calls, sum(new_users) AS new_users,
-         sum(downloads) AS downloads, sum(uploads) AS uploads, sum(doors) AS doors, sum(messages) AS messages,
-         (SELECT count(DISTINCT name) FROM day_callers c
-          WHERE c.day > -2147483647
-            AND strftime('%Y-%m', c.day * 86400, 'unixepoch') = strftime('%Y-%m', d.day * 86400, 'unixepoch'))
-           AS callers
-  FROM day_counts d WHERE day > -2147483647 GROUP BY month;
+  SELECT d.month, d.calls, d.new_users, d.downloads, d.uploads, d.doors, d.messages, coalesce(c.callers, 0) AS callers
+  FROM (SELECT strftime('%Y-%m', day * 86400, 'unixepoch') AS month, sum(calls) AS calls, sum(new_users) AS new_users,
+               sum(downloads) AS downloads, sum(uploads) AS uploads, sum(doors) AS doors, sum(messages) AS messages
+        FROM day_counts WHERE day > -2147483647 GROUP BY month) d
+  LEFT JOIN (SELECT strftime('%Y-%m', day * 86400, 'unixepoch') AS month, count(DISTINCT name) AS callers
+             FROM day_callers WHERE day > -2147483647 GROUP BY month) c USING (month);
+CREATE VIEW months_compared AS
+  SELECT m.month, m.calls, m.callers, m.new_users, m.downloads,
+         p.calls AS calls_month_before, p.callers AS callers_month_before,
+         p.new_users AS new_users_month_before, p.downloads AS downloads_month_before,
+         y.calls AS calls_year_before, y.callers AS callers_year_before,
+         y.new_users AS new_users_year_before, y.downloads AS downloads_year_before
+  FROM monthly m
+  LEFT JOIN monthly p ON p.month = strftime('%Y-%m', m.month || '-01', '-1 month')
+  LEFT JOIN monthly y ON y.month = strftime('%Y-%m', m.month || '-01', '-1 year');
 CREATE VIEW callers AS
   SELECT name, sum(calls) AS calls, date(min(day) * 86400, 'unixepoch') AS first_day,
          date(max(day) * 86400, 'unixepoch') AS last_day, count(*) AS days

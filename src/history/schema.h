@@ -19,7 +19,7 @@ inline constexpr std::int64_t before_calls_key = -2147483647LL;
 // The whole schema of store_schema, for a new store.
 extern const char* const schema_sql;
 
-// The views (daily, monthly, callers, files), dropped and made again.
+// The views (daily, monthly, months_compared, callers, files), dropped and made again.
 extern const char* const views_sql;
 
 // migrations[n - 1] takes a store of schema n to n + 1.

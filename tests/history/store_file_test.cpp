@@ -299,6 +299,35 @@ TEST(StoreFile, TheCheckFindsRangesNotTakenOnceEach) {
 namespace talvor {
 namespace {
 
+// Each month beside the month before and the same month a year before, its distinct
+// callers counted once however many days they called.
+TEST(StoreSchema, MonthsAreComparedWithTheMonthBeforeAndAYearBefore) {
+    temp_dir dir;
+    history_store store;
+    ASSERT_EQ(open_and_begin(store, dir / "board.db"), "");
+    // 1993-01-05 (8405), 1993-12-31 (8765), 1994-01-01 (8766) and 1994-01-02.
+    ASSERT_EQ(exec_sql(store.db.get(),
+                       "INSERT INTO day_counts (day, calls, new_users) VALUES (8405, 4, 1), (8765, 2, 0), (8766, 3, 2), "
+                       "(8767, 5, 0), (-2147483648, 9, 9);"
+                       "INSERT INTO day_callers VALUES (8766, 'A', 1, 1, '', '', '', ''), (8767, 'A', 2, 1, '', '', '', ''),"
+                       " (8767, 'B', 3, 1, '', '', '', ''), (8405, 'C', 4, 1, '', '', '', '');"),
+              "");
+    statement q(store.db.get(), "SELECT month, calls, callers, new_users, calls_month_before, callers_month_before, "
+                                "calls_year_before, callers_year_before, new_users_year_before FROM months_compared "
+                                "WHERE month = '1994-01'");
+    ASSERT_EQ(q.step(), SQLITE_ROW);
+    EXPECT_EQ(q.text(0), "1994-01");
+    EXPECT_EQ(q.integer(1), 8);
+    EXPECT_EQ(q.integer(2), 2);
+    EXPECT_EQ(q.integer(3), 2);
+    EXPECT_EQ(q.integer(4), 2);
+    EXPECT_EQ(q.integer(5), 0);
+    EXPECT_EQ(q.integer(6), 4);
+    EXPECT_EQ(q.integer(7), 1);
+    EXPECT_EQ(q.integer(8), 1);
+    EXPECT_EQ(query_number(store.db.get(), "SELECT count(*) FROM monthly"), 3);
+}
+
 // The schema the manual points to is the one a new store is made with.
 TEST(StoreSchema, TheDocumentedSchemaIsTheStoresOwn) {
     const std::string doc = testing::read_file(std::string(TALVOR_SOURCE_DIR) + "/doc/history.sql");
