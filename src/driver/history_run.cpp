@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <utility>
 
+#include "analysis/report_parts.h"
 #include "driver/history_text.h"
+#include "driver/side_by_side.h"
 #include "driver/usage.h"
 #include "history/schema.h"
 #include "history/store_facts.h"
@@ -153,7 +157,37 @@ report_series history_series(history_run& run, const date_window* window) {
         since = window->since;
         until = window->until;
     }
-    if (std::string why = read_facts(db, since, until, series); !why.empty()) store_failed(run, why);
+    // The days in as many ranges as there are threads, each read on its own connection
+    // (the run is committed: they see what it added), the ranges' series added up in order.
+    std::vector<std::int64_t> days;
+    if (std::string why = days_between(db, since, until, days); !why.empty()) store_failed(run, why);
+    constexpr std::size_t least_days = 256;
+    const std::size_t parts = std::clamp<std::size_t>(days.size() / least_days, 1, static_cast<std::size_t>(run.threads));
+    if (parts == 1) {
+        if (std::string why = read_facts(db, since, until, series, false); !why.empty()) store_failed(run, why);
+    } else {
+        std::vector<report_series> part(parts);
+        std::vector<std::string> failed(parts);
+        std::vector<std::function<void()>> jobs;
+        for (std::size_t k = 0; k < parts; ++k)
+            jobs.emplace_back([&, k] {
+                history_store reader;
+                store_options how;
+                how.read_only = true;
+                how.busy_ms = run.store.busy_ms;
+                how.user = static_cast<std::uint32_t>(::geteuid());
+                failed[k] = open_store(reader, run.store.path, how);
+                if (failed[k].empty())
+                    failed[k] = read_facts(reader.db.get(), days[k * days.size() / parts],
+                                           days[(k + 1) * days.size() / parts - 1], part[k], false);
+            });
+        run_side_by_side(jobs);
+        for (const std::string& why : failed)
+            if (!why.empty()) store_failed(run, why);
+        series = std::move(part[0]);
+        for (std::size_t k = 1; k < parts; ++k) add_report_series(series, std::move(part[k]));
+    }
+    if (std::string why = add_open_calls(db, since, until, series); !why.empty()) store_failed(run, why);
     if (window != nullptr) {
         // The window's days, clipped to those the store holds.
         statement q(db, "SELECT min(day), max(day) FROM day_counts WHERE day > ?1");

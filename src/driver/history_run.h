@@ -36,7 +36,8 @@ void classify_history_log(history_run& run, int log_fd, const std::string& name,
 // Adds what the classified log gained to the store.
 void take_history_log(history_run& run, std::vector<failure_reason>& notes);
 
-// The report's series from the store: its whole history, or the days of `window`.
+// The report's series from the store, once the run is committed: its whole history, or
+// the days of `window`, read on the run's threads.
 report_series history_series(history_run& run, const date_window* window);
 
 // Commits the run: what it added is kept.

@@ -146,11 +146,11 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     report_series series;
     if (history) {
         take_history_log(*history, *run_notes);
+        commit_history(*history);  // before any output is written
         if (opts.reporting()) {
             series = history_series(*history, calls != nullptr ? &calls->dates : nullptr);
             facts.report = &series;
         }
-        commit_history(*history);  // before any output is written
         history.reset();
     }
     if (report != nullptr) {

@@ -93,8 +93,6 @@ std::string add_facts(sqlite3* db, const history_facts& facts) {
     return {};
 }
 
-namespace {
-
 // The days' keys asked for, ascending: the keys of no real day first where no window is set.
 std::string days_between(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
                          std::vector<std::int64_t>& days) {
@@ -106,6 +104,8 @@ std::string days_between(sqlite3* db, std::optional<std::int64_t> since, std::op
     if (q.failed != SQLITE_OK) return "cannot read the days: " + sqlite_message(db);
     return {};
 }
+
+namespace {
 
 // The facts of the days from `first` to `last` of the store, into `facts`.
 std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, history_facts& facts) {
@@ -193,12 +193,8 @@ std::string read_open_calls(sqlite3* db, history_facts& facts) {
     return {};
 }
 
-std::string read_facts(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
-                       report_series& series) {
-    if (std::string why = each_batch(db, since, until, [&](const history_facts& b) { add_facts_to_series(series, b); });
-        !why.empty())
-        return why;
-    // The calls still open where each source ends, as the end of a log settles them.
+std::string add_open_calls(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
+                           report_series& series) {
     history_facts open;
     if (std::string why = read_open_calls(db, open); !why.empty()) return why;
     const bool window = since || until;
@@ -208,6 +204,14 @@ std::string read_facts(sqlite3* db, std::optional<std::int64_t> since, std::opti
     });
     add_facts_to_series(series, open);
     return {};
+}
+
+std::string read_facts(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
+                       report_series& series, bool with_open_calls) {
+    if (std::string why = each_batch(db, since, until, [&](const history_facts& b) { add_facts_to_series(series, b); });
+        !why.empty())
+        return why;
+    return with_open_calls ? add_open_calls(db, since, until, series) : std::string();
 }
 
 std::string load_facts(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,

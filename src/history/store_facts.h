@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "history/day_facts.h"
 #include "history/sql.h"
@@ -20,7 +21,16 @@ std::string add_facts(sqlite3* db, const history_facts& facts);
 // is given, added to `series` as the report counts them, with the calls left open where
 // the sources end (as the end of a log ends its last call).
 std::string read_facts(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
-                       report_series& series);
+                       report_series& series, bool with_open_calls = true);
+
+// The keys of the days read_facts reads for `since` and `until`, ascending.
+std::string days_between(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
+                         std::vector<std::int64_t>& days);
+
+// The calls still open where each source ends, settled into `series` as the end of a log
+// settles its last call (those of days outside `since` to `until` left out).
+std::string add_open_calls(sqlite3* db, std::optional<std::int64_t> since, std::optional<std::int64_t> until,
+                           report_series& series);
 
 // The facts of the calls still open where each source's text ends.
 std::string read_open_calls(sqlite3* db, history_facts& facts);

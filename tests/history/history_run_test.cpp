@@ -232,6 +232,23 @@ TEST(HistoryRuns, AWindowsReportFromTheStoreIsTheLogsThroughIt) {
     }
 }
 
+// A store of years, its days read in ranges on several threads and added up: the report
+// is still that of the log, whole and through a window.
+TEST(HistoryRuns, AStoreOfYearsReadInRangesGivesTheLogsReport) {
+    temp_dir dir;
+    generated_log(dir, 17, "600K", "01-01-90", 2500);
+    ASSERT_EQ(run_binary(dir, "--history y.db gen17.log N").status, 0);
+    ASSERT_GE(store_number(dir / "y.db", "SELECT count(*) FROM day_counts"), 1024);
+    for (const char* window : {"", "--since 06-01-91 --until 12-31-94"}) {
+        SCOPED_TRACE(window);
+        const std::string w(window);
+        ASSERT_EQ(run_binary(dir, "--history y.db --threads 4 gen17.log N " + w + " --report s.html --json s.json").status, 0);
+        ASSERT_EQ(run_binary(dir, "gen17.log P " + w + " --report p.html --json p.json").status, 0);
+        EXPECT_EQ(report_of(dir / "s.json"), report_of(dir / "p.json"));
+        ASSERT_FALSE(report_of(dir / "s.json").is_null());
+    }
+}
+
 // --check says a sound store is sound, with what it holds.
 TEST(HistoryRuns, TheCheckSaysWhatASoundStoreHolds) {
     temp_dir dir;
