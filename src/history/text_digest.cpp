@@ -36,6 +36,7 @@ std::uint64_t mix(std::uint64_t h) {
 }  // namespace
 
 void digest_add(digest_state& state, const void* bytes, std::size_t size) {
+    if (size == 0) return;  // an empty view may have no bytes at all
     auto p = static_cast<const unsigned char*>(bytes);
     state.length += size;
     if (state.pending_size > 0) {
