@@ -65,6 +65,9 @@ constexpr std::size_t block = 1 << 20;
 std::string open_history_text(int log_fd, history_text& text) {
     text = history_text{};
     text.fd = log_fd;
+    struct stat log {};
+    if (::fstat(log_fd, &log) != 0) return std::strerror(errno);
+    if (!S_ISREG(log.st_mode)) return "the history takes a log that is a file (not a pipe or a device)";
     unsigned char magic[2] = {};
     std::size_t got = 0;
     if (!read_at(log_fd, reinterpret_cast<char*>(magic), 2, 0, got)) return std::strerror(errno);

@@ -268,8 +268,9 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
     if (out.import && out.check) return "talvor: options '--import' and '--check' cannot be given together";
     if (out.check && !out.operands.empty()) return "talvor: option '--check' takes no log";
     if (out.import && out.operands.empty()) return "talvor: option '--import' needs the logs to add";
-    if (out.import && out.to_standard_output())
-        return "talvor: option '--import' writes no output: none can be -";
+    if (out.import)
+        for (const std::string& output : out.outputs)
+            if (!output.empty()) return "talvor: option '--import' writes no output (run --history on the log for them)";
     return check_date_window(out.dates, month, since_or_until);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "history/history_runs.h"
@@ -247,6 +248,40 @@ TEST(HistoryRuns, AStoreOfYearsReadInRangesGivesTheLogsReport) {
         EXPECT_EQ(report_of(dir / "s.json"), report_of(dir / "p.json"));
         ASSERT_FALSE(report_of(dir / "s.json").is_null());
     }
+}
+
+// Command lines the history refuses, before anything is read or written.
+TEST(HistoryRuns, BadHistoryCommandLinesAreRefused) {
+    temp_dir dir;
+    write_file(dir / "L", "CALLER #1\r\nJohn Doe called at 18:02:11 on 11-02-93\r\n");
+    struct bad {
+        const char* args;
+        const char* message;
+    };
+    const bad table[] = {
+        {"--import L", "talvor: option '--import' needs '--history'\n"},
+        {"--check", "talvor: option '--check' needs '--history'\n"},
+        {"--history-accept L N", "talvor: option '--history-accept' needs '--history'\n"},
+        {"--history b.db --import", "talvor: option '--import' needs the logs to add\n"},
+        {"--history b.db --check L", "talvor: option '--check' takes no log\n"},
+        {"--history b.db --import --check L", "talvor: options '--import' and '--check' cannot be given together\n"},
+        {"--history b.db --import L --report r.html",
+         "talvor: option '--import' writes no output (run --history on the log for them)\n"},
+        {"--history b.db --history-wait x L N",
+         "talvor: option '--history-wait' takes a whole number of seconds from 0 to 86400, not 'x'\n"},
+    };
+    for (const bad& b : table) {
+        SCOPED_TRACE(b.args);
+        const binary_run r = run_binary(dir, b.args);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), b.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "b.db"));
+    }
+    // A log on a pipe has no text to keep: refused before the bulletins are written.
+    const binary_run piped = run_binary(dir, "--history b.db - N <L");
+    EXPECT_EQ(piped.status, 255);
+    EXPECT_NE(piped.err.find("the history takes a log that is a file"), std::string::npos) << piped.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "N.BBS"));
 }
 
 // --check says a sound store is sound, with what it holds.
