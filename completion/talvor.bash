@@ -24,13 +24,14 @@ _talvor() {
         --charset) mapfile -t COMPREPLY < <(compgen -W 'utf-8 cp437 ascii' -- "$cur"); return ;;
         --month) mapfile -t COMPREPLY < <(compgen -W "this last $(date +%Y-%m)" -- "$cur"); return ;;
         --since | --until) mapfile -t COMPREPLY < <(compgen -W 'today yesterday' -- "$cur"); return ;;
-        --days | --threads) return ;;  # a number
+        --days | --threads | --history-wait) return ;;  # a number
         --csv) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        --html | --json | --report) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --html | --json | --report | --history) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     esac
     if [[ $cur == -?* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--html --json --report --csv --since --until --days --month
-            --keep-if-no-call --charset --threads --help --version' -- "$cur")
+            --keep-if-no-call --history --import --check --history-accept --history-wal --history-wait
+            --charset --threads --help --version' -- "$cur")
         return
     fi
     # The log (its directory, the file, or -) and the output base name.
