@@ -255,13 +255,6 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 int run_talvor(console& con, const options& opts, failure_reason* reason, std::string* later_stdout,
                std::vector<failure_reason>* notes) {
     std::vector<failure_reason> ignored;
-    if (!opts.history.empty() && (opts.import || opts.check)) {
-        std::string out;
-        const int status = history_only(opts, reason != nullptr ? *reason : ignored.emplace_back(),
-                                        notes != nullptr ? *notes : ignored, out);
-        if (later_stdout != nullptr) *later_stdout += out;
-        return status;
-    }
     try {
         return run(con, opts, later_stdout, notes != nullptr ? notes : &ignored);
     } catch (fatal_exit& failure) {
