@@ -115,13 +115,13 @@ void take_history_log(history_run& run, std::vector<failure_reason>& notes) {
                                        run.kind.source.taken_on + "): skipped"});
         if (std::string why = record_untaken(db, run.record, run.name,
                                              k == text_kind::unchanged ? "unchanged" : "already stored",
-                                             run.kind.source.id);
+                                             run.kind.source.id, run.text.size - run.text.length);
             !why.empty())
             store_failed(run, why);
         return;
     }
     if (run.text.length == 0) {  // no whole line yet: nothing to take
-        if (std::string why = record_untaken(db, run.record, run.name, "empty", 0); !why.empty()) store_failed(run, why);
+        if (std::string why = record_untaken(db, run.record, run.name, "empty", 0, run.text.size); !why.empty()) store_failed(run, why);
         return;
     }
     span_facts span;
@@ -136,6 +136,7 @@ void take_history_log(history_run& run, std::vector<failure_reason>& notes) {
         span.open.piece.open = true;  // a new text: the lines before its first call count
     }
     range.to = run.text.length;
+    range.left = run.text.size - run.text.length;
     if (std::string why = count_span_facts(run.text, range.from, range.to, run.threads, span); !why.empty())
         throw fatal_exit{exit_failure, {.action = "cannot read", .path = run.name, .why = why}};
     range.lines = span.lines;

@@ -92,7 +92,7 @@ std::string open_history_text(int log_fd, history_text& text) {
     // The last line end: the bytes after it are a line not yet whole.
     struct stat st {};  // not lseek: the scan reads the log's descriptor from its own offset
     if (::fstat(text.fd, &st) != 0) return std::strerror(errno);
-    const std::int64_t size = st.st_size;
+    const std::int64_t size = text.size = st.st_size;
     std::vector<char> buffer(64 * 1024);
     for (std::int64_t end = size; end > 0;) {
         const std::int64_t from = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(buffer.size()));

@@ -18,6 +18,7 @@ struct history_text {
     bool owned = false;        // a file of the inflated text: closed with it
     bool compressed = false;
     std::int64_t length = 0;   // bytes to the last line end
+    std::int64_t size = 0;     // bytes in all
     std::vector<text_digest> blocks;  // the digests of its first whole blocks (prefix_digest)
     int threads = 1;                  // that digest blocks at once
 };

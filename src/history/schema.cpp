@@ -46,7 +46,8 @@ CREATE TABLE run_source (
   start INTEGER NOT NULL DEFAULT 0,
   end INTEGER NOT NULL DEFAULT 0,
   lines INTEGER NOT NULL DEFAULT 0,
-  calls INTEGER NOT NULL DEFAULT 0
+  calls INTEGER NOT NULL DEFAULT 0,
+  left_bytes INTEGER NOT NULL DEFAULT 0
 ) STRICT;
 CREATE TABLE day_counts (
   day INTEGER PRIMARY KEY,
@@ -122,10 +123,12 @@ CREATE VIEW files AS
 )sql";
 
 // Schema 1 had no transfer rates by day (its stores gain the table, empty for the days
-// they hold) and an index of the callers by name that cost a quarter of a run's writes.
+// they hold), no count of the bytes a run left after a log's last line end, and an
+// index of the callers by name that cost a quarter of a run's writes.
 const char* const migrations[store_schema - 1] = {
     R"sql(
 DROP INDEX IF EXISTS day_callers_name;
+ALTER TABLE run_source ADD COLUMN left_bytes INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE day_rates (
   day INTEGER NOT NULL, class INTEGER NOT NULL, bucket INTEGER NOT NULL, samples INTEGER NOT NULL,
   PRIMARY KEY (day, class, bucket)

@@ -104,17 +104,17 @@ std::string record_range(sqlite3* db, std::int64_t run, taken_range& r) {
     range.bind(1, r.source).bind(2, r.from).bind(3, r.to).bind(4, r.lines).bind(5, static_cast<std::int64_t>(r.calls));
     range.bind_blob(6, prefix.data(), prefix.size()).bind(7, run);
     if (!range.run()) return "cannot record a range: " + sqlite_message(db);
-    statement seen(db, "INSERT INTO run_source VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    statement seen(db, "INSERT INTO run_source VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     seen.bind(1, run).bind(2, r.name).bind(3, std::string_view(r.from == 0 ? "new" : "grown")).bind(4, r.source);
-    seen.bind(5, r.from).bind(6, r.to).bind(7, r.lines).bind(8, static_cast<std::int64_t>(r.calls));
+    seen.bind(5, r.from).bind(6, r.to).bind(7, r.lines).bind(8, static_cast<std::int64_t>(r.calls)).bind(9, r.left);
     if (!seen.run()) return "cannot record the run's source: " + sqlite_message(db);
     return {};
 }
 
 std::string record_untaken(sqlite3* db, std::int64_t run, const std::string& name, const char* outcome,
-                           std::int64_t source) {
-    statement seen(db, "INSERT INTO run_source (run, name, outcome, source) VALUES (?1, ?2, ?3, ?4)");
-    seen.bind(1, run).bind(2, name).bind(3, std::string_view(outcome));
+                           std::int64_t source, std::int64_t left) {
+    statement seen(db, "INSERT INTO run_source (run, name, outcome, source, left_bytes) VALUES (?1, ?2, ?3, ?4, ?5)");
+    seen.bind(1, run).bind(2, name).bind(3, std::string_view(outcome)).bind(5, left);
     if (source != 0)
         seen.bind(4, source);
     else

@@ -64,12 +64,13 @@ struct taken_range {
     std::uint64_t calls = 0;
     text_digest head{}, prefix{};  // of the first min(to, head_bytes) bytes, and of all `to`
     std::string open_call;
+    std::int64_t left = 0;  // bytes after `to`: a line not yet whole, left for the next run
 };
 std::string record_range(sqlite3* db, std::int64_t run, taken_range& range);
 
 // A text the run looked at and took nothing of (unchanged, already in the store).
 std::string record_untaken(sqlite3* db, std::int64_t run, const std::string& name, const char* outcome,
-                           std::int64_t source);
+                           std::int64_t source, std::int64_t left);
 
 // The run's totals, set once its texts are taken.
 std::string finish_run_record(sqlite3* db, std::int64_t run);

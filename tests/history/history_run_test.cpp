@@ -40,7 +40,7 @@ TEST(HistoryRuns, ALogTakenInPiecesGivesTheStoreOfOneRun) {
             SCOPED_TRACE(std::string(compressed ? "gzipped" : "plain") + " trial " + std::to_string(trial));
             const int k = 2 + static_cast<int>(random() % 5);
             std::vector<std::size_t> cuts;
-            for (int n = 1; n < k; ++n) cuts.push_back(random() % log.size());
+            for (int n = 1; n < k; ++n) cuts.push_back(1 + random() % (log.size() - 1));
             std::sort(cuts.begin(), cuts.end());
             cuts.push_back(log.size());
             std::remove((dir / "pieces.db").c_str());
@@ -48,6 +48,8 @@ TEST(HistoryRuns, ALogTakenInPiecesGivesTheStoreOfOneRun) {
                 write_log(dir, log, cut, compressed);
                 const binary_run r = run_binary(dir, "--history pieces.db CALLERS.LOG N --report night.html --json night.json");
                 ASSERT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(store_number(dir / "pieces.db", "SELECT left_bytes FROM run_source ORDER BY rowid DESC"),
+                          static_cast<std::int64_t>(cut - (log.rfind('\n', cut - 1) + 1)));
                 write_file(dir / "asis.log", log.substr(0, log.rfind('\n', cut - 1) + 1));
                 ASSERT_EQ(run_binary(dir, "asis.log A --report asis.html --json asis.json").status, 0);
                 EXPECT_EQ(report_of(dir / "night.json"), report_of(dir / "asis.json")) << "cut at " << cut;

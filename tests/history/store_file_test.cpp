@@ -239,6 +239,7 @@ TEST(StoreFile, ASchemaOneStoreIsCopiedThenMigrated) {
     EXPECT_EQ(number_of(dir / "board.db", "SELECT calls FROM day_counts WHERE day = 8706"), 3);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM day_rates"), 0);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM sqlite_schema WHERE name = 'day_callers_name'"), 0);
+    EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM pragma_table_info('run_source') WHERE name = 'left_bytes'"), 1);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT calls FROM callers WHERE name = 'John Doe'"), 3);
     EXPECT_FALSE(std::filesystem::exists(dir / "board.db.v1.bak.part"));
 }
