@@ -225,6 +225,13 @@ struct writer {
     void put(const fixed_text<N>& text) {
         put(text.view());
     }
+    // The names each_field uses, the same for the reader.
+    void flag(bool b) { put(static_cast<std::uint8_t>(b)); }
+    template <class T>
+    void value(const T& v) {
+        put(v);
+    }
+    void speed(speed_class c) { put(static_cast<std::uint8_t>(c)); }
 };
 
 struct reader {
@@ -267,6 +274,21 @@ struct reader {
         if (v.size() > N) ok = false;
         t.assign(v);
     }
+    void flag(bool& b) {
+        std::uint8_t v = 0;
+        get(v);
+        b = v != 0;
+    }
+    template <class T>
+    void value(T& v) {
+        get(v);
+    }
+    void speed(speed_class& c) {
+        std::uint8_t v = 0;
+        get(v);
+        if (v > static_cast<std::uint8_t>(speed_class::s14400)) ok = false;
+        c = static_cast<speed_class>(v);
+    }
 };
 
 constexpr std::uint32_t open_call_format = 1;
@@ -275,33 +297,13 @@ constexpr std::uint32_t open_call_format = 1;
 template <class Io, class Call>
 void each_field(Io& io, Call& c) {
     auto& p = c.piece;
-    auto flag = [&](auto& b) {
-        if constexpr (std::is_const_v<std::remove_reference_t<decltype(b)>>) {
-            io.put(static_cast<std::uint8_t>(b));
-        } else {
-            std::uint8_t v = 0;
-            io.get(v);
-            b = v != 0;
-        }
-    };
-    auto field = [&](auto& v) {
-        if constexpr (std::is_const_v<std::remove_reference_t<decltype(v)>>)
-            io.put(v);
-        else
-            io.get(v);
-    };
+    auto flag = [&](auto& b) { io.flag(b); };
+    auto field = [&](auto& v) { io.value(v); };
     auto each = [&](auto& array) {
-        for (auto& v : array) field(v);
+        for (auto& v : array) io.value(v);
     };
     flag(c.has_call);
-    if constexpr (std::is_const_v<Call>) {
-        io.put(static_cast<std::uint8_t>(c.speed));
-    } else {
-        std::uint8_t v = 0;
-        io.get(v);
-        if (v > static_cast<std::uint8_t>(speed_class::s14400)) io.ok = false;
-        c.speed = static_cast<speed_class>(v);
-    }
+    io.speed(c.speed);
     flag(p.open);
     flag(p.begun);
     flag(p.called_at);
