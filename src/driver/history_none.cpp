@@ -1,5 +1,5 @@
-// A build without the board's history (Windows, where Debian has no SQLite to link):
-// --history is refused with the reason.
+// A build without the board's history (Windows, where Debian has no SQLite to link, or
+// a machine without it): --history is refused with the reason.
 #include "driver/history_run.h"
 
 namespace talvor {
@@ -16,8 +16,7 @@ namespace {
     throw fatal_exit{exit_failure,
                      {.action = "cannot use the history",
                       .path = opts.history,
-                      .why = "this build keeps no history (the Windows build has no SQLite library): run "
-                             "--history on Linux"}};
+                      .why = "this build keeps no history: it was built without the SQLite library"}};
 }
 
 }  // namespace

@@ -28,10 +28,12 @@ for path in usr/bin/talvor usr/share/man/man1/talvor.1.gz usr/share/doc/talvor/c
 done
 dpkg-deb -f "$deb" Package | grep -qx talvor
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || { echo "no dependency on the C library" >&2; exit 1; }
-dpkg-deb -f "$deb" Depends | grep -q 'libsqlite3-0' || { echo "no dependency on SQLite, which the history links" >&2; exit 1; }
-dpkg-deb -f "$deb" Depends | grep -q 'libsqlite3-0' || { echo "no dependency on SQLite, which the history links" >&2; exit 1; }
 
 dpkg-deb -x "$deb" "$work/root"
+# A binary that keeps a history links SQLite, and the package depends on it.
+if readelf -d "$work/root/usr/bin/talvor" | grep -q 'libsqlite3'; then
+  dpkg-deb -f "$deb" Depends | grep -q 'libsqlite3-0' || { echo "no dependency on SQLite, which the history links" >&2; exit 1; }
+fi
 if readelf -S "$work/root/usr/bin/talvor" | grep -qE '\.(symtab|debug_info)'; then
   echo "the packaged binary is not stripped" >&2
   exit 1
