@@ -1,5 +1,7 @@
 #include "history/store_facts.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "history/schema.h"
@@ -15,14 +17,16 @@ constexpr const char* count_columns[] = {
     "node5",        "node6",             "node7",           "node8"};
 constexpr int count_column_count = static_cast<int>(std::size(count_columns));
 
-// The counts of a day in count_columns' order.
-std::array<std::uint32_t*, count_column_count> counts_of(day_fact& f) {
-    day_row& r = f.counts;
-    return {&r.calls, &r.new_users, &r.downloads, &r.uploads, &r.doors, &r.messages, &r.bad_returns,
-            &f.local_logons, &f.unnamed_downloads, &f.unnamed_uploads, &f.no_date_calls, &f.bad_date_calls,
-            &f.bad_time_calls, &r.node_calls[0], &r.node_calls[1], &r.node_calls[2], &r.node_calls[3],
-            &r.node_calls[4], &r.node_calls[5], &r.node_calls[6], &r.node_calls[7], &r.node_calls[8]};
+// The counts of a day in count_columns' order: places to read (a const day) or to set.
+template <class Fact>
+auto counts_of(Fact& f) {
+    auto& r = f.counts;
+    return std::array{&r.calls, &r.new_users, &r.downloads, &r.uploads, &r.doors, &r.messages, &r.bad_returns,
+                      &f.local_logons, &f.unnamed_downloads, &f.unnamed_uploads, &f.no_date_calls, &f.bad_date_calls,
+                      &f.bad_time_calls, &r.node_calls[0], &r.node_calls[1], &r.node_calls[2], &r.node_calls[3],
+                      &r.node_calls[4], &r.node_calls[5], &r.node_calls[6], &r.node_calls[7], &r.node_calls[8]};
 }
+static_assert(std::tuple_size_v<decltype(counts_of(std::declval<day_fact&>()))> == count_column_count);
 
 std::string upsert_counts_sql() {
     std::string names, values, sets;
@@ -61,8 +65,7 @@ std::string add_facts(sqlite3* db, const history_facts& facts) {
                         "ON CONFLICT DO UPDATE SET samples = samples + excluded.samples");
     for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates})
         if (!*s) return failed(db, "the facts");
-    for (const auto& [day, fact] : facts.days) {
-        day_fact f = fact;
+    for (const auto& [day, f] : facts.days) {
         counts.bind(1, day);
         const auto values = counts_of(f);
         for (int k = 0; k < count_column_count; ++k) counts.bind(k + 2, std::int64_t{*values[static_cast<std::size_t>(k)]});
