@@ -9,6 +9,7 @@
 #include <random>
 
 #include "history/history_runs.h"
+#include "history/schema_1_fixture.h"
 
 namespace talvor::testing {
 namespace {
@@ -284,6 +285,29 @@ TEST(HistoryRuns, BadHistoryCommandLinesAreRefused) {
     EXPECT_EQ(piped.status, 255);
     EXPECT_NE(piped.err.find("the history takes a log that is a file"), std::string::npos) << piped.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "N.BBS"));
+}
+
+// A store of schema 1 is copied, migrated, and then takes a log as any store does: the
+// report is that of its facts and the log's together.
+TEST(HistoryRuns, AMigratedStoreTakesTheNextLog) {
+    temp_dir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "old.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, schema_1_fixture, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    generated_log(dir, 18, "20K", "01-01-95", 5);
+    const binary_run r = run_binary(dir, "--history old.db gen18.log N --report s.html --json s.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(store_number(dir / "old.db.v1.bak", "PRAGMA user_version"), 1);
+    EXPECT_EQ(store_number(dir / "old.db", "PRAGMA user_version"), 2);
+    ASSERT_EQ(run_binary(dir, "gen18.log P --report p.html --json p.json").status, 0);
+    const nlohmann::json store = report_of(dir / "s.json"), log = report_of(dir / "p.json");
+    ASSERT_FALSE(store.is_null());
+    // The fixture's day (11-02-93: three calls of John Doe) before the log's.
+    EXPECT_EQ(store["callers"]["distinct"].get<int>(), log["callers"]["distinct"].get<int>() + 1);
+    EXPECT_EQ(store["days"][0]["date"], "1993-11-02");
+    EXPECT_EQ(store["days"][0]["calls"], 3);
+    EXPECT_EQ(run_binary(dir, "--history old.db --check").status, 255);  // the fixture's day has no range
 }
 
 // --check says a sound store is sound, with what it holds.
