@@ -31,7 +31,7 @@ statement& statement::bind_null(int k) {
 }
 
 int statement::step() {
-    if (failed != SQLITE_OK) return failed;
+    if (failed != SQLITE_OK || !s) return failed != SQLITE_OK ? failed : SQLITE_MISUSE;
     const int e = sqlite3_step(s.get());
     if (e != SQLITE_ROW && e != SQLITE_DONE) failed = e;
     return e;
@@ -47,6 +47,7 @@ bool statement::run() {
 }
 
 void statement::reset() {
+    if (!s) return;  // not prepared: nothing was bound (the library's clear would fault)
     sqlite3_reset(s.get());
     sqlite3_clear_bindings(s.get());
 }

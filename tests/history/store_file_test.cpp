@@ -290,6 +290,19 @@ TEST(StoreSchema, MonthsAreComparedWithTheMonthBeforeAndAYearBefore) {
     EXPECT_EQ(query_number(store.db.get(), "SELECT count(*) FROM monthly"), 3);
 }
 
+// A statement the library could not prepare (a table of other columns) fails as any
+// other, with the library's message, rather than be stepped.
+TEST(StoreSql, AStatementNotPreparedFailsWithTheReason) {
+    temp_dir dir;
+    history_store store;
+    ASSERT_EQ(open_and_begin(store, dir / "board.db"), "");
+    statement wrong(store.db.get(), "INSERT INTO run_source VALUES (1, 2)");
+    EXPECT_FALSE(wrong);
+    EXPECT_FALSE(wrong.bind(1, std::int64_t{1}).bind(2, "x").run());
+    EXPECT_NE(sqlite_message(store.db.get()).find("run_source"), std::string::npos) << sqlite_message(store.db.get());
+    EXPECT_NE(wrong.step(), SQLITE_DONE);
+}
+
 // The schema the manual points to is the one a new store is made with.
 TEST(StoreSchema, TheDocumentedSchemaIsTheStoresOwn) {
     const std::string doc = testing::read_file(std::string(TALVOR_SOURCE_DIR) + "/doc/history.sql");
