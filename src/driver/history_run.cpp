@@ -44,7 +44,8 @@ bool history_built() { return true; }
 namespace {
 
 [[noreturn]] void store_failed(const history_run& run, std::string why) {
-    throw fatal_exit{exit_failure, {.action = "cannot use the history", .path = run.store.shown, .why = std::move(why)}};
+    throw fatal_exit{exit_failure,
+                     {.action = "cannot use the history", .path = run.store.shown, .why = std::move(why)}};
 }
 
 std::string utc_now() {
@@ -89,16 +90,16 @@ void classify_history_log(history_run& run, int log_fd, const std::string& name,
     const text_kind k = run.kind.kind;
     if (k == text_kind::shrank || k == text_kind::changed) {
         if (!accept)
-            throw fatal_exit{exit_failure,
-                             {.action = quoted_name(name) + " is not the text the history took on " +
-                                        run.kind.source.taken_on + ": " +
-                                        (k == text_kind::shrank ? std::string("it shrank")
-                                                                : "its first " + std::to_string(run.kind.source.taken) +
-                                                                      " bytes differ"),
-                              .outcome = "see --history-accept"}};
+            throw fatal_exit{
+                exit_failure,
+                {.action =
+                     quoted_name(name) + " is not the text the history took on " + run.kind.source.taken_on + ": " +
+                     (k == text_kind::shrank ? std::string("it shrank")
+                                             : "its first " + std::to_string(run.kind.source.taken) + " bytes differ"),
+                 .outcome = "see --history-accept"}};
         notes.push_back({.action = "taking " + quoted_name(name) + " as a new text (--history-accept): it " +
-                                   (k == text_kind::shrank ? "shrank" : "changed") +
-                                   " since the history took it on " + run.kind.source.taken_on});
+                                   (k == text_kind::shrank ? "shrank" : "changed") + " since the history took it on " +
+                                   run.kind.source.taken_on});
         run.kind = {text_kind::new_text, {}};
     }
     run.classified = true;
@@ -113,15 +114,16 @@ void take_history_log(history_run& run, std::vector<failure_reason>& notes) {
         if (k == text_kind::already_stored || run.kind.source.name != run.name)
             notes.push_back({.action = quoted_name(run.name) + " is already in the history (taken on " +
                                        run.kind.source.taken_on + "): skipped"});
-        if (std::string why = record_untaken(db, run.record, run.name,
-                                             k == text_kind::unchanged ? "unchanged" : "already stored",
-                                             run.kind.source.id, run.text.size - run.text.length);
+        if (std::string why =
+                record_untaken(db, run.record, run.name, k == text_kind::unchanged ? "unchanged" : "already stored",
+                               run.kind.source.id, run.text.size - run.text.length);
             !why.empty())
             store_failed(run, why);
         return;
     }
     if (run.text.length == 0) {  // no whole line yet: nothing to take
-        if (std::string why = record_untaken(db, run.record, run.name, "empty", 0, run.text.size); !why.empty()) store_failed(run, why);
+        if (std::string why = record_untaken(db, run.record, run.name, "empty", 0, run.text.size); !why.empty())
+            store_failed(run, why);
         return;
     }
     span_facts span;
@@ -163,7 +165,8 @@ report_series history_series(history_run& run, const date_window* window) {
     std::vector<std::int64_t> days;
     if (std::string why = days_between(db, since, until, days); !why.empty()) store_failed(run, why);
     constexpr std::size_t least_days = 256;
-    const std::size_t parts = std::clamp<std::size_t>(days.size() / least_days, 1, static_cast<std::size_t>(run.threads));
+    const std::size_t parts =
+        std::clamp<std::size_t>(days.size() / least_days, 1, static_cast<std::size_t>(run.threads));
     if (parts == 1) {
         if (std::string why = read_facts(db, since, until, series, false); !why.empty()) store_failed(run, why);
     } else {
@@ -225,11 +228,12 @@ int history_only(const options& opts, failure_reason& reason, std::vector<failur
             if (!problems.empty()) {
                 std::string all;
                 for (const std::string& p : problems) all += (all.empty() ? "" : "; ") + p;
-                throw fatal_exit{exit_failure, {.action = "the history is not sound", .path = opts.history, .why = all}};
+                throw fatal_exit{exit_failure,
+                                 {.action = "the history is not sound", .path = opts.history, .why = all}};
             }
             sqlite3* db = run.store.db.get();
-            out += "talvor: the history " + quoted_name(opts.history) + " is sound: " +
-                   std::to_string(query_number(db, "SELECT count(*) FROM source")) + " sources, " +
+            out += "talvor: the history " + quoted_name(opts.history) +
+                   " is sound: " + std::to_string(query_number(db, "SELECT count(*) FROM source")) + " sources, " +
                    std::to_string(query_number(db, "SELECT count(*) FROM day_counts WHERE day > -2147483647")) +
                    " days, " + std::to_string(query_number(db, "SELECT coalesce(sum(calls), 0) FROM day_counts")) +
                    " calls\n";

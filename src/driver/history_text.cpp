@@ -96,7 +96,8 @@ std::string open_history_text(int log_fd, history_text& text) {
     std::vector<char> buffer(64 * 1024);
     for (std::int64_t end = size; end > 0;) {
         const std::int64_t from = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(buffer.size()));
-        if (!read_at(text.fd, buffer.data(), static_cast<std::size_t>(end - from), from, got)) return std::strerror(errno);
+        if (!read_at(text.fd, buffer.data(), static_cast<std::size_t>(end - from), from, got))
+            return std::strerror(errno);
         for (std::size_t k = got; k-- > 0;)
             if (buffer[k] == '\n') {
                 text.length = from + static_cast<std::int64_t>(k) + 1;
@@ -120,14 +121,16 @@ bool digest_of_first(history_text& text, std::int64_t n, text_digest& digest) {
         text.blocks.resize(whole);
         std::vector<char> failed(whole - first, 0);
         // Each thread digests every threads-th block, into its place.
-        const auto workers = static_cast<std::size_t>(std::max(1, std::min<int>(text.threads, static_cast<int>(whole - first))));
+        const auto workers =
+            static_cast<std::size_t>(std::max(1, std::min<int>(text.threads, static_cast<int>(whole - first))));
         std::vector<std::function<void()>> jobs;
         for (std::size_t w = 0; w < workers; ++w)
             jobs.emplace_back([&, w] {
                 std::vector<char> buffer(static_cast<std::size_t>(digest_block));
                 for (std::size_t k = first + w; k < whole; k += workers) {
                     std::size_t got = 0;
-                    if (!read_at(text.fd, buffer.data(), buffer.size(), static_cast<std::int64_t>(k) * digest_block, got) ||
+                    if (!read_at(text.fd, buffer.data(), buffer.size(), static_cast<std::int64_t>(k) * digest_block,
+                                 got) ||
                         got != buffer.size())
                         failed[k - first] = 1;
                     else
@@ -197,11 +200,12 @@ void count_chunk(int fd, std::int64_t from, std::int64_t to, speed_class known, 
 
 }  // namespace
 
-std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, int threads,
-                             span_facts& out, std::int64_t least_chunk) {
+std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, int threads, span_facts& out,
+                             std::int64_t least_chunk) {
     // Chunks of at least least_chunk bytes, one per thread, each beginning at a line.
     const std::int64_t span = to - from;
-    const auto wanted = std::max<std::int64_t>(1, std::min<std::int64_t>(threads, span / std::max<std::int64_t>(1, least_chunk)));
+    const auto wanted =
+        std::max<std::int64_t>(1, std::min<std::int64_t>(threads, span / std::max<std::int64_t>(1, least_chunk)));
     const std::vector<log_chunk> cuts = split_log(text.fd, to, std::max<std::int64_t>(1, span / wanted), from);
     std::vector<chunk_facts> chunks(cuts.size());
     std::vector<std::function<void()>> jobs;

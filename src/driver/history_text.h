@@ -15,10 +15,10 @@ namespace talvor {
 
 struct history_text {
     int fd = -1;
-    bool owned = false;        // a file of the inflated text: closed with it
+    bool owned = false;  // a file of the inflated text: closed with it
     bool compressed = false;
-    std::int64_t length = 0;   // bytes to the last line end
-    std::int64_t size = 0;     // bytes in all
+    std::int64_t length = 0;          // bytes to the last line end
+    std::int64_t size = 0;            // bytes in all
     std::vector<text_digest> blocks;  // the digests of its first whole blocks (prefix_digest)
     int threads = 1;                  // that digest blocks at once
 };
@@ -43,7 +43,7 @@ struct span_facts {
     open_call open;
     std::int64_t lines = 0;
 };
-std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, int threads,
-                             span_facts& out, std::int64_t least_chunk = 4 << 20);
+std::string count_span_facts(const history_text& text, std::int64_t from, std::int64_t to, int threads, span_facts& out,
+                             std::int64_t least_chunk = 4 << 20);
 
 }  // namespace talvor

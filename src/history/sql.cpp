@@ -54,14 +54,16 @@ void statement::reset() {
 
 std::string statement::text(int column) const {
     const auto* bytes = sqlite3_column_text(s.get(), column);
-    return bytes == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(bytes),
-                                                          static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)));
+    return bytes == nullptr ? std::string()
+                            : std::string(reinterpret_cast<const char*>(bytes),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)));
 }
 
 std::string_view statement::blob(int column) const {
     const void* bytes = sqlite3_column_blob(s.get(), column);
-    return bytes == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(bytes),
-                                                                    static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)));
+    return bytes == nullptr ? std::string_view()
+                            : std::string_view(static_cast<const char*>(bytes),
+                                               static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)));
 }
 
 std::string exec_sql(sqlite3* db, const char* sql) {

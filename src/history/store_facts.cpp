@@ -10,21 +10,39 @@ namespace talvor {
 
 namespace {
 
-constexpr const char* count_columns[] = {
-    "calls",        "new_users",         "downloads",       "uploads",       "doors",          "messages",
-    "bad_returns",  "local_logons",      "unnamed_downloads", "unnamed_uploads", "no_date_calls", "bad_date_calls",
-    "bad_time_calls", "node0",           "node1",           "node2",         "node3",          "node4",
-    "node5",        "node6",             "node7",           "node8"};
+constexpr const char* count_columns[] = {"calls",
+                                         "new_users",
+                                         "downloads",
+                                         "uploads",
+                                         "doors",
+                                         "messages",
+                                         "bad_returns",
+                                         "local_logons",
+                                         "unnamed_downloads",
+                                         "unnamed_uploads",
+                                         "no_date_calls",
+                                         "bad_date_calls",
+                                         "bad_time_calls",
+                                         "node0",
+                                         "node1",
+                                         "node2",
+                                         "node3",
+                                         "node4",
+                                         "node5",
+                                         "node6",
+                                         "node7",
+                                         "node8"};
 constexpr int count_column_count = static_cast<int>(std::size(count_columns));
 
 // The counts of a day in count_columns' order: places to read (a const day) or to set.
 template <class Fact>
 auto counts_of(Fact& f) {
     auto& r = f.counts;
-    return std::array{&r.calls, &r.new_users, &r.downloads, &r.uploads, &r.doors, &r.messages, &r.bad_returns,
-                      &f.local_logons, &f.unnamed_downloads, &f.unnamed_uploads, &f.no_date_calls, &f.bad_date_calls,
-                      &f.bad_time_calls, &r.node_calls[0], &r.node_calls[1], &r.node_calls[2], &r.node_calls[3],
-                      &r.node_calls[4], &r.node_calls[5], &r.node_calls[6], &r.node_calls[7], &r.node_calls[8]};
+    return std::array{&r.calls,         &r.new_users,      &r.downloads,      &r.uploads,           &r.doors,
+                      &r.messages,      &r.bad_returns,    &f.local_logons,   &f.unnamed_downloads, &f.unnamed_uploads,
+                      &f.no_date_calls, &f.bad_date_calls, &f.bad_time_calls, &r.node_calls[0],     &r.node_calls[1],
+                      &r.node_calls[2], &r.node_calls[3],  &r.node_calls[4],  &r.node_calls[5],     &r.node_calls[6],
+                      &r.node_calls[7], &r.node_calls[8]};
 }
 static_assert(std::tuple_size_v<decltype(counts_of(std::declval<day_fact&>()))> == count_column_count);
 
@@ -36,10 +54,13 @@ std::string upsert_counts_sql() {
         values += ", ?" + std::to_string(k + 2);
         sets += std::string(k == 0 ? "" : ", ") + c + " = " + c + " + excluded." + c;
     }
-    return "INSERT INTO day_counts (day" + names + ") VALUES (?1" + values + ") ON CONFLICT (day) DO UPDATE SET " + sets;
+    return "INSERT INTO day_counts (day" + names + ") VALUES (?1" + values + ") ON CONFLICT (day) DO UPDATE SET " +
+           sets;
 }
 
-std::string failed(sqlite3* db, const char* what) { return std::string("cannot add ") + what + ": " + sqlite_message(db); }
+std::string failed(sqlite3* db, const char* what) {
+    return std::string("cannot add ") + what + ": " + sqlite_message(db);
+}
 
 std::string door_name(std::size_t k) { return std::string(1, door_letters[k]); }
 
@@ -47,28 +68,35 @@ std::string door_name(std::size_t k) { return std::string(1, door_letters[k]); }
 
 std::string add_facts(sqlite3* db, const history_facts& facts) {
     statement counts(db, upsert_counts_sql());
-    statement hours(db, "INSERT INTO day_hours VALUES (?1, ?2, ?3) ON CONFLICT DO UPDATE SET calls = calls + excluded.calls");
-    statement speeds(db, "INSERT INTO day_speeds VALUES (?1, ?2, ?3) "
-                         "ON CONFLICT DO UPDATE SET connects = connects + excluded.connects");
+    statement hours(
+        db, "INSERT INTO day_hours VALUES (?1, ?2, ?3) ON CONFLICT DO UPDATE SET calls = calls + excluded.calls");
+    statement speeds(db,
+                     "INSERT INTO day_speeds VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT DO UPDATE SET connects = connects + excluded.connects");
     // Within a day, the first call is the earliest by time of day, the first taken on a tie;
     // the last the latest, the last taken on a tie.
-    statement callers(db, "INSERT INTO day_callers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT DO UPDATE SET "
-                          "calls = calls + excluded.calls, nodes = nodes | excluded.nodes, "
-                          "first_date = iif(excluded.first_time < first_time, excluded.first_date, first_date), "
-                          "first_time = iif(excluded.first_time < first_time, excluded.first_time, first_time), "
-                          "last_date = iif(excluded.last_time >= last_time, excluded.last_date, last_date), "
-                          "last_time = iif(excluded.last_time >= last_time, excluded.last_time, last_time)");
-    statement files(db, "INSERT INTO day_files VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO UPDATE SET "
-                        "downloads = downloads + excluded.downloads, uploads = uploads + excluded.uploads");
-    statement doors(db, "INSERT INTO day_doors VALUES (?1, ?2, ?3) ON CONFLICT DO UPDATE SET runs = runs + excluded.runs");
-    statement rates(db, "INSERT INTO day_rates VALUES (?1, ?2, ?3, ?4) "
-                        "ON CONFLICT DO UPDATE SET samples = samples + excluded.samples");
+    statement callers(db,
+                      "INSERT INTO day_callers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT DO UPDATE SET "
+                      "calls = calls + excluded.calls, nodes = nodes | excluded.nodes, "
+                      "first_date = iif(excluded.first_time < first_time, excluded.first_date, first_date), "
+                      "first_time = iif(excluded.first_time < first_time, excluded.first_time, first_time), "
+                      "last_date = iif(excluded.last_time >= last_time, excluded.last_date, last_date), "
+                      "last_time = iif(excluded.last_time >= last_time, excluded.last_time, last_time)");
+    statement files(db,
+                    "INSERT INTO day_files VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO UPDATE SET "
+                    "downloads = downloads + excluded.downloads, uploads = uploads + excluded.uploads");
+    statement doors(db,
+                    "INSERT INTO day_doors VALUES (?1, ?2, ?3) ON CONFLICT DO UPDATE SET runs = runs + excluded.runs");
+    statement rates(db,
+                    "INSERT INTO day_rates VALUES (?1, ?2, ?3, ?4) "
+                    "ON CONFLICT DO UPDATE SET samples = samples + excluded.samples");
     for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates})
         if (!*s) return failed(db, "the facts");
     for (const auto& [day, f] : facts.days) {
         counts.bind(1, day);
         const auto values = counts_of(f);
-        for (int k = 0; k < count_column_count; ++k) counts.bind(k + 2, std::int64_t{*values[static_cast<std::size_t>(k)]});
+        for (int k = 0; k < count_column_count; ++k)
+            counts.bind(k + 2, std::int64_t{*values[static_cast<std::size_t>(k)]});
         if (!counts.run()) return failed(db, "a day's counts");
         for (std::size_t h = 0; h < 24; ++h)
             if (f.hours[h] != 0 && !hours.bind(1, day).bind(2, std::int64_t(h)).bind(3, std::int64_t{f.hours[h]}).run())
@@ -82,15 +110,22 @@ std::string add_facts(sqlite3* db, const history_facts& facts) {
             if (!callers.run()) return failed(db, "a day's callers");
         }
         for (const auto& [name, file] : f.files)
-            if (!files.bind(1, day).bind(2, name).bind(3, std::int64_t{file.downloads}).bind(4, std::int64_t{file.uploads}).run())
+            if (!files.bind(1, day)
+                     .bind(2, name)
+                     .bind(3, std::int64_t{file.downloads})
+                     .bind(4, std::int64_t{file.uploads})
+                     .run())
                 return failed(db, "a day's files");
         for (std::size_t k = 0; k < f.doors.size(); ++k)
             if (f.doors[k] != 0 && !doors.bind(1, day).bind(2, door_name(k)).bind(3, std::int64_t{f.doors[k]}).run())
                 return failed(db, "a day's doors");
         for (std::size_t c = 0; c < f.rates.size(); ++c)
             for (std::size_t b = 0; b < f.rates[c].size(); ++b)
-                if (f.rates[c][b] != 0 &&
-                    !rates.bind(1, day).bind(2, std::int64_t(c)).bind(3, std::int64_t(b)).bind(4, std::int64_t{f.rates[c][b]}).run())
+                if (f.rates[c][b] != 0 && !rates.bind(1, day)
+                                               .bind(2, std::int64_t(c))
+                                               .bind(3, std::int64_t(b))
+                                               .bind(4, std::int64_t{f.rates[c][b]})
+                                               .run())
                     return failed(db, "a day's rates");
     }
     return {};
@@ -117,8 +152,9 @@ std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, histo
     statement counts(db, "SELECT day" + columns + " FROM day_counts WHERE day BETWEEN ?1 AND ?2");
     statement hours(db, "SELECT day, hour, calls FROM day_hours WHERE day BETWEEN ?1 AND ?2");
     statement speeds(db, "SELECT day, speed, connects FROM day_speeds WHERE day BETWEEN ?1 AND ?2");
-    statement callers(db, "SELECT day, name, calls, nodes, first_time, first_date, last_time, last_date "
-                          "FROM day_callers WHERE day BETWEEN ?1 AND ?2");
+    statement callers(db,
+                      "SELECT day, name, calls, nodes, first_time, first_date, last_time, last_date "
+                      "FROM day_callers WHERE day BETWEEN ?1 AND ?2");
     statement files(db, "SELECT day, name, downloads, uploads FROM day_files WHERE day BETWEEN ?1 AND ?2");
     statement doors(db, "SELECT day, door, runs FROM day_doors WHERE day BETWEEN ?1 AND ?2");
     statement rates(db, "SELECT day, class, bucket, samples FROM day_rates WHERE day BETWEEN ?1 AND ?2");
@@ -159,7 +195,8 @@ std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, histo
     while (rates.step() == SQLITE_ROW) {
         const std::int64_t c = rates.integer(1), b = rates.integer(2);
         if (c >= 0 && c < 4 && b >= 0 && b < rate_buckets)
-            facts.days[rates.integer(0)].rates[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] = u32(rates, 3);
+            facts.days[rates.integer(0)].rates[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] =
+                u32(rates, 3);
     }
     for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates})
         if (s->failed != SQLITE_OK) return "cannot read the facts: " + sqlite_message(db);

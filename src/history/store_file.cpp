@@ -27,7 +27,8 @@ std::string error_text(int e) { return std::strerror(e); }
 // A file beside the store the library would read (its journals): absent, or one the user trusts.
 std::string trust_beside(const std::string& name, std::uint32_t user) {
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? "" : "cannot inspect '" + name + "': " + error_text(errno);
+    if (::lstat(name.c_str(), &st) != 0)
+        return errno == ENOENT ? "" : "cannot inspect '" + name + "': " + error_text(errno);
     if (!S_ISREG(st.st_mode))
         return "'" + name + "' beside it is not a regular file: a journal there would be read into the store";
     if (!users_or_roots(st.st_uid, user))
@@ -113,8 +114,8 @@ std::string open_store(history_store& store, const std::string& shown, const sto
     }
     sqlite3* db = nullptr;
     const int flags = (options.read_only ? SQLITE_OPEN_READONLY
-                       : options.create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                        : SQLITE_OPEN_READWRITE) |
+                       : options.create  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                         : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     const int opened = sqlite3_open_v2(store.path.c_str(), &db, flags, nullptr);
     store.db.reset(db);
@@ -126,7 +127,8 @@ std::string open_store(history_store& store, const std::string& shown, const sto
     store.busy_ms = options.busy_ms;
     // Synchronous writes (FULL), as the journal's mode needs them to survive a crash.
     // A run's pages kept in memory (up to 64 MB) until its commit writes them.
-    if (std::string e = exec_sql(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536;");
+    if (std::string e =
+            exec_sql(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536;");
         !e.empty())
         return "cannot open it: " + e;
     if (!options.read_only) {
@@ -168,7 +170,8 @@ std::string keep_copy(history_store& store, int schema) {
     ::unlink(part.c_str());
     statement vacuum(store.db.get(), "VACUUM INTO ?1");
     vacuum.bind(1, part);
-    if (!vacuum.run()) return "cannot keep a copy '" + copy + "' before migrating it: " + sqlite_message(store.db.get());
+    if (!vacuum.run())
+        return "cannot keep a copy '" + copy + "' before migrating it: " + sqlite_message(store.db.get());
     if (const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -278,8 +281,9 @@ std::string check_store(history_store& store, std::vector<std::string>& problems
     }
     source_done();
     if (ranges.failed != SQLITE_OK) return "cannot check it: " + sqlite_message(db);
-    statement calls(db, "SELECT (SELECT coalesce(sum(calls), 0) FROM day_counts), "
-                        "(SELECT coalesce(sum(calls), 0) FROM source_range)");
+    statement calls(db,
+                    "SELECT (SELECT coalesce(sum(calls), 0) FROM day_counts), "
+                    "(SELECT coalesce(sum(calls), 0) FROM source_range)");
     if (calls.step() == SQLITE_ROW && calls.integer(0) != calls.integer(1))
         problems.push_back("the days hold " + std::to_string(calls.integer(0)) + " calls, the ranges took " +
                            std::to_string(calls.integer(1)));

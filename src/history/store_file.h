@@ -13,20 +13,20 @@
 namespace talvor {
 
 struct store_options {
-    bool wal = false;          // a write-ahead log instead of the rollback journal
-    int busy_ms = 30000;       // how long a run waits for another that is writing
-    bool read_only = false;    // a reader: nothing is written
-    bool create = true;        // made where absent
-    std::uint32_t user = 0;    // the effective user, whose files (and root's) are trusted
+    bool wal = false;        // a write-ahead log instead of the rollback journal
+    int busy_ms = 30000;     // how long a run waits for another that is writing
+    bool read_only = false;  // a reader: nothing is written
+    bool create = true;      // made where absent
+    std::uint32_t user = 0;  // the effective user, whose files (and root's) are trusted
 };
 
 struct history_store {
     sqlite_db db;
-    std::string path;      // the store's file, links resolved
-    std::string shown;     // as the user named it
-    int schema = 0;        // the schema it has once begun
-    bool in_run = false;   // a run's transaction is open
-    int busy_ms = 0;       // how long it waits for another writer
+    std::string path;     // the store's file, links resolved
+    std::string shown;    // as the user named it
+    int schema = 0;       // the schema it has once begun
+    bool in_run = false;  // a run's transaction is open
+    int busy_ms = 0;      // how long it waits for another writer
 };
 
 // The store's file, its journals and its directory, as the outputs are trusted: an entry

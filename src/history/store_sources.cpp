@@ -24,9 +24,10 @@ std::string classify_text(sqlite3* db, const text_look& text, text_class& out) {
     }
     std::vector<source_row> candidates;
     std::vector<std::string> prefixes;
-    statement find(db, "SELECT s.id, s.taken, s.lines, s.name, s.open_call, s.prefix_digest, "
-                       "date(r.started) FROM source s JOIN run r ON r.id = s.last_run "
-                       "WHERE s.head_size = ?1 AND s.head_digest = ?2 ORDER BY s.id");
+    statement find(db,
+                   "SELECT s.id, s.taken, s.lines, s.name, s.open_call, s.prefix_digest, "
+                   "date(r.started) FROM source s JOIN run r ON r.id = s.last_run "
+                   "WHERE s.head_size = ?1 AND s.head_digest = ?2 ORDER BY s.id");
     for (const std::int64_t size : sizes) {
         text_digest head{};
         if (!text.digest_of_first(size, head)) return "cannot read it";
@@ -85,16 +86,18 @@ std::string record_range(sqlite3* db, std::int64_t run, taken_range& r) {
     const std::string head = blob_of(r.head), prefix = blob_of(r.prefix);
     const std::int64_t head_size = std::min(r.to, head_bytes);
     if (r.source == 0) {
-        statement q(db, "INSERT INTO source (head_size, head_digest, taken, lines, prefix_digest, name, first_run, "
-                        "last_run, open_call) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)");
+        statement q(db,
+                    "INSERT INTO source (head_size, head_digest, taken, lines, prefix_digest, name, first_run, "
+                    "last_run, open_call) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)");
         q.bind(1, head_size).bind_blob(2, head.data(), head.size()).bind(3, r.to).bind(4, r.lines);
         q.bind_blob(5, prefix.data(), prefix.size()).bind(6, r.name).bind(7, run);
         q.bind_blob(8, r.open_call.data(), r.open_call.size());
         if (!q.run()) return "cannot record a source: " + sqlite_message(db);
         r.source = sqlite3_last_insert_rowid(db);
     } else {
-        statement q(db, "UPDATE source SET head_size = ?2, head_digest = ?3, taken = ?4, lines = lines + ?5, "
-                        "prefix_digest = ?6, name = ?7, last_run = ?8, open_call = ?9 WHERE id = ?1");
+        statement q(db,
+                    "UPDATE source SET head_size = ?2, head_digest = ?3, taken = ?4, lines = lines + ?5, "
+                    "prefix_digest = ?6, name = ?7, last_run = ?8, open_call = ?9 WHERE id = ?1");
         q.bind(1, r.source).bind(2, head_size).bind_blob(3, head.data(), head.size()).bind(4, r.to).bind(5, r.lines);
         q.bind_blob(6, prefix.data(), prefix.size()).bind(7, r.name).bind(8, run);
         q.bind_blob(9, r.open_call.data(), r.open_call.size());
@@ -124,9 +127,10 @@ std::string record_untaken(sqlite3* db, std::int64_t run, const std::string& nam
 }
 
 std::string finish_run_record(sqlite3* db, std::int64_t run) {
-    statement q(db, "UPDATE run SET calls = (SELECT coalesce(sum(calls), 0) FROM run_source WHERE run = ?1), "
-                    "bytes = (SELECT coalesce(sum(end - start), 0) FROM run_source WHERE run = ?1), "
-                    "lines = (SELECT coalesce(sum(lines), 0) FROM run_source WHERE run = ?1) WHERE id = ?1");
+    statement q(db,
+                "UPDATE run SET calls = (SELECT coalesce(sum(calls), 0) FROM run_source WHERE run = ?1), "
+                "bytes = (SELECT coalesce(sum(end - start), 0) FROM run_source WHERE run = ?1), "
+                "lines = (SELECT coalesce(sum(lines), 0) FROM run_source WHERE run = ?1) WHERE id = ?1");
     if (!q.bind(1, run).run()) return "cannot record the run: " + sqlite_message(db);
     return {};
 }

@@ -28,8 +28,8 @@ struct source_row {
     std::int64_t taken = 0;
     std::int64_t lines = 0;
     std::string name;
-    std::string taken_on;    // the day of the run that took from it last, YYYY-MM-DD
-    std::string open_call;   // save_open_call's bytes
+    std::string taken_on;   // the day of the run that took from it last, YYYY-MM-DD
+    std::string open_call;  // save_open_call's bytes
 };
 
 enum class text_kind {

@@ -8,8 +8,8 @@ namespace talvor {
 
 namespace {
 
-constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87ULL, prime2 = 0xC2B2AE3D27D4EB4FULL,
-                        prime3 = 0x165667B19E3779F9ULL, prime4 = 0x85EBCA77C2B2AE63ULL;
+constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87ULL, prime2 = 0xC2B2AE3D27D4EB4FULL, prime3 = 0x165667B19E3779F9ULL,
+                        prime4 = 0x85EBCA77C2B2AE63ULL;
 
 std::uint64_t rotl(std::uint64_t x, int r) { return x << r | x >> (64 - r); }
 

@@ -38,11 +38,12 @@ TEST(HistoryFaults, AKillAtEveryStepLeavesTheOldStoreOrTheNew) {
             SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
             ASSERT_EQ(shell(dir, "rm -f s.db* && cp old.db s.db"), 0);
             const std::string trace = dir / "trace";
-            const program_result r = run_program(
-                under_strace(trace, {"-f", "-e", "trace=" + std::string(call),
-                                     "-e", "inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n)},
-                             {TALVOR_BINARY, "--history", dir / "s.db", dir / "CALLERS.LOG", dir / "N"}),
-                dir);
+            const program_result r =
+                run_program(under_strace(trace,
+                                         {"-f", "-e", "trace=" + std::string(call), "-e",
+                                          "inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n)},
+                                         {TALVOR_BINARY, "--history", dir / "s.db", dir / "CALLERS.LOG", dir / "N"}),
+                            dir);
             // strace ends as its tracee did: 128 + SIGKILL when the kill came.
             if (r.status != 128 + SIGKILL) {
                 EXPECT_EQ(r.status, 0) << r.err;
@@ -116,10 +117,10 @@ TEST(HistoryFaults, AReaderDuringARunSeesTheLastCommit) {
     ASSERT_TRUE(reader.exec("BEGIN"));
     ASSERT_EQ(reader.number("SELECT sum(calls) FROM day_counts"), old_calls);  // holds its shared lock
     const std::string trace = dir / "trace";
-    const program_run run = start_program(
-        under_strace(trace, {"-f", "-e", "trace=openat,fcntl"}, {TALVOR_BINARY, "--history", dir / "b.db",
-                                                                 dir / "CALLERS.LOG", dir / "N"}),
-        dir);
+    const program_run run =
+        start_program(under_strace(trace, {"-f", "-e", "trace=openat,fcntl"},
+                                   {TALVOR_BINARY, "--history", dir / "b.db", dir / "CALLERS.LOG", dir / "N"}),
+                      dir);
     // The run has written its journal and waits for the lock it commits under.
     ASSERT_TRUE(wait_until(
         [&] {

@@ -29,7 +29,9 @@ TEST(HistoryRuns, ALogTakenInPiecesGivesTheStoreOfOneRun) {
     temp_dir dir;
     const std::string log = generated_log(dir, 5, "120K");
     ASSERT_FALSE(log.empty());
-    ASSERT_EQ(run_binary(dir, "--history whole.db " + (dir / "gen5.log") + " W --report whole.html --json whole.json").status, 0);
+    ASSERT_EQ(
+        run_binary(dir, "--history whole.db " + (dir / "gen5.log") + " W --report whole.html --json whole.json").status,
+        0);
     const std::string whole = store_dump(dir / "whole.db");
     ASSERT_EQ(run_binary(dir, (dir / "gen5.log") + " P --report plain.html --json plain.json").status, 0);
     EXPECT_EQ(report_of(dir / "whole.json"), report_of(dir / "plain.json"));
@@ -47,7 +49,8 @@ TEST(HistoryRuns, ALogTakenInPiecesGivesTheStoreOfOneRun) {
             std::remove((dir / "pieces.db").c_str());
             for (const std::size_t cut : cuts) {
                 write_log(dir, log, cut, compressed);
-                const binary_run r = run_binary(dir, "--history pieces.db CALLERS.LOG N --report night.html --json night.json");
+                const binary_run r =
+                    run_binary(dir, "--history pieces.db CALLERS.LOG N --report night.html --json night.json");
                 ASSERT_EQ(r.status, 0) << r.err;
                 EXPECT_EQ(store_number(dir / "pieces.db", "SELECT left_bytes FROM run_source ORDER BY rowid DESC"),
                           static_cast<std::int64_t>(cut - (log.rfind('\n', cut - 1) + 1)));
@@ -157,8 +160,7 @@ TEST(HistoryRuns, ImportsInAnyOrderGiveOneStoreAndTheReportOfTheLogs) {
     std::vector<std::size_t> starts = call_starts(log);
     ASSERT_GT(starts.size(), 100u);
     const std::vector<std::size_t> cut = {0, starts[20], starts[50], starts[60], starts[80], starts[90], log.size()};
-    for (int k = 0; k < 4; ++k)
-        write_file(dir / ("A" + std::to_string(k)), log.substr(cut[k], cut[k + 1] - cut[k]));
+    for (int k = 0; k < 4; ++k) write_file(dir / ("A" + std::to_string(k)), log.substr(cut[k], cut[k + 1] - cut[k]));
     ASSERT_EQ(shell(dir, "gzip -n A1 A3"), 0);
     const std::string current = log.substr(cut[4]);
     write_file(dir / "all.log", log);
@@ -184,10 +186,12 @@ TEST(HistoryRuns, ImportsInAnyOrderGiveOneStoreAndTheReportOfTheLogs) {
                 continue;
             }
             write_file(dir / "CALLERS.LOG", current.substr(0, s.night == 1 ? cut[5] - cut[4] : current.size()));
-            ASSERT_EQ(run_binary(dir, "--history " + db + " CALLERS.LOG N --report store.html --json store.json").status, 0);
+            ASSERT_EQ(
+                run_binary(dir, "--history " + db + " CALLERS.LOG N --report store.html --json store.json").status, 0);
         }
         // The report after the last step: a run on the log as it stands, which adds nothing.
-        ASSERT_EQ(run_binary(dir, "--history " + db + " CALLERS.LOG N --report store.html --json store.json").status, 0);
+        ASSERT_EQ(run_binary(dir, "--history " + db + " CALLERS.LOG N --report store.html --json store.json").status,
+                  0);
         const std::string dump = store_dump(dir / db);
         if (o == 0) first = dump;
         EXPECT_EQ(dump, first);
@@ -229,7 +233,10 @@ TEST(HistoryRuns, AWindowsReportFromTheStoreIsTheLogsThroughIt) {
     generated_log(dir, 10, "100K");
     for (const char* window : {"--month 1993-10", "--since 09-15-93 --until 10-03-93", "--since 11-01-93"}) {
         SCOPED_TRACE(window);
-        ASSERT_EQ(run_binary(dir, "--history w.db gen10.log N " + std::string(window) + " --report s.html --json s.json").status, 0);
+        ASSERT_EQ(
+            run_binary(dir, "--history w.db gen10.log N " + std::string(window) + " --report s.html --json s.json")
+                .status,
+            0);
         ASSERT_EQ(run_binary(dir, "gen10.log P " + std::string(window) + " --report p.html --json p.json").status, 0);
         EXPECT_EQ(report_of(dir / "s.json"), report_of(dir / "p.json"));
         ASSERT_FALSE(report_of(dir / "s.json").is_null());
@@ -246,7 +253,9 @@ TEST(HistoryRuns, AStoreOfYearsReadInRangesGivesTheLogsReport) {
     for (const char* window : {"", "--since 06-01-91 --until 12-31-94"}) {
         SCOPED_TRACE(window);
         const std::string w(window);
-        ASSERT_EQ(run_binary(dir, "--history y.db --threads 4 gen17.log N " + w + " --report s.html --json s.json").status, 0);
+        ASSERT_EQ(
+            run_binary(dir, "--history y.db --threads 4 gen17.log N " + w + " --report s.html --json s.json").status,
+            0);
         ASSERT_EQ(run_binary(dir, "gen17.log P " + w + " --report p.html --json p.json").status, 0);
         EXPECT_EQ(report_of(dir / "s.json"), report_of(dir / "p.json"));
         ASSERT_FALSE(report_of(dir / "s.json").is_null());

@@ -48,8 +48,10 @@ TEST(SpanFacts, ChunksAndPiecesGiveTheFactsOfOneRead) {
     for (std::size_t at = log.find("\nCALLER #", 40), n = 0; at != std::string::npos;
          at = log.find("\nCALLER #", at + 1))
         if (++n % 7 == 0)
-            log.insert(at + 1, "CALLER #9\r\nSam Stone called at 12:00:00 on 10-15-93\r\n"
-                               "Zmodem D/L X.ZIP 1000 bytes, 2400 bps:230 cps\r\nZmodem U/L Y.ZIP 9 bytes, 14400 bps:1500 cps\r\n");
+            log.insert(
+                at + 1,
+                "CALLER #9\r\nSam Stone called at 12:00:00 on 10-15-93\r\n"
+                "Zmodem D/L X.ZIP 1000 bytes, 2400 bps:230 cps\r\nZmodem U/L Y.ZIP 9 bytes, 14400 bps:1500 cps\r\n");
     write_file(dir / "L", log);
     const int fd = ::open((dir / "L").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);

@@ -128,8 +128,7 @@ TEST(StoreFile, BadFilesAreRefusedUntouchedWithTheReason) {
              ASSERT_EQ(::lchown((d / "board.db").c_str(), 4242, 4242), 0);
          },
          "a symbolic link of another user (uid 4242)"},
-        {"a directory others may write",
-         [](const temp_dir& d) { ::chmod(d.str().c_str(), 0777); },
+        {"a directory others may write", [](const temp_dir& d) { ::chmod(d.str().c_str(), 0777); },
          "may be written by other users"},
     };
     if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
@@ -182,8 +181,6 @@ TEST(StoreFile, AStoreThatCannotBeWrittenFailsAtTheStart) {
     EXPECT_EQ(read_file(dir / "board.db"), before);
 }
 
-
-
 // An older store is copied whole first (VACUUM INTO <store>.v1.bak), then migrated in
 // the run's transaction: its facts kept, the table it lacked added.
 TEST(StoreFile, ASchemaOneStoreIsCopiedThenMigrated) {
@@ -200,7 +197,9 @@ TEST(StoreFile, ASchemaOneStoreIsCopiedThenMigrated) {
     EXPECT_EQ(number_of(dir / "board.db", "SELECT calls FROM day_counts WHERE day = 8706"), 3);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM day_rates"), 0);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM sqlite_schema WHERE name = 'day_callers_name'"), 0);
-    EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM pragma_table_info('run_source') WHERE name = 'left_bytes'"), 1);
+    EXPECT_EQ(
+        number_of(dir / "board.db", "SELECT count(*) FROM pragma_table_info('run_source') WHERE name = 'left_bytes'"),
+        1);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT calls FROM callers WHERE name = 'John Doe'"), 3);
     EXPECT_FALSE(std::filesystem::exists(dir / "board.db.v1.bak.part"));
 }
@@ -244,9 +243,10 @@ TEST(StoreFile, TheCheckFindsRangesNotTakenOnceEach) {
     std::vector<std::string> problems;
     ASSERT_EQ(check_store(store, problems), "");
     EXPECT_TRUE(problems.empty()) << problems.front();
-    ASSERT_EQ(exec_sql(store.db.get(), "UPDATE source_range SET start = 120 WHERE start = 100;"
-                                       "INSERT INTO source_range VALUES (1, 50, 90, 0, 0, x'00', 1);"
-                                       "UPDATE day_counts SET calls = 4"),
+    ASSERT_EQ(exec_sql(store.db.get(),
+                       "UPDATE source_range SET start = 120 WHERE start = 100;"
+                       "INSERT INTO source_range VALUES (1, 50, 90, 0, 0, x'00', 1);"
+                       "UPDATE day_counts SET calls = 4"),
               "");
     ASSERT_EQ(check_store(store, problems), "");
     ASSERT_EQ(problems.size(), 3u);
@@ -268,15 +268,17 @@ TEST(StoreSchema, MonthsAreComparedWithTheMonthBeforeAndAYearBefore) {
     history_store store;
     ASSERT_EQ(open_and_begin(store, dir / "board.db"), "");
     // 1993-01-05 (8405), 1993-12-31 (8765), 1994-01-01 (8766) and 1994-01-02.
-    ASSERT_EQ(exec_sql(store.db.get(),
-                       "INSERT INTO day_counts (day, calls, new_users) VALUES (8405, 4, 1), (8765, 2, 0), (8766, 3, 2), "
-                       "(8767, 5, 0), (-2147483648, 9, 9);"
-                       "INSERT INTO day_callers VALUES (8766, 'A', 1, 1, '', '', '', ''), (8767, 'A', 2, 1, '', '', '', ''),"
-                       " (8767, 'B', 3, 1, '', '', '', ''), (8405, 'C', 4, 1, '', '', '', '');"),
-              "");
-    statement q(store.db.get(), "SELECT month, calls, callers, new_users, calls_month_before, callers_month_before, "
-                                "calls_year_before, callers_year_before, new_users_year_before FROM months_compared "
-                                "WHERE month = '1994-01'");
+    ASSERT_EQ(
+        exec_sql(store.db.get(),
+                 "INSERT INTO day_counts (day, calls, new_users) VALUES (8405, 4, 1), (8765, 2, 0), (8766, 3, 2), "
+                 "(8767, 5, 0), (-2147483648, 9, 9);"
+                 "INSERT INTO day_callers VALUES (8766, 'A', 1, 1, '', '', '', ''), (8767, 'A', 2, 1, '', '', '', ''),"
+                 " (8767, 'B', 3, 1, '', '', '', ''), (8405, 'C', 4, 1, '', '', '', '');"),
+        "");
+    statement q(store.db.get(),
+                "SELECT month, calls, callers, new_users, calls_month_before, callers_month_before, "
+                "calls_year_before, callers_year_before, new_users_year_before FROM months_compared "
+                "WHERE month = '1994-01'");
     ASSERT_EQ(q.step(), SQLITE_ROW);
     EXPECT_EQ(q.text(0), "1994-01");
     EXPECT_EQ(q.integer(1), 8);
