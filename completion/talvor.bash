@@ -24,14 +24,15 @@ _talvor() {
         --charset) mapfile -t COMPREPLY < <(compgen -W 'utf-8 cp437 ascii' -- "$cur"); return ;;
         --month) mapfile -t COMPREPLY < <(compgen -W "this last $(date +%Y-%m)" -- "$cur"); return ;;
         --since | --until) mapfile -t COMPREPLY < <(compgen -W 'today yesterday' -- "$cur"); return ;;
-        --days | --threads) return ;;  # a number
-        --title) return ;;             # any text
+        --days | --threads | --history-wait) return ;;  # a number
+        --title) return ;;                              # any text
         --csv) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-        --html | --json | --report) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --html | --json | --report | --history) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     esac
     if [[ $cur == -?* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--html --json --report --csv --since --until --days --month
-            --title --keep-if-no-call --anonymous --charset --threads --help --version' -- "$cur")
+            --title --keep-if-no-call --anonymous --history --import --check --history-accept --history-wal
+            --history-wait --charset --threads --help --version' -- "$cur")
         return
     fi
     # The log (its directory, the file, or -) and the output base name.

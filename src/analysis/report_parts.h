@@ -188,6 +188,12 @@ void skip_call(report_part& part);
 void add_report_part(report_part& total, speed_class earlier_class, report_part&& part,
                      std::vector<deferred_name_rows>* names = nullptr);
 
+// For a consumer that settles calls itself (the history's facts by day): `later`, the
+// lines after `piece` up to the next call, goes on with its call; the samples `piece`
+// kept as each class would take them go to class `c`.
+void continue_call(call_piece& piece, call_piece&& later);
+void settle_call_class(call_piece& piece, speed_class c);
+
 // Adds the series of calls seen whole by other parts, in any order.
 void add_report_series(report_series& total, report_series&& later);
 

@@ -255,6 +255,9 @@ void append(call_piece& piece, call_piece&& later) {
 
 }  // namespace
 
+void continue_call(call_piece& piece, call_piece&& later) { append(piece, std::move(later)); }
+void settle_call_class(call_piece& piece, speed_class c) { settle_class(piece, c); }
+
 // A "CALLER #" line: the call before it is over.
 void report_adding::begin_call(report_part& part) {
     if (part.has_call && part.tail.open) {

@@ -8,6 +8,7 @@
 
 #include "console/terminal.h"
 #include "driver/fatal.h"
+#include "driver/history_run.h"
 #include "driver/options.h"
 #include "driver/reason.h"
 #include "driver/run.h"
@@ -24,6 +25,17 @@ int main(int argc, char** argv) {
     }
     if (opts.what == talvor::options::request::help) return write_all(1, talvor::help_text()) ? 0 : 1;
     if (opts.what == talvor::options::request::version) return write_all(1, talvor::version_text()) ? 0 : 1;
+    // --import and --check are runs of the store alone: no screen, not even on a terminal.
+    if (!opts.history.empty() && (opts.import || opts.check)) {
+        talvor::failure_reason reason;
+        std::vector<talvor::failure_reason> notes;
+        std::string out;
+        const int status = talvor::history_only(opts, reason, notes, out);
+        for (const talvor::failure_reason& note : notes) write_all(2, talvor::reason_text(note));
+        if (status != talvor::exit_ok) write_all(2, talvor::reason_text(reason));
+        if (!out.empty() && !write_all(1, out)) return talvor::exit_failure;
+        return status;
+    }
     talvor::console con;
     con.glyphs = opts.charset.value_or(
         talvor::glyph_set_of_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));

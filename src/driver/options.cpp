@@ -27,11 +27,18 @@ enum option_id : int {
     opt_keep_if_no_call,
     opt_anonymous,
     opt_title,
+    opt_history,
+    opt_import,
+    opt_check,
+    opt_history_accept,
+    opt_history_wal,
+    opt_history_wait,
     opt_output,  // the output of row k of output_rows is opt_output + k
 };
 
 constexpr int most_threads = 1024;
 constexpr int most_days = 100000;  // some 270 years
+constexpr int most_wait = 86400;
 
 constexpr ::option fixed_options[] = {
     {"help", no_argument, nullptr, opt_help},
@@ -45,6 +52,12 @@ constexpr ::option fixed_options[] = {
     {"keep-if-no-call", no_argument, nullptr, opt_keep_if_no_call},
     {"anonymous", no_argument, nullptr, opt_anonymous},
     {"title", required_argument, nullptr, opt_title},
+    {"history", required_argument, nullptr, opt_history},
+    {"import", no_argument, nullptr, opt_import},
+    {"check", no_argument, nullptr, opt_check},
+    {"history-accept", no_argument, nullptr, opt_history_accept},
+    {"history-wal", no_argument, nullptr, opt_history_wal},
+    {"history-wait", required_argument, nullptr, opt_history_wait},
 };
 
 // The options getopt_long takes: the fixed ones and one for each output, ended by zeros.
@@ -236,6 +249,28 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
         case opt_title:
             if (std::string error = take_title(out.title, ::optarg); !error.empty()) return error;
             break;
+        case opt_history:
+            if (*::optarg == '\0') return "talvor: option '--history' needs the store's file";
+            out.history = ::optarg;
+            break;
+        case opt_import:
+            out.import = true;
+            break;
+        case opt_check:
+            out.check = true;
+            break;
+        case opt_history_accept:
+            out.history_accept = true;
+            break;
+        case opt_history_wal:
+            out.history_wal = true;
+            break;
+        case opt_history_wait:
+            out.history_wait = whole_number(::optarg, most_wait);
+            if (out.history_wait == 0 && std::string_view(::optarg) != "0")
+                return "talvor: option '--history-wait' takes a whole number of seconds from 0 to " +
+                       std::to_string(most_wait) + ", not " + quoted_name(::optarg);
+            break;
         case opt_days:
             out.dates.days = whole_number(::optarg, most_days);
             if (out.dates.days == 0)
@@ -269,6 +304,16 @@ std::string parse_options(int argc, char** argv, options& out, day_number today)
                    "' cannot both be - (standard output carries one of them)";
         on_stdout = output_rows[k].option;
     }
+    if ((out.import || out.check || out.history_accept || out.history_wal) && out.history.empty())
+        return std::string("talvor: option '--") +
+               (out.import ? "import" : out.check ? "check" : out.history_accept ? "history-accept" : "history-wal") +
+               "' needs '--history'";
+    if (out.import && out.check) return "talvor: options '--import' and '--check' cannot be given together";
+    if (out.check && !out.operands.empty()) return "talvor: option '--check' takes no log";
+    if (out.import && out.operands.empty()) return "talvor: option '--import' needs the logs to add";
+    if (out.import)
+        for (const std::string& output : out.outputs)
+            if (!output.empty()) return "talvor: option '--import' writes no output (run --history on the log for them)";
     return check_date_window(out.dates, month, since_or_until);
 }
 

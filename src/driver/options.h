@@ -42,6 +42,17 @@ struct options {
     bool anonymous = false;
     // --title TEXT: the board's name at the head of the report (UTF-8); empty for none.
     std::string title;
+    // --history FILE: the board's store, which the run adds what the log gained to and the
+    // report is made from; --import: the operands are archived logs to add, and no bulletin
+    // is written; --check: the store is checked; --history-accept: a log that is not the
+    // text the store took is taken as a new one; --history-wal: the store keeps a
+    // write-ahead log; --history-wait: the seconds a run waits for another that writes.
+    std::string history;
+    bool import = false;
+    bool check = false;
+    bool history_accept = false;
+    bool history_wal = false;
+    int history_wait = 30;
 
     // The output of row k is asked for on standard output ("-").
     bool to_standard_output(std::size_t k) const {

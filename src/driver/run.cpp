@@ -17,6 +17,7 @@
 #include "driver/display_writing.h"
 #include "driver/fatal.h"
 #include "driver/file_problems.h"
+#include "driver/history_run.h"
 #include "driver/last_call.h"
 #include "driver/line_scan.h"
 #include "driver/log_reader.h"
@@ -99,6 +100,13 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     log_reader log;
     if (!open_log(log, args[0]))  // the message names the log as given, the reason the file that failed
         fail_on_file(con, "Cannot open: ", log.message_name, log_reason("cannot open", log));
+    // The store is taken for the run, and the log told among its texts, before the log is
+    // read: a log that is not the text the store took ends the run with nothing written.
+    history_handle history;
+    if (!opts.history.empty()) {
+        history = begin_history(opts, "run");
+        classify_history_log(*history, log.fd, log.path, opts.history_accept, *run_notes);
+    }
     _setcursortype(con, no_cursor);
     call_stats stats;
     draw_status_screen(con);
@@ -112,7 +120,8 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
     // The threads count what they can; the read loop reads the rest (a key was waiting), or
     // the whole log where threads do not pay.
     report_part report_parts;
-    report_part* const report = opts.reporting() ? &report_parts : nullptr;
+    // With a history the report is made from the store, not from this log's lines.
+    report_part* const report = opts.reporting() && !history ? &report_parts : nullptr;
     call_filter filter;
     if (opts.dates.given()) {
         const date_window dates = date_window_of_run(con, stats, log, opts.dates);
@@ -138,6 +147,15 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
 
     // The report's series, whole: past its bounds, the run says so rather than leave names out.
     report_series series;
+    if (history) {
+        take_history_log(*history, *run_notes);
+        commit_history(*history);  // before any output is written
+        if (opts.reporting()) {
+            series = history_series(*history, calls != nullptr ? &calls->dates : nullptr);
+            facts.report = &series;
+        }
+        history.reset();
+    }
     if (report != nullptr) {
         series = finish_report(std::move(report_parts));
         if (calls != nullptr && calls->seen.first) {  // the window's days, clipped to the log's
@@ -146,6 +164,9 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
             series.period_last = std::min(asked.until.value_or(*calls->seen.last), *calls->seen.last);
             if (*series.period_first > *series.period_last) series.period_first = series.period_last = std::nullopt;
         }
+        facts.report = &series;
+    }
+    if (facts.report != nullptr) {
         if (series.too_many_callers || series.too_many_files || too_long_a_span(series))
             throw fatal_exit{exit_failure,
                              {.action = "cannot make the report of",
@@ -157,7 +178,6 @@ int run(console& con, const options& opts, std::string* later_stdout, std::vecto
                                          : "calls more than " + std::to_string(most_report_days) + " days apart"}};
         // Each run its own deal of the numbers, from the system's entropy.
         if (opts.anonymous) give_pseudonyms(series, std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
-        facts.report = &series;
     }
     facts.anonymous = opts.anonymous;
 

@@ -33,14 +33,16 @@ expect() {
     failed=1
   fi
 }
-expect "--charset" talvor --ch
+expect "--charset" talvor --cha
+expect $'--check\n--charset' talvor --ch
 expect $'utf-8\ncp437\nascii' talvor --charset ''
 expect "cp437" talvor --charset c
 expect "cp437" talvor --charset = c
 expect $'utf-8\ncp437\nascii' talvor --charset =
 expect "--keep-if-no-call" talvor logs --keep
 expect "--anonymous" talvor logs --an
-expect $'--html\n--help' talvor --h
+expect $'--html\n--history\n--history-accept\n--history-wal\n--history-wait\n--help' talvor --h
+expect $'--history-accept\n--history-wal\n--history-wait' talvor --history-
 expect $'this\nlast\n'"$(date +%Y-%m)" talvor --month ''
 expect $'today\nyesterday' talvor logs --until ''
 expect "" talvor --threads ''
@@ -71,7 +73,7 @@ if command -v tmux >/dev/null; then
     failed=1
   }
   shows '$'
-  tmux_ send-keys 'talvor --ch' Tab
+  tmux_ send-keys 'talvor --cha' Tab
   shows '$ talvor --charset'
   tmux_ send-keys Tab Tab
   shows 'ascii  cp437  utf-8'

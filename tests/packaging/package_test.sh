@@ -22,13 +22,18 @@ deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 for path in usr/bin/talvor usr/share/man/man1/talvor.1.gz usr/share/doc/talvor/copyright \
             usr/share/doc/talvor/changelog.gz usr/share/bash-completion/completions/talvor \
-            usr/share/doc/talvor/examples/talvor.service usr/share/doc/talvor/examples/talvor.timer; do
+            usr/share/doc/talvor/examples/talvor.service usr/share/doc/talvor/examples/talvor.timer \
+            usr/share/doc/talvor/history.sql; do
   grep -q "\./$path\$" <<<"$contents" || { echo "the package lacks /$path" >&2; exit 1; }
 done
 dpkg-deb -f "$deb" Package | grep -qx talvor
 dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || { echo "no dependency on the C library" >&2; exit 1; }
 
 dpkg-deb -x "$deb" "$work/root"
+# A binary that keeps a history links SQLite, and the package depends on it.
+if readelf -d "$work/root/usr/bin/talvor" | grep -q 'libsqlite3'; then
+  dpkg-deb -f "$deb" Depends | grep -q 'libsqlite3-0' || { echo "no dependency on SQLite, which the history links" >&2; exit 1; }
+fi
 if readelf -S "$work/root/usr/bin/talvor" | grep -qE '\.(symtab|debug_info)'; then
   echo "the packaged binary is not stripped" >&2
   exit 1
