@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,24 @@ using testing::read_file;
 using testing::run_binary;
 using testing::temp_dir;
 using testing::write_file;
+
+// A fault made in a copy of the page: `from` replaced by `to`, which the checker `check`
+// refuses, saying `says`.
+struct page_fault {
+    std::string from, to, says;
+};
+
+void expect_refused(const temp_dir& dir, const std::string& page, const std::string& check,
+                    std::span<const page_fault> faults) {
+    for (const page_fault& f : faults) {
+        SCOPED_TRACE(f.from + " -> " + f.to);
+        const std::size_t at = page.find(f.from);
+        ASSERT_NE(at, std::string::npos);
+        write_file(dir / "faulty.html", std::string(page).replace(at, f.from.size(), f.to));
+        EXPECT_EQ(testing::shell(dir, check + "faulty.html >refused.txt 2>&1"), 1);
+        EXPECT_NE(read_file(dir / "refused.txt").find(f.says), std::string::npos) << read_file(dir / "refused.txt");
+    }
+}
 
 const std::string examples = std::string(TALVOR_SOURCE_DIR) + "/examples";
 const std::string support = std::string(TALVOR_SOURCE_DIR) + "/tests/support/";
@@ -147,10 +166,7 @@ TEST(ReportLayout, ColoursPassInBothSchemes) {
     if (status == 77) GTEST_SKIP() << "python3-html5lib is not installed";
     ASSERT_EQ(status, 0) << read_file(dir / "check.txt");
     const std::string page = read_file(dir / "report.html");
-    struct colour_fault {
-        std::string from, to, says;
-    };
-    const colour_fault faults[] = {
+    const page_fault faults[] = {
         {"--muted: #555;", "--muted: #999;", "light: --muted #999 on --page #fff"},
         {"--t3: #111;", "--t3: #fff;", "dark: --t3 #fff on --h3"},
         {"--bar: #5b9ee6;", "--bar: #2a3442;", "dark: --bar #2a3442 on --page"},
@@ -158,14 +174,7 @@ TEST(ReportLayout, ColoursPassInBothSchemes) {
         {"svg .bar { fill: var(--bar); }", "svg .bar { fill: #123; }", "colour #123 given outside"},
         {"--t4: #111; } }", "--t4: #111; --link: #0000ee; } }", "dark: --link is in no pair"},
     };
-    for (const colour_fault& f : faults) {
-        SCOPED_TRACE(f.to);
-        const std::size_t at = page.find(f.from);
-        ASSERT_NE(at, std::string::npos);
-        write_file(dir / "faulty.html", std::string(page).replace(at, f.from.size(), f.to));
-        EXPECT_EQ(testing::shell(dir, check + "faulty.html >check.txt"), 1);
-        EXPECT_NE(read_file(dir / "check.txt").find(f.says), std::string::npos) << read_file(dir / "check.txt");
-    }
+    expect_refused(dir, page, check, faults);
 }
 
 // The page runs one script, inline, the one whose hash its Content-Security-Policy names;
@@ -178,23 +187,13 @@ TEST(ReportLayout, OnlyTheSortingScriptRuns) {
     if (status == 77) GTEST_SKIP() << "python3-html5lib is not installed";
     ASSERT_EQ(status, 0) << read_file(dir / "check.txt");
     const std::string page = read_file(dir / "report.html");
-    struct script_fault {
-        std::string from, to, says;
-    };
-    const script_fault faults[] = {
+    const page_fault faults[] = {
         {"const down = head", "const down =  head", "the policy is"},
         {"</script>", "</script><script>alert(1)</script>", "2 scripts"},
         {"<script>", "<script src=\"x.js\">", "a script with attributes"},
         {"default-src 'none'; ", "", "the policy is"},
     };
-    for (const script_fault& f : faults) {
-        SCOPED_TRACE(f.to);
-        const std::size_t at = page.find(f.from);
-        ASSERT_NE(at, std::string::npos);
-        write_file(dir / "faulty.html", std::string(page).replace(at, f.from.size(), f.to));
-        EXPECT_EQ(testing::shell(dir, check + "faulty.html >check.txt"), 1);
-        EXPECT_NE(read_file(dir / "check.txt").find(f.says), std::string::npos) << read_file(dir / "check.txt");
-    }
+    expect_refused(dir, page, check, faults);
 }
 
 // Chromium lays the page out at 1280 px, at 390 px and on an A4 sheet (check_page_layout.py):
@@ -211,10 +210,7 @@ TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
     EXPECT_EQ(status, 0) << read_file(dir / "layout.txt");
     EXPECT_EQ(testing::shell(dir, check + "--bulletin bulletin.html >layout.txt 2>&1"), 0) << read_file(dir / "layout.txt");
     const std::string page = read_file(dir / "report.html");
-    struct layout_fault {
-        std::string from, to, says;
-    };
-    const layout_fault faults[] = {
+    const page_fault faults[] = {
         // The phone's larger chart text gone: the charts' text is drawn at half its size.
         {"svg.chart text { font-size: 24px; }", "", "\"Calls per day\": text \"0\" 9."},
         // A table as wide as a desktop: cut at 1280 px, and on the phone nothing says it scrolls.
@@ -235,14 +231,7 @@ TEST(ReportLayout, LaidOutOnADesktopAPhoneAndPaper) {
         // Sections running on from one page into the next.
         {"main > section ~ section ~ section { break-before: page; }", "", "does not start a page"},
     };
-    for (const layout_fault& f : faults) {
-        SCOPED_TRACE(f.from);
-        const std::size_t at = page.find(f.from);
-        ASSERT_NE(at, std::string::npos);
-        write_file(dir / "faulty.html", std::string(page).replace(at, f.from.size(), f.to));
-        EXPECT_EQ(testing::shell(dir, check + "faulty.html >layout.txt 2>&1"), 1);
-        EXPECT_NE(read_file(dir / "layout.txt").find(f.says), std::string::npos) << read_file(dir / "layout.txt");
-    }
+    expect_refused(dir, page, check, faults);
 }
 
 }  // namespace
