@@ -13,6 +13,7 @@
 #include "driver/history_text.h"
 #include "driver/side_by_side.h"
 #include "driver/usage.h"
+#include "driver/utc_now.h"
 #include "history/schema.h"
 #include "history/store_facts.h"
 #include "history/store_file.h"
@@ -46,14 +47,6 @@ namespace {
 [[noreturn]] void store_failed(const history_run& run, std::string why) {
     throw fatal_exit{exit_failure,
                      {.action = "cannot use the history", .path = run.store.shown, .why = std::move(why)}};
-}
-
-std::string utc_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char text[32] = "";
-    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 text_look look_of(history_text& text) {

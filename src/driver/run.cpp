@@ -27,6 +27,7 @@
 #include "driver/parallel_scan.h"
 #include "driver/side_by_side.h"
 #include "driver/usage.h"
+#include "driver/utc_now.h"
 #include "output/display_files.h"
 #include "record/call_stats.h"
 #include "screen/averages.h"
@@ -54,15 +55,6 @@ date_window date_window_of_run(console& con, call_stats& stats, log_reader& log,
 // Why the log could not be opened or read: the call's error, or the reader's own reason.
 failure_reason log_reason(const char* action, const log_reader& log) {
     return {.action = action, .path = log.path, .error = log.error, .why = log.why != nullptr ? log.why : ""};
-}
-
-// Now, as RFC 3339 writes a time in UTC: "2026-12-25T04:15:00Z".
-std::string utc_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char text[32] = "";
-    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 json_dates date_window_text(const date_window& dates) {
