@@ -1,4 +1,4 @@
--- The schema of talvor's history store (schema 2: PRAGMA user_version = 2,
+-- The schema of talvor's history store (schema 3: PRAGMA user_version = 3,
 -- PRAGMA application_id = 1414288978). See talvor(1), HISTORY.
 
 CREATE TABLE run (
@@ -55,7 +55,15 @@ CREATE TABLE day_counts (
   bad_time_calls INTEGER NOT NULL DEFAULT 0,
   node0 INTEGER NOT NULL DEFAULT 0, node1 INTEGER NOT NULL DEFAULT 0, node2 INTEGER NOT NULL DEFAULT 0,
   node3 INTEGER NOT NULL DEFAULT 0, node4 INTEGER NOT NULL DEFAULT 0, node5 INTEGER NOT NULL DEFAULT 0,
-  node6 INTEGER NOT NULL DEFAULT 0, node7 INTEGER NOT NULL DEFAULT 0, node8 INTEGER NOT NULL DEFAULT 0
+  node6 INTEGER NOT NULL DEFAULT 0, node7 INTEGER NOT NULL DEFAULT 0, node8 INTEGER NOT NULL DEFAULT 0,
+  minutes INTEGER NOT NULL DEFAULT 0, download_bytes INTEGER NOT NULL DEFAULT 0,
+  upload_bytes INTEGER NOT NULL DEFAULT 0, minutes_unread INTEGER NOT NULL DEFAULT 0,
+  transfers_without_bytes INTEGER NOT NULL DEFAULT 0,
+  node0_minutes INTEGER NOT NULL DEFAULT 0, node1_minutes INTEGER NOT NULL DEFAULT 0,
+  node2_minutes INTEGER NOT NULL DEFAULT 0, node3_minutes INTEGER NOT NULL DEFAULT 0,
+  node4_minutes INTEGER NOT NULL DEFAULT 0, node5_minutes INTEGER NOT NULL DEFAULT 0,
+  node6_minutes INTEGER NOT NULL DEFAULT 0, node7_minutes INTEGER NOT NULL DEFAULT 0,
+  node8_minutes INTEGER NOT NULL DEFAULT 0
 ) STRICT;
 CREATE TABLE day_hours (
   day INTEGER NOT NULL, hour INTEGER NOT NULL, calls INTEGER NOT NULL, PRIMARY KEY (day, hour)
@@ -66,6 +74,7 @@ CREATE TABLE day_speeds (
 CREATE TABLE day_callers (
   day INTEGER NOT NULL, name TEXT NOT NULL, calls INTEGER NOT NULL, nodes INTEGER NOT NULL,
   first_time TEXT NOT NULL, first_date TEXT NOT NULL, last_time TEXT NOT NULL, last_date TEXT NOT NULL,
+  minutes INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (day, name)
 ) STRICT, WITHOUT ROWID;
 CREATE TABLE day_files (
@@ -79,6 +88,13 @@ CREATE TABLE day_rates (
   day INTEGER NOT NULL, class INTEGER NOT NULL, bucket INTEGER NOT NULL, samples INTEGER NOT NULL,
   PRIMARY KEY (day, class, bucket)
 ) STRICT, WITHOUT ROWID;
+CREATE TABLE day_endings (
+  day INTEGER NOT NULL, ending TEXT NOT NULL, calls INTEGER NOT NULL, PRIMARY KEY (day, ending)
+) STRICT, WITHOUT ROWID;
+CREATE TABLE day_node_hours (
+  day INTEGER NOT NULL, node INTEGER NOT NULL, hour INTEGER NOT NULL, calls INTEGER NOT NULL,
+  minutes INTEGER NOT NULL, PRIMARY KEY (day, node, hour)
+) STRICT, WITHOUT ROWID;
 
 DROP VIEW IF EXISTS daily;
 DROP VIEW IF EXISTS monthly;
@@ -87,12 +103,14 @@ DROP VIEW IF EXISTS files;
 DROP VIEW IF EXISTS months_compared;
 CREATE VIEW daily AS
   SELECT date(day * 86400, 'unixepoch') AS date, calls, new_users, downloads, uploads, doors, messages,
-         (SELECT count(*) FROM day_callers c WHERE c.day = d.day) AS callers
+         (SELECT count(*) FROM day_callers c WHERE c.day = d.day) AS callers, minutes, download_bytes, upload_bytes
   FROM day_counts d WHERE day > -2147483647;
 CREATE VIEW monthly AS
-  SELECT d.month, d.calls, d.new_users, d.downloads, d.uploads, d.doors, d.messages, coalesce(c.callers, 0) AS callers
+  SELECT d.month, d.calls, d.new_users, d.downloads, d.uploads, d.doors, d.messages, coalesce(c.callers, 0) AS callers,
+         d.minutes, d.download_bytes, d.upload_bytes
   FROM (SELECT strftime('%Y-%m', day * 86400, 'unixepoch') AS month, sum(calls) AS calls, sum(new_users) AS new_users,
-               sum(downloads) AS downloads, sum(uploads) AS uploads, sum(doors) AS doors, sum(messages) AS messages
+               sum(downloads) AS downloads, sum(uploads) AS uploads, sum(doors) AS doors, sum(messages) AS messages,
+               sum(minutes) AS minutes, sum(download_bytes) AS download_bytes, sum(upload_bytes) AS upload_bytes
         FROM day_counts WHERE day > -2147483647 GROUP BY month) d
   LEFT JOIN (SELECT strftime('%Y-%m', day * 86400, 'unixepoch') AS month, count(DISTINCT name) AS callers
              FROM day_callers WHERE day > -2147483647 GROUP BY month) c USING (month);
@@ -101,13 +119,14 @@ CREATE VIEW months_compared AS
          p.calls AS calls_month_before, p.callers AS callers_month_before,
          p.new_users AS new_users_month_before, p.downloads AS downloads_month_before,
          y.calls AS calls_year_before, y.callers AS callers_year_before,
-         y.new_users AS new_users_year_before, y.downloads AS downloads_year_before
+         y.new_users AS new_users_year_before, y.downloads AS downloads_year_before,
+         m.minutes, p.minutes AS minutes_month_before, y.minutes AS minutes_year_before
   FROM monthly m
   LEFT JOIN monthly p ON p.month = strftime('%Y-%m', m.month || '-01', '-1 month')
   LEFT JOIN monthly y ON y.month = strftime('%Y-%m', m.month || '-01', '-1 year');
 CREATE VIEW callers AS
   SELECT name, sum(calls) AS calls, date(min(day) * 86400, 'unixepoch') AS first_day,
-         date(max(day) * 86400, 'unixepoch') AS last_day, count(*) AS days
+         date(max(day) * 86400, 'unixepoch') AS last_day, count(*) AS days, sum(minutes) AS minutes
   FROM day_callers WHERE day > -2147483647 GROUP BY name;
 CREATE VIEW files AS
   SELECT name, sum(downloads) AS downloads, sum(uploads) AS uploads FROM day_files GROUP BY name;

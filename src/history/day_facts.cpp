@@ -21,6 +21,17 @@ void add_row(day_row& total, const day_row& later) {
     total.messages += later.messages;
     total.bad_returns += later.bad_returns;
     for (std::size_t n = 0; n < total.node_calls.size(); ++n) total.node_calls[n] += later.node_calls[n];
+    total.minutes += later.minutes;
+    for (std::size_t e = 0; e < total.endings.size(); ++e) total.endings[e] += later.endings[e];
+    total.download_bytes += later.download_bytes;
+    total.upload_bytes += later.upload_bytes;
+}
+
+template <std::size_t rows, std::size_t columns>
+void add_table(std::array<std::array<std::uint32_t, columns>, rows>& total,
+               const std::array<std::array<std::uint32_t, columns>, rows>& later) {
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c) total[r][c] += later[r][c];
 }
 
 // The place of a moment in its day, for first and last: its time of day as written.
@@ -41,17 +52,28 @@ void settle_fact(history_facts& facts, const call_piece& piece) {
     add_row(f.counts, piece.counts);
     if (piece.door_lines)
         for (std::size_t k = 0; k < f.doors.size(); ++k) f.doors[k] += piece.doors.letters[k];
+    f.minutes_unread += piece.minutes_unread;
+    f.transfers_without_bytes += piece.transfers_without_bytes;
+    const auto ending = static_cast<std::size_t>(piece.ending);
+    if (!piece.begun && piece.ending != call_ending::none) ++f.counts.endings[ending];  // a call begun before the log
     if (piece.begun) {
         ++facts.calls;
         ++f.counts.calls;
-        ++f.counts.node_calls[static_cast<std::size_t>(piece.node)];
+        const auto node = static_cast<std::size_t>(piece.node);
+        ++f.counts.node_calls[node];
+        ++f.counts.endings[ending];
+        f.node_minutes[node] += piece.counts.minutes;
         const bool dated = key != no_day_key;
         if (!piece.called_at)
             ++f.no_date_calls;
         else if (!dated)
             ++f.bad_date_calls;
         const int hour = real_hour(piece.moment);
-        if (hour >= 0) ++f.hours[static_cast<std::size_t>(hour)];
+        if (hour >= 0) {
+            ++f.hours[static_cast<std::size_t>(hour)];
+            ++f.node_hour_calls[node][static_cast<std::size_t>(hour)];
+            f.node_hour_minutes[node][static_cast<std::size_t>(hour)] += piece.counts.minutes;
+        }
         if (hour < 0 && piece.called_at) ++f.bad_time_calls;
         if (piece.called_at) {
             auto [at, made] = f.callers.try_emplace(piece.name);
@@ -59,6 +81,7 @@ void settle_fact(history_facts& facts, const call_piece& piece) {
             if (made || earlier(piece.moment, c.first)) c.first = piece.moment;
             if (made || !earlier(piece.moment, c.last)) c.last = piece.moment;
             ++c.calls;
+            c.minutes += piece.counts.minutes;
             c.nodes = static_cast<std::uint16_t>(c.nodes | 1u << piece.node);
         }
     }
@@ -91,7 +114,12 @@ void merge_facts(history_facts& total, history_facts&& later) {
         t.no_date_calls += f.no_date_calls;
         t.bad_date_calls += f.bad_date_calls;
         t.bad_time_calls += f.bad_time_calls;
+        t.minutes_unread += f.minutes_unread;
+        t.transfers_without_bytes += f.transfers_without_bytes;
         for (std::size_t h = 0; h < 24; ++h) t.hours[h] += f.hours[h];
+        for (std::size_t n = 0; n < t.node_minutes.size(); ++n) t.node_minutes[n] += f.node_minutes[n];
+        add_table(t.node_hour_calls, f.node_hour_calls);
+        add_table(t.node_hour_minutes, f.node_hour_minutes);
         for (const auto& [speed, n] : f.speeds) t.speeds[speed] += n;
         for (auto& [name, c] : f.callers) {
             const auto [caller, new_name] = t.callers.try_emplace(name, c);
@@ -100,6 +128,7 @@ void merge_facts(history_facts& total, history_facts&& later) {
             if (earlier(c.first, d.first)) d.first = c.first;
             if (!earlier(c.last, d.last)) d.last = c.last;
             d.calls += c.calls;
+            d.minutes += c.minutes;
             d.nodes |= c.nodes;
         }
         for (const auto& [name, file] : f.files) {
@@ -137,6 +166,11 @@ void add_facts_to_series(report_series& s, const history_facts& facts) {
         s.local_logons += f.local_logons;
         s.unnamed_downloads += f.unnamed_downloads;
         s.unnamed_uploads += f.unnamed_uploads;
+        s.minutes_unread += f.minutes_unread;
+        s.transfers_without_bytes += f.transfers_without_bytes;
+        for (std::size_t n = 0; n < s.node_minutes.size(); ++n) s.node_minutes[n] += f.node_minutes[n];
+        add_table(s.node_hour_calls, f.node_hour_calls);
+        add_table(s.node_hour_minutes, f.node_hour_minutes);
         const auto weekday = static_cast<std::size_t>(((day % 7) + 10) % 7);  // 01-01-1970: a Thursday
         if (dated) s.weekdays[weekday] += f.counts.calls;
         for (std::size_t h = 0; h < 24; ++h) {
@@ -176,6 +210,7 @@ void add_facts_to_series(report_series& s, const history_facts& facts) {
                 row.last_key = last;
             }
             row.calls += c.calls;
+            row.minutes += c.minutes;
             row.nodes |= c.nodes;
             if (dated) {
                 if (row.days.empty() || row.days.back() < day)
@@ -232,6 +267,7 @@ struct writer {
         put(v);
     }
     void speed(speed_class c) { put(static_cast<std::uint8_t>(c)); }
+    void ending(call_ending e) { put(static_cast<std::uint8_t>(e)); }
 };
 
 struct reader {
@@ -289,13 +325,20 @@ struct reader {
         if (v > static_cast<std::uint8_t>(speed_class::s14400)) ok = false;
         c = static_cast<speed_class>(v);
     }
+    void ending(call_ending& e) {
+        std::uint8_t v = 0;
+        get(v);
+        if (v >= ending_count) ok = false;
+        e = static_cast<call_ending>(v);
+    }
 };
 
-constexpr std::uint32_t open_call_format = 1;
+// Format 1 (schema 2's stores) had no minutes, ending or bytes: read as none.
+constexpr std::uint32_t open_call_format = 2;
 
-// Each field of an open call, in one order for writing and reading.
+// Each field of an open call in the given format, in one order for writing and reading.
 template <class Io, class Call>
-void each_field(Io& io, Call& c) {
+void each_field(Io& io, Call& c, std::uint32_t format) {
     auto& p = c.piece;
     auto flag = [&](auto& b) { io.flag(b); };
     auto field = [&](auto& v) { io.value(v); };
@@ -333,6 +376,14 @@ void each_field(Io& io, Call& c) {
     field(p.rated_buckets);
     for (auto& c4 : p.unclassed) each(c4);
     flag(p.rated);
+    if (format < 2) return;
+    field(p.counts.minutes);
+    each(p.counts.endings);
+    field(p.counts.download_bytes);
+    field(p.counts.upload_bytes);
+    io.ending(p.ending);
+    field(p.minutes_unread);
+    field(p.transfers_without_bytes);
 }
 
 }  // namespace
@@ -340,7 +391,7 @@ void each_field(Io& io, Call& c) {
 std::string save_open_call(const open_call& call) {
     writer w;
     w.put(open_call_format);
-    each_field(w, call);
+    each_field(w, call, open_call_format);
     w.put(static_cast<std::uint32_t>(call.piece.speeds.size()));
     for (const std::uint64_t s : call.piece.speeds) w.put(s);
     return std::move(w.out);
@@ -350,9 +401,9 @@ bool load_open_call(std::string_view bytes, open_call& call) {
     reader r{bytes};
     std::uint32_t format = 0;
     r.get(format);
-    if (format != open_call_format) return false;
+    if (format < 1 || format > open_call_format) return false;
     call = open_call{};
-    each_field(r, call);
+    each_field(r, call, format);
     std::uint32_t n = 0;
     r.get(n);
     if (r.ok && n <= r.in.size() / 8) {

@@ -20,15 +20,22 @@ namespace talvor {
 struct caller_day {
     std::uint32_t calls = 0;
     std::uint16_t nodes = 0;  // bit n: a call on node n
+    std::uint32_t minutes = 0;
     call_moment first, last;
     bool operator==(const caller_day&) const = default;
 };
 
+// The calls of a day (its counts' minutes, endings and bytes among them); by node, the
+// minutes of the calls begun on it, and of those with a real time by hour, calls and
+// minutes.
 struct day_fact {
     day_row counts;
     std::uint32_t local_logons = 0, unnamed_downloads = 0, unnamed_uploads = 0;
     std::uint32_t no_date_calls = 0, bad_date_calls = 0, bad_time_calls = 0;
+    std::uint32_t minutes_unread = 0, transfers_without_bytes = 0;
     std::array<std::uint32_t, 24> hours{};
+    std::array<std::uint32_t, node_count + 1> node_minutes{};
+    std::array<std::array<std::uint32_t, 24>, node_count + 1> node_hour_calls{}, node_hour_minutes{};
     std::map<std::string, std::uint32_t> speeds;
     std::map<std::string, caller_day> callers;
     std::map<std::string, file_row> files;

@@ -9,7 +9,7 @@ namespace talvor {
 
 // SQLite's application_id of a store: "TLVR".
 inline constexpr std::int32_t store_application_id = 0x544C5652;
-inline constexpr int store_schema = 2;
+inline constexpr int store_schema = 3;
 
 // Days keyed in the facts (days from 01-01-1970) beside the real ones: the calls without
 // a real date, and the lines of a log before its first call.

@@ -10,41 +10,41 @@ namespace talvor {
 
 namespace {
 
-constexpr const char* count_columns[] = {"calls",
-                                         "new_users",
-                                         "downloads",
-                                         "uploads",
-                                         "doors",
-                                         "messages",
-                                         "bad_returns",
-                                         "local_logons",
-                                         "unnamed_downloads",
-                                         "unnamed_uploads",
-                                         "no_date_calls",
-                                         "bad_date_calls",
-                                         "bad_time_calls",
-                                         "node0",
-                                         "node1",
-                                         "node2",
-                                         "node3",
-                                         "node4",
-                                         "node5",
-                                         "node6",
-                                         "node7",
-                                         "node8"};
+// The counts of a day as day_counts names them; the last byte_column_count of 64 bits.
+constexpr const char* count_columns[] = {
+    "calls",          "new_users",      "downloads",      "uploads",           "doors",
+    "messages",       "bad_returns",    "local_logons",   "unnamed_downloads", "unnamed_uploads",
+    "no_date_calls",  "bad_date_calls", "bad_time_calls", "node0",             "node1",
+    "node2",          "node3",          "node4",          "node5",             "node6",
+    "node7",          "node8",          "minutes",        "minutes_unread",    "transfers_without_bytes",
+    "node0_minutes",  "node1_minutes",  "node2_minutes",  "node3_minutes",     "node4_minutes",
+    "node5_minutes",  "node6_minutes",  "node7_minutes",  "node8_minutes",     "download_bytes",
+    "upload_bytes"};
 constexpr int count_column_count = static_cast<int>(std::size(count_columns));
+constexpr int byte_column_count = 2;
 
-// The counts of a day in count_columns' order: places to read (a const day) or to set.
+// The counts of a day in count_columns' order, those of 32 bits and those of 64: places
+// to read (a const day) or to set.
 template <class Fact>
 auto counts_of(Fact& f) {
     auto& r = f.counts;
-    return std::array{&r.calls,         &r.new_users,      &r.downloads,      &r.uploads,           &r.doors,
-                      &r.messages,      &r.bad_returns,    &f.local_logons,   &f.unnamed_downloads, &f.unnamed_uploads,
-                      &f.no_date_calls, &f.bad_date_calls, &f.bad_time_calls, &r.node_calls[0],     &r.node_calls[1],
-                      &r.node_calls[2], &r.node_calls[3],  &r.node_calls[4],  &r.node_calls[5],     &r.node_calls[6],
-                      &r.node_calls[7], &r.node_calls[8]};
+    auto& m = f.node_minutes;
+    return std::array{&r.calls,           &r.new_users,         &r.downloads,      &r.uploads,
+                      &r.doors,           &r.messages,          &r.bad_returns,    &f.local_logons,
+                      &f.unnamed_downloads, &f.unnamed_uploads, &f.no_date_calls,  &f.bad_date_calls,
+                      &f.bad_time_calls,  &r.node_calls[0],     &r.node_calls[1],  &r.node_calls[2],
+                      &r.node_calls[3],   &r.node_calls[4],     &r.node_calls[5],  &r.node_calls[6],
+                      &r.node_calls[7],   &r.node_calls[8],     &r.minutes,        &f.minutes_unread,
+                      &f.transfers_without_bytes,
+                      &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8]};
 }
-static_assert(std::tuple_size_v<decltype(counts_of(std::declval<day_fact&>()))> == count_column_count);
+template <class Fact>
+auto bytes_of(Fact& f) {
+    return std::array{&f.counts.download_bytes, &f.counts.upload_bytes};
+}
+static_assert(std::tuple_size_v<decltype(counts_of(std::declval<day_fact&>()))> ==
+              count_column_count - byte_column_count);
+static_assert(std::tuple_size_v<decltype(bytes_of(std::declval<day_fact&>()))> == byte_column_count);
 
 std::string upsert_counts_sql() {
     std::string names, values, sets;
@@ -57,6 +57,12 @@ std::string upsert_counts_sql() {
     return "INSERT INTO day_counts (day" + names + ") VALUES (?1" + values + ") ON CONFLICT (day) DO UPDATE SET " +
            sets;
 }
+
+// The names of the endings in day_endings, in call_ending's order: those of the CSV files
+// and the JSON record.
+constexpr const char* ending_names[] = {"no_ending",  "logged_off_normally", "carrier_lost",
+                                        "time_limit", "no_activity",         "password_failures"};
+static_assert(std::size(ending_names) == ending_count);
 
 std::string failed(sqlite3* db, const char* what) {
     return std::string("cannot add ") + what + ": " + sqlite_message(db);
@@ -76,8 +82,9 @@ std::string add_facts(sqlite3* db, const history_facts& facts) {
     // Within a day, the first call is the earliest by time of day, the first taken on a tie;
     // the last the latest, the last taken on a tie.
     statement callers(db,
-                      "INSERT INTO day_callers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT DO UPDATE SET "
+                      "INSERT INTO day_callers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT DO UPDATE SET "
                       "calls = calls + excluded.calls, nodes = nodes | excluded.nodes, "
+                      "minutes = minutes + excluded.minutes, "
                       "first_date = iif(excluded.first_time < first_time, excluded.first_date, first_date), "
                       "first_time = iif(excluded.first_time < first_time, excluded.first_time, first_time), "
                       "last_date = iif(excluded.last_time >= last_time, excluded.last_date, last_date), "
@@ -90,14 +97,36 @@ std::string add_facts(sqlite3* db, const history_facts& facts) {
     statement rates(db,
                     "INSERT INTO day_rates VALUES (?1, ?2, ?3, ?4) "
                     "ON CONFLICT DO UPDATE SET samples = samples + excluded.samples");
-    for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates})
+    statement endings(
+        db, "INSERT INTO day_endings VALUES (?1, ?2, ?3) ON CONFLICT DO UPDATE SET calls = calls + excluded.calls");
+    statement node_hours(db,
+                         "INSERT INTO day_node_hours VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO UPDATE SET "
+                         "calls = calls + excluded.calls, minutes = minutes + excluded.minutes");
+    for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates, &endings, &node_hours})
         if (!*s) return failed(db, "the facts");
     for (const auto& [day, f] : facts.days) {
         counts.bind(1, day);
         const auto values = counts_of(f);
-        for (int k = 0; k < count_column_count; ++k)
-            counts.bind(k + 2, std::int64_t{*values[static_cast<std::size_t>(k)]});
+        for (std::size_t k = 0; k < values.size(); ++k)
+            counts.bind(static_cast<int>(k) + 2, std::int64_t{*values[k]});
+        const auto bytes = bytes_of(f);
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            counts.bind(static_cast<int>(values.size() + k) + 2, static_cast<std::int64_t>(*bytes[k]));
         if (!counts.run()) return failed(db, "a day's counts");
+        for (std::size_t e = 0; e < ending_count; ++e)
+            if (f.counts.endings[e] != 0 &&
+                !endings.bind(1, day).bind(2, ending_names[e]).bind(3, std::int64_t{f.counts.endings[e]}).run())
+                return failed(db, "a day's endings");
+        for (std::size_t n = 0; n < f.node_hour_calls.size(); ++n)
+            for (std::size_t h = 0; h < 24; ++h)
+                if ((f.node_hour_calls[n][h] != 0 || f.node_hour_minutes[n][h] != 0) &&
+                    !node_hours.bind(1, day)
+                         .bind(2, std::int64_t(n))
+                         .bind(3, std::int64_t(h))
+                         .bind(4, std::int64_t{f.node_hour_calls[n][h]})
+                         .bind(5, std::int64_t{f.node_hour_minutes[n][h]})
+                         .run())
+                    return failed(db, "a day's nodes by hour");
         for (std::size_t h = 0; h < 24; ++h)
             if (f.hours[h] != 0 && !hours.bind(1, day).bind(2, std::int64_t(h)).bind(3, std::int64_t{f.hours[h]}).run())
                 return failed(db, "a day's hours");
@@ -106,7 +135,7 @@ std::string add_facts(sqlite3* db, const history_facts& facts) {
         for (const auto& [name, c] : f.callers) {
             callers.bind(1, day).bind(2, name).bind(3, std::int64_t{c.calls}).bind(4, std::int64_t{c.nodes});
             callers.bind(5, c.first.time.view()).bind(6, c.first.date.view());
-            callers.bind(7, c.last.time.view()).bind(8, c.last.date.view());
+            callers.bind(7, c.last.time.view()).bind(8, c.last.date.view()).bind(9, std::int64_t{c.minutes});
             if (!callers.run()) return failed(db, "a day's callers");
         }
         for (const auto& [name, file] : f.files)
@@ -153,12 +182,14 @@ std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, histo
     statement hours(db, "SELECT day, hour, calls FROM day_hours WHERE day BETWEEN ?1 AND ?2");
     statement speeds(db, "SELECT day, speed, connects FROM day_speeds WHERE day BETWEEN ?1 AND ?2");
     statement callers(db,
-                      "SELECT day, name, calls, nodes, first_time, first_date, last_time, last_date "
+                      "SELECT day, name, calls, nodes, first_time, first_date, last_time, last_date, minutes "
                       "FROM day_callers WHERE day BETWEEN ?1 AND ?2");
     statement files(db, "SELECT day, name, downloads, uploads FROM day_files WHERE day BETWEEN ?1 AND ?2");
     statement doors(db, "SELECT day, door, runs FROM day_doors WHERE day BETWEEN ?1 AND ?2");
     statement rates(db, "SELECT day, class, bucket, samples FROM day_rates WHERE day BETWEEN ?1 AND ?2");
-    for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates}) {
+    statement endings(db, "SELECT day, ending, calls FROM day_endings WHERE day BETWEEN ?1 AND ?2");
+    statement node_hours(db, "SELECT day, node, hour, calls, minutes FROM day_node_hours WHERE day BETWEEN ?1 AND ?2");
+    for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates, &endings, &node_hours}) {
         if (!*s) return "cannot read the facts: " + sqlite_message(db);
         s->bind(1, first).bind(2, last);
     }
@@ -166,7 +197,10 @@ std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, histo
     while (counts.step() == SQLITE_ROW) {
         day_fact& f = facts.days[counts.integer(0)];
         const auto values = counts_of(f);
-        for (int k = 0; k < count_column_count; ++k) *values[static_cast<std::size_t>(k)] = u32(counts, k + 1);
+        for (std::size_t k = 0; k < values.size(); ++k) *values[k] = u32(counts, static_cast<int>(k) + 1);
+        const auto bytes = bytes_of(f);
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            *bytes[k] = static_cast<std::uint64_t>(counts.integer(static_cast<int>(values.size() + k) + 1));
         facts.calls += f.counts.calls;
     }
     while (hours.step() == SQLITE_ROW)
@@ -181,6 +215,7 @@ std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, histo
         c.first.date.assign(callers.text(5));
         c.last.time.assign(callers.text(6));
         c.last.date.assign(callers.text(7));
+        c.minutes = u32(callers, 8);
     }
     while (files.step() == SQLITE_ROW) {
         file_row& f = facts.days[files.integer(0)].files[files.text(1)];
@@ -198,7 +233,20 @@ std::string load_batch(sqlite3* db, std::int64_t first, std::int64_t last, histo
             facts.days[rates.integer(0)].rates[static_cast<std::size_t>(c)][static_cast<std::size_t>(b)] =
                 u32(rates, 3);
     }
-    for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates})
+    while (endings.step() == SQLITE_ROW) {
+        const std::string ending = endings.text(1);
+        for (std::size_t e = 0; e < ending_count; ++e)
+            if (ending == ending_names[e]) facts.days[endings.integer(0)].counts.endings[e] = u32(endings, 2);
+    }
+    while (node_hours.step() == SQLITE_ROW) {
+        const std::int64_t n = node_hours.integer(1), h = node_hours.integer(2);
+        if (n >= 0 && n <= node_count && h >= 0 && h < 24) {
+            day_fact& f = facts.days[node_hours.integer(0)];
+            f.node_hour_calls[static_cast<std::size_t>(n)][static_cast<std::size_t>(h)] = u32(node_hours, 3);
+            f.node_hour_minutes[static_cast<std::size_t>(n)][static_cast<std::size_t>(h)] = u32(node_hours, 4);
+        }
+    }
+    for (statement* s : {&counts, &hours, &speeds, &callers, &files, &doors, &rates, &endings, &node_hours})
         if (s->failed != SQLITE_OK) return "cannot read the facts: " + sqlite_message(db);
     return {};
 }

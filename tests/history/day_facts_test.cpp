@@ -33,6 +33,12 @@ call_piece busy_piece() {
     p.rated_buckets = 1u << (1 * rate_buckets + 3);
     p.unclassed[0][1] = 5;
     p.rated = true;
+    p.counts.minutes = 25;
+    p.counts.download_bytes = 5'000'000'000;  // past 32 bits
+    p.counts.upload_bytes = 9;
+    p.ending = call_ending::carrier_lost;
+    p.minutes_unread = 1;
+    p.transfers_without_bytes = 2;
     return p;
 }
 
@@ -50,6 +56,10 @@ TEST(OpenCall, ComesBackWholeAndCutBytesAreRefused) {
     ASSERT_EQ(back.piece.downloads.size(), 2u);
     EXPECT_EQ(back.piece.downloads[1], "B.ZIP");
     EXPECT_EQ(back.piece.rates, call.piece.rates);
+    EXPECT_EQ(back.piece.counts, call.piece.counts);
+    EXPECT_EQ(back.piece.ending, call_ending::carrier_lost);
+    EXPECT_EQ(back.piece.minutes_unread, 1u);
+    EXPECT_EQ(back.piece.transfers_without_bytes, 2u);
     for (std::size_t cut : {std::size_t{0}, std::size_t{3}, bytes.size() / 2, bytes.size() - 1})
         EXPECT_FALSE(load_open_call(bytes.substr(0, cut), back)) << cut;
     EXPECT_FALSE(load_open_call(bytes + "x", back));
@@ -64,8 +74,10 @@ TEST(DayFacts, ACallLandsOnItsDayAndAddsUpAsTheReportCounts) {
     p.moment.date.assign("13-45-93");  // no real date
     settle_fact(facts, p);
     call_piece head;
-    head.open = true;  // the lines before the first call
+    head.open = true;  // the lines before the first call: the end of a call begun before the log
     head.counts.messages = 4;
+    head.counts.minutes = 3;
+    head.ending = call_ending::normal;
     settle_fact(facts, head);
     call_piece closed = busy_piece();
     closed.open = false;
@@ -84,6 +96,19 @@ TEST(DayFacts, ACallLandsOnItsDayAndAddsUpAsTheReportCounts) {
     EXPECT_EQ(f.speeds.at("123456789012345678901"), 1u);
     EXPECT_EQ(f.rates[1][3], 2u);
     EXPECT_EQ(f.callers.at("Jane \x8E Doe").nodes, 1u << 3);
+    EXPECT_EQ(f.callers.at("Jane \x8E Doe").minutes, 25u);
+    EXPECT_EQ(f.counts.minutes, 25u);
+    EXPECT_EQ(f.counts.download_bytes, 5'000'000'000u);
+    EXPECT_EQ(f.counts.endings[static_cast<std::size_t>(call_ending::carrier_lost)], 1u);
+    EXPECT_EQ(f.node_minutes[3], 25u);
+    EXPECT_EQ(f.node_hour_calls[3][18], 1u);
+    EXPECT_EQ(f.node_hour_minutes[3][18], 25u);
+    EXPECT_EQ(f.minutes_unread, 1u);
+    EXPECT_EQ(f.transfers_without_bytes, 2u);
+    const day_fact& before = facts.days.at(before_calls_key);
+    EXPECT_EQ(before.counts.endings[static_cast<std::size_t>(call_ending::normal)], 1u);
+    EXPECT_EQ(before.counts.minutes, 3u);
+    EXPECT_EQ(before.node_minutes, (std::array<std::uint32_t, node_count + 1>{}));  // no call began there
     EXPECT_EQ(facts.days.at(no_day_key).bad_date_calls, 1u);
     EXPECT_EQ(facts.days.at(before_calls_key).counts.messages, 4u);
 
@@ -102,6 +127,15 @@ TEST(DayFacts, ACallLandsOnItsDayAndAddsUpAsTheReportCounts) {
     EXPECT_EQ(s.door_months.at(month_index(static_cast<report_day>(day))).letters[4], 1u);
     EXPECT_EQ(s.undated_doors.runs, 1u);
     EXPECT_EQ(s.local_logons, 2u);
+    EXPECT_EQ(caller.minutes, 50u);
+    EXPECT_EQ(s.days.at(static_cast<report_day>(day)).upload_bytes, 9u);
+    EXPECT_EQ(s.undated.endings[static_cast<std::size_t>(call_ending::carrier_lost)], 1u);
+    EXPECT_EQ(s.before_calls.endings[static_cast<std::size_t>(call_ending::normal)], 1u);
+    EXPECT_EQ(s.node_minutes[3], 50u);
+    EXPECT_EQ(s.node_hour_calls[3][18], 2u);
+    EXPECT_EQ(s.node_hour_minutes[3][18], 50u);
+    EXPECT_EQ(s.minutes_unread, 2u);
+    EXPECT_EQ(s.transfers_without_bytes, 4u);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <random>
 
 #include "history/history_runs.h"
+#include "history/schema.h"
 #include "history/schema_1_fixture.h"
+#include "history/schema_2_fixture.h"
 
 namespace talvor::testing {
 namespace {
@@ -308,7 +310,7 @@ TEST(HistoryRuns, AMigratedStoreTakesTheNextLog) {
     const binary_run r = run_binary(dir, "--history old.db gen18.log N --report s.html --json s.json");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(store_number(dir / "old.db.v1.bak", "PRAGMA user_version"), 1);
-    EXPECT_EQ(store_number(dir / "old.db", "PRAGMA user_version"), 2);
+    EXPECT_EQ(store_number(dir / "old.db", "PRAGMA user_version"), store_schema);
     ASSERT_EQ(run_binary(dir, "gen18.log P --report p.html --json p.json").status, 0);
     const nlohmann::json store = report_of(dir / "s.json"), log = report_of(dir / "p.json");
     ASSERT_FALSE(store.is_null());
@@ -317,6 +319,47 @@ TEST(HistoryRuns, AMigratedStoreTakesTheNextLog) {
     EXPECT_EQ(store["days"][0]["date"], "1993-11-02");
     EXPECT_EQ(store["days"][0]["calls"], 3);
     EXPECT_EQ(run_binary(dir, "--history old.db --check").status, 255);  // the fixture's day has no range
+}
+
+// A store of schema 2 is copied and migrated; the call it left open (in the open call's
+// old format) goes on with the lines the log gained, and the minutes, endings, bytes and
+// nodes by hour of those lines are counted: its report is the whole log's.
+TEST(HistoryRuns, ASchemaTwoStoreMigratedGoesOnWithItsOpenCall) {
+    temp_dir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "old.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, schema_2_fixture, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string later =
+        "Zmodem D/L B.ZIP 5000 bytes, 9600 bps:1000 cps\r\nCarrier lost\r\nMinutes used: 7\r\n"
+        "CALLER #3\r\nANN SMITH called at 23:10:00 on 11-04-93\r\nConnected at 14400 bps using Node 3\r\n"
+        "Zmodem U/L C.ZIP 2000 bytes, 14400 bps:1500 cps\r\nLogged off normally\r\nMinutes used: 12\r\n";
+    write_file(dir / "CALLERS.LOG", schema_2_log + later);
+    const binary_run r = run_binary(dir, "--history old.db CALLERS.LOG N --report s.html --json s.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(store_number(dir / "old.db.v2.bak", "PRAGMA user_version"), 2);
+    EXPECT_EQ(store_number(dir / "old.db", "PRAGMA user_version"), store_schema);
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT count(*) FROM source_range"), 2);  // the text grew
+    // 11-03-93: ANN's call of the fixture without an ending, BEN's open one lost its carrier.
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT minutes FROM day_counts WHERE day = 8707"), 7);
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT download_bytes FROM day_counts WHERE day = 8707"), 5000);
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT calls FROM day_endings WHERE day = 8707 AND ending = 'no_ending'"),
+              1);
+    EXPECT_EQ(
+        store_number(dir / "old.db", "SELECT calls FROM day_endings WHERE day = 8707 AND ending = 'carrier_lost'"), 1);
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT minutes FROM day_node_hours WHERE day = 8707 AND node = 1"), 7);
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT calls FROM day_node_hours WHERE day = 8707 AND node = 2"), 1);
+    EXPECT_EQ(store_number(dir / "old.db", "SELECT minutes FROM callers WHERE name = 'BEN JONES'"), 7);
+    ASSERT_EQ(run_binary(dir, "CALLERS.LOG P --report p.html --json p.json").status, 0);
+    const nlohmann::json store = report_of(dir / "s.json");
+    ASSERT_FALSE(store.is_null());
+    EXPECT_EQ(store, report_of(dir / "p.json"));
+    EXPECT_EQ(store["glance"]["minutes"], 19);
+    EXPECT_EQ(run_binary(dir, "--history old.db --check").status, 0);
+    // The next night's run on the same log adds nothing.
+    const std::string once = store_dump(dir / "old.db");
+    ASSERT_EQ(run_binary(dir, "--history old.db CALLERS.LOG N").status, 0);
+    EXPECT_EQ(store_dump(dir / "old.db"), once);
 }
 
 // --check says a sound store is sound, with what it holds.

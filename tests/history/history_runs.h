@@ -36,7 +36,8 @@ inline std::string store_dump(const std::string& path) {
          {"SELECT * FROM day_counts ORDER BY day", "SELECT * FROM day_hours ORDER BY day, hour",
           "SELECT * FROM day_speeds ORDER BY day, speed", "SELECT * FROM day_callers ORDER BY day, name",
           "SELECT * FROM day_files ORDER BY day, name", "SELECT * FROM day_doors ORDER BY day, door",
-          "SELECT * FROM day_rates ORDER BY day, class, bucket",
+          "SELECT * FROM day_rates ORDER BY day, class, bucket", "SELECT * FROM day_endings ORDER BY day, ending",
+          "SELECT * FROM day_node_hours ORDER BY day, node, hour",
           "SELECT taken, lines, hex(head_digest), hex(prefix_digest), hex(open_call) FROM source "
           "ORDER BY prefix_digest"}) {
         text += std::string(sql) + "\n";

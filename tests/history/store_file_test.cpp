@@ -182,10 +182,15 @@ TEST(StoreFile, AStoreThatCannotBeWrittenFailsAtTheStart) {
 }
 
 // An older store is copied whole first (VACUUM INTO <store>.v1.bak), then migrated in
-// the run's transaction: its facts kept, the table it lacked added.
+// the run's transaction: its facts kept, the tables it lacked added, its calls without an
+// ending line, the hours of a day of one node that node's (a day of two has no nodes'
+// hours: which node took which hour was not kept).
 TEST(StoreFile, ASchemaOneStoreIsCopiedThenMigrated) {
     temp_dir dir;
-    ASSERT_EQ(sql_of(dir / "board.db", testing::schema_1_fixture), "");
+    const std::string fixture = std::string(testing::schema_1_fixture) +
+                                "INSERT INTO day_hours VALUES (8706, 18, 2), (8706, 19, 1), (8707, 10, 2);"
+                                "INSERT INTO day_counts (day, calls, node1, node2) VALUES (8707, 2, 1, 1);";
+    ASSERT_EQ(sql_of(dir / "board.db", fixture.c_str()), "");
     history_store store;
     ASSERT_EQ(open_and_begin(store, dir / "board.db"), "");
     ASSERT_EQ(commit_store_run(store), "");
@@ -201,6 +206,15 @@ TEST(StoreFile, ASchemaOneStoreIsCopiedThenMigrated) {
         number_of(dir / "board.db", "SELECT count(*) FROM pragma_table_info('run_source') WHERE name = 'left_bytes'"),
         1);
     EXPECT_EQ(number_of(dir / "board.db", "SELECT calls FROM callers WHERE name = 'John Doe'"), 3);
+    EXPECT_EQ(number_of(dir / "board.db", "SELECT calls FROM day_endings WHERE day = 8706 AND ending = 'no_ending'"),
+              3);
+    EXPECT_EQ(number_of(dir / "board.db", "SELECT sum(calls) FROM day_endings WHERE day = 8707"), 2);
+    EXPECT_EQ(number_of(dir / "board.db", "SELECT count(*) FROM day_node_hours"), 2);
+    EXPECT_EQ(
+        number_of(dir / "board.db", "SELECT calls FROM day_node_hours WHERE day = 8706 AND node = 1 AND hour = 18"), 2);
+    EXPECT_EQ(
+        number_of(dir / "board.db", "SELECT calls FROM day_node_hours WHERE day = 8706 AND node = 1 AND hour = 19"), 1);
+    EXPECT_EQ(number_of(dir / "board.db", "SELECT sum(minutes) FROM day_counts"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "board.db.v1.bak.part"));
 }
 
@@ -270,15 +284,16 @@ TEST(StoreSchema, MonthsAreComparedWithTheMonthBeforeAndAYearBefore) {
     // 1993-01-05 (8405), 1993-12-31 (8765), 1994-01-01 (8766) and 1994-01-02.
     ASSERT_EQ(
         exec_sql(store.db.get(),
-                 "INSERT INTO day_counts (day, calls, new_users) VALUES (8405, 4, 1), (8765, 2, 0), (8766, 3, 2), "
-                 "(8767, 5, 0), (-2147483648, 9, 9);"
-                 "INSERT INTO day_callers VALUES (8766, 'A', 1, 1, '', '', '', ''), (8767, 'A', 2, 1, '', '', '', ''),"
-                 " (8767, 'B', 3, 1, '', '', '', ''), (8405, 'C', 4, 1, '', '', '', '');"),
+                 "INSERT INTO day_counts (day, calls, new_users, minutes) VALUES (8405, 4, 1, 40), (8765, 2, 0, 20), "
+                 "(8766, 3, 2, 30), (8767, 5, 0, 50), (-2147483648, 9, 9, 90);"
+                 "INSERT INTO day_callers VALUES (8766, 'A', 1, 1, '', '', '', '', 10), "
+                 "(8767, 'A', 2, 1, '', '', '', '', 20), (8767, 'B', 3, 1, '', '', '', '', 30), "
+                 "(8405, 'C', 4, 1, '', '', '', '', 40);"),
         "");
     statement q(store.db.get(),
                 "SELECT month, calls, callers, new_users, calls_month_before, callers_month_before, "
-                "calls_year_before, callers_year_before, new_users_year_before FROM months_compared "
-                "WHERE month = '1994-01'");
+                "calls_year_before, callers_year_before, new_users_year_before, minutes, minutes_month_before, "
+                "minutes_year_before FROM months_compared WHERE month = '1994-01'");
     ASSERT_EQ(q.step(), SQLITE_ROW);
     EXPECT_EQ(q.text(0), "1994-01");
     EXPECT_EQ(q.integer(1), 8);
@@ -289,7 +304,12 @@ TEST(StoreSchema, MonthsAreComparedWithTheMonthBeforeAndAYearBefore) {
     EXPECT_EQ(q.integer(6), 4);
     EXPECT_EQ(q.integer(7), 1);
     EXPECT_EQ(q.integer(8), 1);
+    EXPECT_EQ(q.integer(9), 80);
+    EXPECT_EQ(q.integer(10), 20);
+    EXPECT_EQ(q.integer(11), 40);
     EXPECT_EQ(query_number(store.db.get(), "SELECT count(*) FROM monthly"), 3);
+    EXPECT_EQ(query_number(store.db.get(), "SELECT minutes FROM callers WHERE name = 'A'"), 30);
+    EXPECT_EQ(query_number(store.db.get(), "SELECT minutes FROM daily WHERE date = '1993-12-31'"), 20);
 }
 
 // A statement the library could not prepare (a table of other columns) fails as any
