@@ -36,16 +36,22 @@ std::string report_log(std::mt19937& random, std::size_t size) {
         switch (random() % 14) {
         case 0:
         case 1: line = "CALLER #" + std::to_string(random() % 100000); break;
+        // Each draw a statement of its own: the operands of one expression are drawn in an
+        // order each compiler picks (arm64's GCC drew another log than x86-64's).
         case 2: {
             const int day = 1 + static_cast<int>(random() % 31);  // 11-31-93 is no date
-            line = std::string(names[random() % 5]) + " called at " + std::to_string(10 + random() % 15) + ":30:00" +
-                   (random() % 8 == 0 ? "" : " on 11-" + std::to_string(day) + "-93");
+            const char* name = names[random() % 5];
+            const std::string hour = std::to_string(10 + random() % 15);
+            const bool dated = random() % 8 != 0;
+            line = std::string(name) + " called at " + hour + ":30:00" + (dated ? " on 11-" + std::to_string(day) + "-93" : "");
             break;
         }
-        case 3:
-            line = std::string("Connected at ") + speeds[random() % 8] + (random() % 2 ? " baud" : " bps") +
-                   " using Node " + std::to_string(random() % 9);
+        case 3: {
+            const char* speed = speeds[random() % 8];
+            const char* unit = random() % 2 ? " baud" : " bps";
+            line = std::string("Connected at ") + speed + unit + " using Node " + std::to_string(random() % 9);
             break;
+        }
         case 4: line = std::string("Downloaded ") + files[random() % 4]; break;
         case 5: line = std::string("Uploaded ") + files[random() % 4] + " (new)"; break;
         case 6: line = std::string("Executed Door ") + "ACKZ"[random() % 4]; break;
@@ -96,7 +102,8 @@ TEST(ReportScan, ThreadsCountTheSeriesOfOneThread) {
     window.since = parse_iso_day("1993-11-08");
     window.until = parse_iso_day("1993-11-20");
     for (int k = 0; k < 3; ++k) {
-        const std::string bytes = report_log(random, 8000 + random() % 30000);
+        const std::size_t size = 20000 + random() % 30000;  // enough calls for every name
+        const std::string bytes = report_log(random, size);
         temp_dir dir;
         write_file(dir / "CALLERS.LOG", bytes);
         for (const date_window* through : {static_cast<const date_window*>(nullptr), static_cast<const date_window*>(&window)}) {
