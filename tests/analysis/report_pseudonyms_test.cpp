@@ -19,7 +19,7 @@ namespace {
 report_series callers_in_order(std::size_t n) {
     report_series s;
     for (std::size_t k = 0; k < n; ++k) {
-        char name[16];
+        char name[32];  // room for any size_t, as the compiler checks
         std::snprintf(name, sizeof name, "name %03zu", k);
         caller_row& row = s.callers[name];
         row.calls = static_cast<std::uint32_t>(k + 1);
