@@ -77,7 +77,7 @@ std::string report_page(const call_stats& stats, const report_series& s, const r
     out += "<section class=\"bulletin\">\n<h2 id=\"bulletin\">Bulletin</h2>\n<div class=\"wide\">" +
            html_bulletin_block(compose_bulletin(stats)) + "</div>\n</section>\n";
     out += glance_section(s);
-    out += days_section(s) + hours_section(s) + speeds_section(s) + callers_section(s) + files_section(s) +
+    out += days_section(s) + months_compared_section(s) + hours_section(s) + speeds_section(s) + callers_section(s) + files_section(s) +
            rates_section(s) + doors_section(s) + minutes_section(s) + endings_section(s) + bytes_section(s) +
            nodes_section(s) + unattributed_section(s);
     out += "</main>\n<footer>Made by talvor " + xml_text(facts.version) + " at " + xml_text(facts.generated_at) +

@@ -7,8 +7,10 @@
 
 namespace talvor {
 
-// When: the days, and the hours and weekdays (report_when.cpp).
+// When: the days, and the hours and weekdays (report_when.cpp); the last month beside the
+// month before and the same month a year before (report_compare.cpp).
 std::string days_section(const report_series& s);
+std::string months_compared_section(const report_series& s);
 std::string hours_section(const report_series& s);
 // Who: connect speeds, callers and files (report_who.cpp).
 std::string speeds_section(const report_series& s);
