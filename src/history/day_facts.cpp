@@ -5,34 +5,13 @@
 #include <type_traits>
 
 #include "analysis/date_window.h"
+#include "analysis/report_adding.h"
 #include "analysis/report_count.h"
 #include "history/schema.h"
 
 namespace talvor {
 
 namespace {
-
-void add_row(day_row& total, const day_row& later) {
-    total.calls += later.calls;
-    total.new_users += later.new_users;
-    total.downloads += later.downloads;
-    total.uploads += later.uploads;
-    total.doors += later.doors;
-    total.messages += later.messages;
-    total.bad_returns += later.bad_returns;
-    for (std::size_t n = 0; n < total.node_calls.size(); ++n) total.node_calls[n] += later.node_calls[n];
-    total.minutes += later.minutes;
-    for (std::size_t e = 0; e < total.endings.size(); ++e) total.endings[e] += later.endings[e];
-    total.download_bytes += later.download_bytes;
-    total.upload_bytes += later.upload_bytes;
-}
-
-template <std::size_t rows, std::size_t columns>
-void add_table(std::array<std::array<std::uint32_t, columns>, rows>& total,
-               const std::array<std::array<std::uint32_t, columns>, rows>& later) {
-    for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t c = 0; c < columns; ++c) total[r][c] += later[r][c];
-}
 
 // The place of a moment in its day, for first and last: its time of day as written.
 bool earlier(const call_moment& a, const call_moment& b) { return a.time.view() < b.time.view(); }
@@ -49,7 +28,7 @@ void settle_fact(history_facts& facts, const call_piece& piece) {
     if (!piece.open) return;
     const std::int64_t key = fact_day(piece);
     day_fact& f = facts.days[key];
-    add_row(f.counts, piece.counts);
+    report_adding::add(f.counts, piece.counts);
     if (piece.door_lines)
         for (std::size_t k = 0; k < f.doors.size(); ++k) f.doors[k] += piece.doors.letters[k];
     f.minutes_unread += piece.minutes_unread;
@@ -107,7 +86,7 @@ void merge_facts(history_facts& total, history_facts&& later) {
         const auto [at, made] = total.days.try_emplace(key, std::move(f));
         if (made) continue;
         day_fact& t = at->second;
-        add_row(t.counts, f.counts);
+        report_adding::add(t.counts, f.counts);
         t.local_logons += f.local_logons;
         t.unnamed_downloads += f.unnamed_downloads;
         t.unnamed_uploads += f.unnamed_uploads;
@@ -118,8 +97,8 @@ void merge_facts(history_facts& total, history_facts&& later) {
         t.transfers_without_bytes += f.transfers_without_bytes;
         for (std::size_t h = 0; h < 24; ++h) t.hours[h] += f.hours[h];
         for (std::size_t n = 0; n < t.node_minutes.size(); ++n) t.node_minutes[n] += f.node_minutes[n];
-        add_table(t.node_hour_calls, f.node_hour_calls);
-        add_table(t.node_hour_minutes, f.node_hour_minutes);
+        report_adding::add(t.node_hour_calls, f.node_hour_calls);
+        report_adding::add(t.node_hour_minutes, f.node_hour_minutes);
         for (const auto& [speed, n] : f.speeds) t.speeds[speed] += n;
         for (auto& [name, c] : f.callers) {
             const auto [caller, new_name] = t.callers.try_emplace(name, c);
@@ -159,7 +138,7 @@ void add_facts_to_series(report_series& s, const history_facts& facts) {
         const bool dated = key != no_day_key && key != before_calls_key;
         const auto day = static_cast<report_day>(key);
         day_row& row = key == before_calls_key ? s.before_calls : dated ? s.days[day] : s.undated;
-        add_row(row, f.counts);
+        report_adding::add(row, f.counts);
         s.calls_without_date += f.no_date_calls;
         s.calls_bad_date += f.bad_date_calls;
         s.calls_bad_time += f.bad_time_calls;
@@ -169,8 +148,8 @@ void add_facts_to_series(report_series& s, const history_facts& facts) {
         s.minutes_unread += f.minutes_unread;
         s.transfers_without_bytes += f.transfers_without_bytes;
         for (std::size_t n = 0; n < s.node_minutes.size(); ++n) s.node_minutes[n] += f.node_minutes[n];
-        add_table(s.node_hour_calls, f.node_hour_calls);
-        add_table(s.node_hour_minutes, f.node_hour_minutes);
+        report_adding::add(s.node_hour_calls, f.node_hour_calls);
+        report_adding::add(s.node_hour_minutes, f.node_hour_minutes);
         const auto weekday = static_cast<std::size_t>(((day % 7) + 10) % 7);  // 01-01-1970: a Thursday
         if (dated) s.weekdays[weekday] += f.counts.calls;
         for (std::size_t h = 0; h < 24; ++h) {
