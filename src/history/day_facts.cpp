@@ -166,19 +166,12 @@ void add_facts_to_series(report_series& s, const history_facts& facts) {
             d.runs += f.counts.doors;
             d.bad_returns += f.counts.bad_returns;
         }
-        for (std::size_t c = 0; c < s.rates.size(); ++c)
-            for (std::size_t b = 0; b < s.rates[c].size(); ++b) s.rates[c][b] += f.rates[c][b];
+        report_adding::add(s.rates, f.rates);
         for (const auto& [name, c] : f.callers) {
-            const std::size_t hash = rows_by_name<caller_row>::hash(name);
-            auto found = s.callers.find(name, hash);
-            if (found == s.callers.end()) {
-                if (s.callers.size() >= most_report_callers) {
-                    s.too_many_callers = true;
-                    continue;
-                }
-                found = s.callers.try_emplace(name, hash).first;
-            }
-            caller_row& row = found->second;
+            caller_row* const taken = report_adding::row_of(s.callers, name, rows_by_name<caller_row>::hash(name),
+                                                            most_report_callers, s.too_many_callers);
+            if (taken == nullptr) continue;
+            caller_row& row = *taken;
             const call_key first{key, seconds_of(c.first)}, last{key, seconds_of(c.last)};
             if (row.calls == 0 || first < row.first_key) {
                 row.first = c.first;
@@ -200,17 +193,11 @@ void add_facts_to_series(report_series& s, const history_facts& facts) {
             }
         }
         for (const auto& [name, file] : f.files) {
-            const std::size_t hash = rows_by_name<file_row>::hash(name);
-            auto found = s.files.find(name, hash);
-            if (found == s.files.end()) {
-                if (s.files.size() >= most_report_files) {
-                    s.too_many_files = true;
-                    continue;
-                }
-                found = s.files.try_emplace(name, hash).first;
-            }
-            found->second.downloads += file.downloads;
-            found->second.uploads += file.uploads;
+            file_row* const row = report_adding::row_of(s.files, name, rows_by_name<file_row>::hash(name),
+                                                        most_report_files, s.too_many_files);
+            if (row == nullptr) continue;
+            row->downloads += file.downloads;
+            row->uploads += file.uploads;
         }
     }
 }
