@@ -33,7 +33,9 @@ TEST(HistoryFaults, AKillAtEveryStepLeavesTheOldStoreOrTheNew) {
     ASSERT_NE(old_store, new_store);
 
     int kills = 0, old_seen = 0, new_seen = 0;
-    for (const char* call : {"pwrite64", "write", "fdatasync", "fsync", "unlink", "unlinkat", "rename", "openat"}) {
+    // Each call with every variant of it (a name the processor lacks, '?', is passed over).
+    for (const char* call : {"?pwrite64,?pwritev,?pwritev2", "?write,?writev", "?fdatasync", "?fsync", "?unlink,?unlinkat",
+                             "?rename,?renameat,?renameat2", "?open,?openat,?openat2"}) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
             ASSERT_EQ(shell(dir, "rm -f s.db* && cp old.db s.db"), 0);
@@ -50,6 +52,7 @@ TEST(HistoryFaults, AKillAtEveryStepLeavesTheOldStoreOrTheNew) {
                 EXPECT_EQ(store_dump(dir / "s.db"), new_store);
                 break;
             }
+            EXPECT_TRUE(trace_shows_killed(trace)) << "killed, but not at a traced call";
             ++kills;
             const binary_run check = run_binary(dir, "--history s.db --check");
             EXPECT_EQ(check.status, 0) << check.err;
