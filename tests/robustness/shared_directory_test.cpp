@@ -1013,7 +1013,7 @@ TEST(SharedDirectory, RecoveryPutsInPlaceOnlyTheTemporariesTheDeadRunMade) {
         earlier_files(base);
         const program_result killed =
             run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=2", base), t.scratch);
-        ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+        ASSERT_TRUE(trace_shows_killed(t.trace())) << "the run was never killed at a traced call";
         ASSERT_NE(killed.status, 0);
         const std::optional<set_journal> record = parse_journal(read_file(lock));
         ASSERT_TRUE(record) << read_file(lock);
@@ -1383,7 +1383,7 @@ TEST(SharedDirectory, ARecoveryThatFailsKeepsItsRecord) {
     const std::string d = t.directory("bulletins", 0755), base = d + "/BULL", lock = d + "/.BULL.BBS.talvor-lock";
     earlier_files(base);
     const program_result killed = run_program(t.traced("inject=" + renames + ":signal=SIGKILL:when=2", base), t.scratch);
-    ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+    ASSERT_TRUE(trace_shows_killed(t.trace())) << "the run was never killed at a traced call";
     ASSERT_NE(killed.status, 0);
     const std::string record = read_file(lock);
     const std::optional<set_journal> dead = parse_journal(record);
@@ -1422,7 +1422,7 @@ TEST(SharedDirectory, AnotherUsersRecordIsLeftForItsOwnersNextRun) {
         under_strace(t.trace(), {"-f", "-e", "inject=" + renames + ":signal=SIGKILL:when=2"},
                      as_user(bbs, {program(), t.logs, base}));
     run_program(killed_run, t.scratch);
-    ASSERT_NE(read_file(t.trace()).find("killed by SIGKILL"), std::string::npos) << "the run was never killed";
+    ASSERT_TRUE(trace_shows_killed(t.trace())) << "the run was never killed at a traced call";
     const std::string record = read_file(lock);
     const std::optional<set_journal> dead = parse_journal(record);
     ASSERT_TRUE(dead) << record;
