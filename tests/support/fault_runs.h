@@ -54,12 +54,13 @@ inline bool trace_shows_injected(const std::string& trace) {
 inline bool trace_shows_delayed(const std::string& trace) {
     return read_file(trace).find("(DELAYED)") != std::string::npos;
 }
-// A call injected with signal=SIGKILL is not marked: the trace shows the call unfinished
-// ("= ?") and the tracee "killed by SIGKILL" after it.
+// A call injected with signal=SIGKILL is not marked: the trace shows a call unfinished
+// (" = ?", or "<unfinished ...>" where other threads' lines come between) and the tracee
+// "killed by SIGKILL" (each of its threads, in the order they were told, not always after).
 inline bool trace_shows_killed(const std::string& trace) {
     const std::string text = read_file(trace);
-    const std::size_t killed = text.find("+++ killed by SIGKILL +++");
-    return killed != std::string::npos && text.rfind(" = ?\n", killed) != std::string::npos;
+    return text.find("+++ killed by SIGKILL +++") != std::string::npos &&
+           (text.find(" = ?\n") != std::string::npos || text.find("<unfinished ...>\n") != std::string::npos);
 }
 
 struct program_result {
